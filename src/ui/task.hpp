@@ -1,0 +1,126 @@
+#pragma once
+// Effects that the application's update function hands to the runtime.
+// A Task is a plain list of operations; the runtime carries them out after
+// the update returns, so update itself stays free of I/O and testable.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace brisklane::ui {
+
+// An RGBA image read back from the window. Rows run top to bottom.
+struct Screenshot {
+  std::vector<std::uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+  float scale = 1.0f;
+};
+
+template <class M>
+class Task {
+ public:
+  // Deliver a message on the next turn of the loop.
+  struct Send {
+    M message;
+  };
+  // Run `run` on a detached thread of its own; it yields exactly one message.
+  // An exception escaping `run` (or a job that otherwise ends without a
+  // value) yields `on_failure(what)` instead.
+  struct Job {
+    std::function<M()> run;
+    std::function<M(const std::string& what)> on_failure;
+  };
+  struct Focus {
+    std::string id;
+  };
+  struct FocusNext {};
+  struct FocusPrevious {};
+  struct UnfocusAll {};
+  struct SelectAll {
+    std::string id;
+  };
+  // Scroll a scrollable to a relative offset, each axis 0..1.
+  struct SnapTo {
+    std::string id;
+    float x = 0;
+    float y = 0;
+  };
+  struct ReadClipboard {
+    std::function<M(std::optional<std::string>)> then;
+  };
+  struct WriteClipboard {
+    std::string text;
+  };
+  // Flash the window for the user's attention; ignored while it has focus.
+  struct RequestAttention {};
+  struct TakeScreenshot {
+    std::function<M(Screenshot)> then;
+  };
+  struct CloseWindow {};
+
+  using Op = std::variant<Send, Job, Focus, FocusNext, FocusPrevious, UnfocusAll, SelectAll,
+                          SnapTo, ReadClipboard, WriteClipboard, RequestAttention, TakeScreenshot,
+                          CloseWindow>;
+
+  Task() = default;
+
+  static Task none() { return {}; }
+  static Task message(M m) { return of(Send{std::move(m)}); }
+  static Task job(std::function<M()> run, std::function<M(const std::string&)> on_failure) {
+    return of(Job{std::move(run), std::move(on_failure)});
+  }
+  static Task focus(std::string id) { return of(Focus{std::move(id)}); }
+  static Task focus_next() { return of(FocusNext{}); }
+  static Task focus_previous() { return of(FocusPrevious{}); }
+  static Task unfocus_all() { return of(UnfocusAll{}); }
+  static Task select_all(std::string id) { return of(SelectAll{std::move(id)}); }
+  static Task snap_to(std::string id, float x, float y) { return of(SnapTo{std::move(id), x, y}); }
+  static Task read_clipboard(std::function<M(std::optional<std::string>)> then) {
+    return of(ReadClipboard{std::move(then)});
+  }
+  static Task write_clipboard(std::string text) { return of(WriteClipboard{std::move(text)}); }
+  static Task request_attention() { return of(RequestAttention{}); }
+  static Task screenshot(std::function<M(Screenshot)> then) {
+    return of(TakeScreenshot{std::move(then)});
+  }
+  static Task close_window() { return of(CloseWindow{}); }
+
+  static Task batch(std::vector<Task> tasks) {
+    Task out;
+    for (auto& t : tasks) out.append(std::move(t));
+    return out;
+  }
+
+  Task& append(Task other) {
+    for (auto& op : other.ops_) ops_.push_back(std::move(op));
+    return *this;
+  }
+
+  bool empty() const { return ops_.empty(); }
+  const std::vector<Op>& ops() const { return ops_; }
+  std::vector<Op>& ops() { return ops_; }
+
+  // Operations of one kind, for tests.
+  template <class T>
+  std::vector<const T*> all() const {
+    std::vector<const T*> out;
+    for (const auto& op : ops_)
+      if (const T* p = std::get_if<T>(&op)) out.push_back(p);
+    return out;
+  }
+
+ private:
+  static Task of(Op op) {
+    Task t;
+    t.ops_.push_back(std::move(op));
+    return t;
+  }
+  std::vector<Op> ops_;
+};
+
+}  // namespace brisklane::ui
