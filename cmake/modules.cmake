@@ -26,5 +26,5 @@ function(brisklane_tests name)
   target_compile_definitions(brisklane_${name}_tests PRIVATE
     BRISKLANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BRISKLANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(brisklane_${name}_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 LABELS ${name})
+    PROPERTIES TIMEOUT 300)
 endfunction()
