@@ -1,0 +1,203 @@
+#include "app/command.hpp"
+
+#include <array>
+#include <charconv>
+
+namespace brisklane::app {
+
+namespace {
+
+// Fixed id per kind; for kinds whose id carries the payload, the prefix.
+constexpr std::array<std::string_view, kCommandKindCount> kIds = {
+    "command_palette",
+    "new_tab",
+    "new_tab_with_shell_",
+    "new_ssh_tab",
+    "close_tab",
+    "close_pane",
+    "next_tab",
+    "previous_tab",
+    "select_tab_",
+    "split_right",
+    "split_down",
+    "toggle_pane_zoom",
+    "focus_pane_",
+    "restart_shell",
+    "clear_scrollback",
+    "previous_command",
+    "next_command",
+    "copy_last_output",
+    "insert_last_output_into_agent",
+    "scroll_to_top",
+    "scroll_to_bottom",
+    "scroll_page_up",
+    "scroll_page_down",
+    "copy",
+    "paste",
+    "find_in_terminal",
+    "zoom_in",
+    "zoom_out",
+    "zoom_reset",
+    "toggle_explorer",
+    "toggle_viewer",
+    "view_selected_file",
+    "toggle_monitor",
+    "keyboard_shortcuts",
+    "explorer_toggle_hidden",
+    "explorer_toggle_follow",
+    "explorer_refresh",
+    "explorer_parent",
+    "explorer_open_selected",
+    "explorer_go_to_folder",
+    "insert_selected_path",
+    "copy_selected_path",
+    "new_tab_in_selected_folder",
+    "open_settings",
+    "reload_settings",
+    "toggle_ai_panel",
+    "ai_refresh",
+    "start_",
+    "mission_control",
+    "go_to_terminal",
+    "terminal_folder",
+    "terminal_git",
+    "stop_terminal",
+    "prompt_studio",
+    "prompt_studio_dock",
+    "open_prompts_folder",
+    "toggle_git_panel",
+    "git_dashboard",
+    "agent_worktree",
+    "remove_worktree",
+    "close_tab_at",
+    "insert_prompt",
+    "copy_prompt",
+    "reload_prompts",
+    "git_commit",
+    "git_stage_all",
+    "git_unstage_all",
+    "git_trust_repository",
+    "git_toggle_remote_branches",
+    "compare_worktrees",
+    "compare_swap",
+    "compare_open_tests",
+    "compare_insert_prompt",
+    "worktree_terminal",
+    "git_refresh",
+    "git_history",
+    "docker_refresh",
+    "docker_shell",
+    "docker_logs",
+    "docker_start",
+    "docker_stop",
+    "theme_",
+    "about",
+    "website",
+    "quit",
+};
+
+constexpr std::array<std::string_view, 4> kDirections = {"left", "right", "up", "down"};
+constexpr std::array<std::string_view, 5> kThemes = {"midnight", "graphite", "arctic", "cyber",
+                                                     "high_contrast"};
+constexpr std::array<std::string_view, 2> kAgents = {"claude_code", "codex"};
+
+// A 1-based decimal as `command_id` writes it: digits only, no leading zero.
+std::optional<std::uint64_t> parse_ordinal(std::string_view text) {
+  if (text.empty() || text.front() == '0') return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::uint64_t n = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::string command_id(const Command& command) {
+  const auto kind_index = static_cast<std::size_t>(command.kind);
+  if (kind_index >= kIds.size()) return {};
+  std::string id(kIds[kind_index]);
+  switch (command.kind) {
+    case CommandKind::NewTabWithShell:
+    case CommandKind::SelectTab:
+      id += std::to_string(command.value + 1);
+      break;
+    case CommandKind::FocusPane:
+      if (command.byte < kDirections.size()) id += kDirections[command.byte];
+      break;
+    case CommandKind::StartAgent:
+      if (command.byte < kAgents.size()) id += kAgents[command.byte];
+      if (command.split) id += "_split";
+      break;
+    case CommandKind::Theme:
+      if (command.byte < kThemes.size()) id += kThemes[command.byte];
+      break;
+    default:
+      break;
+  }
+  return id;
+}
+
+std::optional<Command> command_from_id(std::string_view id) {
+  // Ids with the payload in them first: their prefixes are no fixed id.
+  if (starts_with(id, "new_tab_with_shell_")) {
+    auto n = parse_ordinal(id.substr(19));
+    if (!n) return std::nullopt;
+    return Command::new_tab_with_shell(static_cast<std::size_t>(*n - 1));
+  }
+  if (starts_with(id, "select_tab_")) {
+    auto n = parse_ordinal(id.substr(11));
+    if (!n) return std::nullopt;
+    return Command::select_tab(static_cast<std::size_t>(*n - 1));
+  }
+  if (starts_with(id, "focus_pane_")) {
+    const auto rest = id.substr(11);
+    for (std::size_t i = 0; i < kDirections.size(); ++i) {
+      if (rest == kDirections[i]) return Command::focus_pane(static_cast<PaneDirection>(i));
+    }
+    return std::nullopt;
+  }
+  if (starts_with(id, "theme_")) {
+    const auto rest = id.substr(6);
+    for (std::size_t i = 0; i < kThemes.size(); ++i) {
+      if (rest == kThemes[i]) return Command::theme(static_cast<settings::ThemeId>(i));
+    }
+    return std::nullopt;
+  }
+  if (starts_with(id, "start_")) {
+    auto rest = id.substr(6);
+    bool split = false;
+    constexpr std::string_view kSplit = "_split";
+    if (rest.size() > kSplit.size() && rest.substr(rest.size() - kSplit.size()) == kSplit) {
+      split = true;
+      rest.remove_suffix(kSplit.size());
+    }
+    for (std::size_t i = 0; i < kAgents.size(); ++i) {
+      if (rest == kAgents[i]) return Command::start_agent(static_cast<std::uint8_t>(i), split);
+    }
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < kIds.size(); ++i) {
+    const auto kind = static_cast<CommandKind>(i);
+    switch (kind) {
+      case CommandKind::NewTabWithShell:
+      case CommandKind::SelectTab:
+      case CommandKind::FocusPane:
+      case CommandKind::StartAgent:
+      case CommandKind::Theme:
+        continue;
+      default:
+        break;
+    }
+    if (id == kIds[i]) return Command(kind);
+  }
+  return std::nullopt;
+}
+
+}  // namespace brisklane::app

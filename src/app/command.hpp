@@ -1,0 +1,249 @@
+#pragma once
+// The user commands: every action that can be bound to a key, chosen from a
+// menu or picked in the palette is one Command value, a kind plus at most one
+// payload. Dispatch with one switch over `kind`.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/theme_id.hpp"
+
+namespace brisklane::app {
+
+// The 85 kinds, numbered 0..84. The order is part of the contract (the
+// registry tables are indexed by it); append nothing in the middle.
+enum class CommandKind : std::uint8_t {
+  CommandPalette,             // 0
+  NewTab,                     // 1
+  NewTabWithShell,            // 2  payload: shell index
+  NewSshTab,                  // 3  payload: ssh host index
+  CloseTab,                   // 4
+  ClosePane,                  // 5
+  NextTab,                    // 6
+  PreviousTab,                // 7
+  SelectTab,                  // 8  payload: tab index
+  SplitRight,                 // 9
+  SplitDown,                  // 10
+  TogglePaneZoom,             // 11
+  FocusPane,                  // 12 payload: direction byte
+  RestartShell,               // 13
+  ClearScrollback,            // 14
+  PreviousCommand,            // 15
+  NextCommand,                // 16
+  CopyLastOutput,             // 17
+  InsertLastOutputIntoAgent,  // 18
+  ScrollToTop,                // 19
+  ScrollToBottom,             // 20
+  ScrollPageUp,               // 21
+  ScrollPageDown,             // 22
+  Copy,                       // 23
+  Paste,                      // 24
+  FindInTerminal,             // 25
+  ZoomIn,                     // 26
+  ZoomOut,                    // 27
+  ZoomReset,                  // 28
+  ToggleExplorer,             // 29
+  ToggleViewer,               // 30
+  ViewSelectedFile,           // 31
+  ToggleMonitor,              // 32
+  KeyboardShortcuts,          // 33
+  ExplorerToggleHidden,       // 34
+  ExplorerToggleFollow,       // 35
+  ExplorerRefresh,            // 36
+  ExplorerParent,             // 37
+  ExplorerOpenSelected,       // 38
+  ExplorerGoToFolder,         // 39
+  InsertSelectedPath,         // 40
+  CopySelectedPath,           // 41
+  NewTabInSelectedFolder,     // 42
+  OpenSettings,               // 43
+  ReloadSettings,             // 44
+  ToggleAiPanel,              // 45
+  AiRefresh,                  // 46
+  StartAgent,                 // 47 payload: agent byte + split flag
+  MissionControl,             // 48
+  GoToTerminal,               // 49 payload: pane id
+  TerminalFolder,             // 50 payload: pane id
+  TerminalGit,                // 51 payload: pane id
+  StopTerminal,               // 52 payload: pane id
+  PromptStudio,               // 53
+  PromptStudioDock,           // 54
+  OpenPromptsFolder,          // 55
+  ToggleGitPanel,             // 56
+  GitDashboard,               // 57
+  AgentWorktree,              // 58
+  RemoveWorktree,             // 59 payload: worktree key
+  CloseTabAt,                 // 60 payload: tab index
+  InsertPrompt,               // 61
+  CopyPrompt,                 // 62
+  ReloadPrompts,              // 63
+  GitCommit,                  // 64
+  GitStageAll,                // 65
+  GitUnstageAll,              // 66
+  GitTrustRepository,         // 67
+  GitToggleRemoteBranches,    // 68
+  CompareWorktrees,           // 69
+  CompareSwap,                // 70
+  CompareOpenTests,           // 71
+  CompareInsertPrompt,        // 72
+  WorktreeTerminal,           // 73 payload: worktree key
+  GitRefresh,                 // 74
+  GitHistory,                 // 75
+  DockerRefresh,              // 76
+  DockerShell,                // 77 payload: container key
+  DockerLogs,                 // 78 payload: container key
+  DockerStart,                // 79 payload: container key
+  DockerStop,                 // 80 payload: container key
+  Theme,                      // 81 payload: theme byte 0..4
+  About,                      // 82
+  Website,                    // 83
+  Quit,                       // 84
+};
+
+inline constexpr std::size_t kCommandKindCount = 85;
+
+// Direction byte of FocusPane.
+enum class PaneDirection : std::uint8_t { Left = 0, Right = 1, Up = 2, Down = 3 };
+
+// Agent byte of StartAgent: 0 claude, 1 codex.
+inline constexpr std::uint8_t kAgentClaude = 0;
+inline constexpr std::uint8_t kAgentCodex = 1;
+
+// Which payload a kind carries.
+enum class PayloadKind : std::uint8_t {
+  None,
+  Index,  // shell, host or tab index (0-based)
+  Key,    // pane id, worktree key, container key (64-bit)
+  Byte,   // direction or theme byte
+  Agent,  // agent byte + split flag
+};
+
+constexpr PayloadKind payload_kind(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::NewTabWithShell:
+    case CommandKind::NewSshTab:
+    case CommandKind::SelectTab:
+    case CommandKind::CloseTabAt:
+      return PayloadKind::Index;
+    case CommandKind::GoToTerminal:
+    case CommandKind::TerminalFolder:
+    case CommandKind::TerminalGit:
+    case CommandKind::StopTerminal:
+    case CommandKind::RemoveWorktree:
+    case CommandKind::WorktreeTerminal:
+    case CommandKind::DockerShell:
+    case CommandKind::DockerLogs:
+    case CommandKind::DockerStart:
+    case CommandKind::DockerStop:
+      return PayloadKind::Key;
+    case CommandKind::FocusPane:
+    case CommandKind::Theme:
+      return PayloadKind::Byte;
+    case CommandKind::StartAgent:
+      return PayloadKind::Agent;
+    default:
+      return PayloadKind::None;
+  }
+}
+
+// A small plain value. Build it with the named constructors so that fields a
+// kind does not use stay zero; equality compares only the payload the kind
+// carries anyway.
+struct Command {
+  CommandKind kind = CommandKind::CommandPalette;
+  std::uint64_t value = 0;  // Index or Key payload
+  std::uint8_t byte = 0;    // Byte payload, or the agent byte
+  bool split = false;       // StartAgent only
+
+  constexpr Command() = default;
+  constexpr explicit Command(CommandKind k) : kind(k) {}
+
+  static constexpr Command new_tab_with_shell(std::size_t shell_index) {
+    return with_value(CommandKind::NewTabWithShell, shell_index);
+  }
+  static constexpr Command new_ssh_tab(std::size_t host_index) {
+    return with_value(CommandKind::NewSshTab, host_index);
+  }
+  static constexpr Command select_tab(std::size_t tab_index) {
+    return with_value(CommandKind::SelectTab, tab_index);
+  }
+  static constexpr Command close_tab_at(std::size_t tab_index) {
+    return with_value(CommandKind::CloseTabAt, tab_index);
+  }
+  static constexpr Command focus_pane(PaneDirection d) {
+    return with_byte(CommandKind::FocusPane, static_cast<std::uint8_t>(d));
+  }
+  static constexpr Command start_agent(std::uint8_t agent, bool split_pane) {
+    Command c(CommandKind::StartAgent);
+    c.byte = agent;
+    c.split = split_pane;
+    return c;
+  }
+  static constexpr Command theme(settings::ThemeId id) {
+    return with_byte(CommandKind::Theme, static_cast<std::uint8_t>(id));
+  }
+  // Pane commands: GoToTerminal, TerminalFolder, TerminalGit, StopTerminal.
+  // Worktree commands: RemoveWorktree, WorktreeTerminal.
+  // Container commands: DockerShell, DockerLogs, DockerStart, DockerStop.
+  static constexpr Command with_key(CommandKind k, std::uint64_t key) { return with_value(k, key); }
+
+  // Typed views of the payload.
+  constexpr std::size_t index() const { return static_cast<std::size_t>(value); }
+  constexpr std::uint64_t key() const { return value; }
+  constexpr PaneDirection direction() const { return static_cast<PaneDirection>(byte); }
+  constexpr std::uint8_t agent() const { return byte; }
+  constexpr settings::ThemeId theme_id() const { return static_cast<settings::ThemeId>(byte); }
+
+  friend constexpr bool operator==(const Command& a, const Command& b) {
+    if (a.kind != b.kind) return false;
+    switch (payload_kind(a.kind)) {
+      case PayloadKind::None:
+        return true;
+      case PayloadKind::Index:
+      case PayloadKind::Key:
+        return a.value == b.value;
+      case PayloadKind::Byte:
+        return a.byte == b.byte;
+      case PayloadKind::Agent:
+        return a.byte == b.byte && a.split == b.split;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr Command with_value(CommandKind k, std::uint64_t v) {
+    Command c(k);
+    c.value = v;
+    return c;
+  }
+  static constexpr Command with_byte(CommandKind k, std::uint8_t b) {
+    Command c(k);
+    c.byte = b;
+    return c;
+  }
+};
+
+// The id text: the command's name in the [keys] table and in tests. Numbered
+// ids count from 1 (`select_tab_1` is tab index 0). Kinds whose payload names
+// one chosen item (ssh host, pane, worktree, container, close_tab_at) have one
+// id for every payload.
+std::string command_id(const Command& command);
+
+// The command an id names, exactly as `command_id` writes it (case matters).
+// For the one-id-for-all-payload kinds the payload is zero.
+std::optional<Command> command_from_id(std::string_view id);
+
+// 64-bit FNV-1a hash of a container's id text: the key container commands carry.
+constexpr std::uint64_t container_key(std::string_view container_id) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : container_id) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+}  // namespace brisklane::app
