@@ -1,0 +1,226 @@
+#include "app/commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace brisklane::app {
+namespace {
+
+struct Row {
+  int kind;
+  const char* id;
+  const char* title;
+  const char* category;
+};
+
+// Every kind: its number, an id of it, its title and its category.
+const std::vector<Row> kTable = {
+    {0, "command_palette", "Show Command Palette", "View"},
+    {1, "new_tab", "New Tab", "Tab"},
+    {2, "new_tab_with_shell_1", "New Tab with Shell", "Tab"},
+    {3, "new_ssh_tab", "New SSH Tab", "Tab"},
+    {4, "close_tab", "Close Tab", "Tab"},
+    {5, "close_pane", "Close Pane", "Pane"},
+    {6, "next_tab", "Next Tab", "Tab"},
+    {7, "previous_tab", "Previous Tab", "Tab"},
+    {8, "select_tab_1", "Go to Tab", "Tab"},
+    {9, "split_right", "Split Right", "Pane"},
+    {10, "split_down", "Split Down", "Pane"},
+    {11, "toggle_pane_zoom", "Toggle Pane Zoom", "Pane"},
+    {12, "focus_pane_left", "Focus Pane Left", "Pane"},
+    {13, "restart_shell", "Restart Shell", "Terminal"},
+    {14, "clear_scrollback", "Clear Scrollback", "Terminal"},
+    {15, "previous_command", "Go to Previous Command", "Terminal"},
+    {16, "next_command", "Go to Next Command", "Terminal"},
+    {17, "copy_last_output", "Copy Last Command Output", "Terminal"},
+    {18, "insert_last_output_into_agent", "Insert Last Command Output into Agent", "AI"},
+    {19, "scroll_to_top", "Scroll to Top", "Terminal"},
+    {20, "scroll_to_bottom", "Scroll to Bottom", "Terminal"},
+    {21, "scroll_page_up", "Scroll Page Up", "Terminal"},
+    {22, "scroll_page_down", "Scroll Page Down", "Terminal"},
+    {23, "copy", "Copy Selection", "Edit"},
+    {24, "paste", "Paste", "Edit"},
+    {25, "find_in_terminal", "Find in Terminal", "Edit"},
+    {26, "zoom_in", "Increase Font Size", "View"},
+    {27, "zoom_out", "Decrease Font Size", "View"},
+    {28, "zoom_reset", "Reset Font Size", "View"},
+    {29, "toggle_explorer", "Show / Focus / Hide Explorer", "Explorer"},
+    {30, "toggle_viewer", "Toggle Code Viewer", "Viewer"},
+    {31, "view_selected_file", "View Selected File", "Viewer"},
+    {32, "toggle_monitor", "Toggle Monitor (CPU / Memory)", "View"},
+    {33, "keyboard_shortcuts", "Keyboard Shortcuts", "Help"},
+    {34, "explorer_toggle_hidden", "Show Hidden Files", "Explorer"},
+    {35, "explorer_toggle_follow", "Follow Terminal Folder", "Explorer"},
+    {36, "explorer_refresh", "Refresh", "Explorer"},
+    {37, "explorer_parent", "Go to Parent Folder", "Explorer"},
+    {38, "explorer_open_selected", "Open Selected Folder as Root", "Explorer"},
+    {39, "explorer_go_to_folder", "Go to Folder\u2026", "Explorer"},
+    {40, "insert_selected_path", "Insert Selected Path into Terminal", "Explorer"},
+    {41, "copy_selected_path", "Copy Selected Path", "Explorer"},
+    {42, "new_tab_in_selected_folder", "New Tab in Selected Folder", "Explorer"},
+    {43, "open_settings", "Open Settings File", "Settings"},
+    {44, "reload_settings", "Reload Settings", "Settings"},
+    {45, "toggle_ai_panel", "Toggle AI Workspace", "AI"},
+    {46, "ai_refresh", "Refresh Agents and Project Context", "AI"},
+    {47, "start_claude_code", "Start Agent", "AI"},
+    {48, "mission_control", "Mission Control (Agents Dashboard)", "AI"},
+    {49, "go_to_terminal", "Go to Terminal", "AI"},
+    {50, "terminal_folder", "Show Terminal Folder in Explorer", "AI"},
+    {51, "terminal_git", "Show Terminal with Git Panel", "AI"},
+    {52, "stop_terminal", "Stop Terminal", "AI"},
+    {53, "prompt_studio", "Prompt Studio", "AI"},
+    {54, "prompt_studio_dock", "Prompt Studio Beside Terminal / Floating", "AI"},
+    {55, "open_prompts_folder", "Open Prompts Folder", "AI"},
+    {56, "toggle_git_panel", "Toggle Git Panel", "Git"},
+    {57, "git_dashboard", "Git Control Center (Dashboard)", "Git"},
+    {58, "agent_worktree", "Start Agent in a New Worktree\u2026", "Git"},
+    {59, "remove_worktree", "Remove Worktree\u2026", "Git"},
+    {60, "close_tab_at", "Close Tab", "Tab"},
+    {61, "insert_prompt", "Insert Prompt (no Enter)", "AI"},
+    {62, "copy_prompt", "Copy Prompt", "AI"},
+    {63, "reload_prompts", "Reload Prompt Templates", "AI"},
+    {64, "git_commit", "Commit Staged Changes", "Git"},
+    {65, "git_stage_all", "Stage All Changes", "Git"},
+    {66, "git_unstage_all", "Unstage All", "Git"},
+    {67, "git_trust_repository", "Trust This Repository", "Git"},
+    {68, "git_toggle_remote_branches", "Show/Hide Remote Branches", "Git"},
+    {69, "compare_worktrees", "Compare Worktrees", "Git"},
+    {70, "compare_swap", "Compare: Swap A and B", "Git"},
+    {71, "compare_open_tests", "Compare: Open Test Terminals (A | B)", "Git"},
+    {72, "compare_insert_prompt", "Compare: Insert Prompt into Both Agents", "Git"},
+    {73, "worktree_terminal", "New Tab in Worktree", "Git"},
+    {74, "git_refresh", "Refresh Git Status", "Git"},
+    {75, "git_history", "Show History and Activity", "Git"},
+    {76, "docker_refresh", "Refresh Containers", "Docker"},
+    {77, "docker_shell", "Open Shell in Container", "Docker"},
+    {78, "docker_logs", "Follow Container Logs", "Docker"},
+    {79, "docker_start", "Start Container", "Docker"},
+    {80, "docker_stop", "Stop Container", "Docker"},
+    {81, "theme_midnight", "Theme", "View"},
+    {82, "about", "About Brisklane", "Help"},
+    {83, "website", "Open Website (brisklane.dev)", "Help"},
+    {84, "quit", "Quit Brisklane", "App"},
+};
+
+TEST(CommandRegistry, EveryKindHasItsIdTitleAndCategory) {
+  ASSERT_EQ(kTable.size(), kCommandKindCount);
+  for (const Row& row : kTable) {
+    auto c = command_from_id(row.id);
+    ASSERT_TRUE(c.has_value()) << row.id;
+    EXPECT_EQ(static_cast<int>(c->kind), row.kind) << row.id;
+    EXPECT_EQ(command_title(*c), row.title) << row.id;
+    EXPECT_EQ(command_category(*c), row.category) << row.id;
+  }
+}
+
+TEST(CommandRegistry, FocusPaneTitlesFollowTheDirection) {
+  EXPECT_EQ(command_title(Command::focus_pane(PaneDirection::Right)), "Focus Pane Right");
+  EXPECT_EQ(command_title(Command::focus_pane(PaneDirection::Up)), "Focus Pane Up");
+  EXPECT_EQ(command_title(Command::focus_pane(PaneDirection::Down)), "Focus Pane Down");
+}
+
+TEST(CommandRegistry, WebsiteTitleNamesTheSiteItOpens) {
+  const std::string title(command_title(Command(CommandKind::Website)));
+  EXPECT_NE(title.find(kWebsiteDomain), std::string::npos);
+  EXPECT_NE(std::string(kWebsiteUrl).find(kWebsiteDomain), std::string::npos);
+}
+
+TEST(CommandRegistry, ListsTheSeventyOnePayloadFreeCommandsInOrder) {
+  const std::vector<std::string> expected = {"new_tab",
+                                             "split_right",
+                                             "split_down",
+                                             "close_pane",
+                                             "close_tab",
+                                             "next_tab",
+                                             "previous_tab",
+                                             "toggle_pane_zoom",
+                                             "focus_pane_left",
+                                             "focus_pane_right",
+                                             "focus_pane_up",
+                                             "focus_pane_down",
+                                             "restart_shell",
+                                             "clear_scrollback",
+                                             "previous_command",
+                                             "next_command",
+                                             "copy_last_output",
+                                             "insert_last_output_into_agent",
+                                             "scroll_to_top",
+                                             "scroll_to_bottom",
+                                             "scroll_page_up",
+                                             "scroll_page_down",
+                                             "copy",
+                                             "paste",
+                                             "find_in_terminal",
+                                             "zoom_in",
+                                             "zoom_out",
+                                             "zoom_reset",
+                                             "toggle_explorer",
+                                             "toggle_viewer",
+                                             "view_selected_file",
+                                             "toggle_monitor",
+                                             "keyboard_shortcuts",
+                                             "explorer_toggle_hidden",
+                                             "explorer_toggle_follow",
+                                             "explorer_refresh",
+                                             "explorer_parent",
+                                             "explorer_open_selected",
+                                             "explorer_go_to_folder",
+                                             "insert_selected_path",
+                                             "copy_selected_path",
+                                             "new_tab_in_selected_folder",
+                                             "open_settings",
+                                             "reload_settings",
+                                             "mission_control",
+                                             "toggle_ai_panel",
+                                             "ai_refresh",
+                                             "prompt_studio",
+                                             "prompt_studio_dock",
+                                             "open_prompts_folder",
+                                             "toggle_git_panel",
+                                             "git_refresh",
+                                             "git_history",
+                                             "git_dashboard",
+                                             "agent_worktree",
+                                             "git_commit",
+                                             "git_stage_all",
+                                             "git_unstage_all",
+                                             "git_trust_repository",
+                                             "git_toggle_remote_branches",
+                                             "insert_prompt",
+                                             "copy_prompt",
+                                             "reload_prompts",
+                                             "compare_worktrees",
+                                             "compare_swap",
+                                             "compare_open_tests",
+                                             "compare_insert_prompt",
+                                             "about",
+                                             "website",
+                                             "docker_refresh",
+                                             "quit"};
+  std::vector<std::string> got;
+  for (const Command& c : command_registry()) got.push_back(command_id(c));
+  EXPECT_EQ(got, expected);
+}
+
+TEST(CommandRegistry, BindableCommandsExcludeItemCommands) {
+  std::set<std::string> ids;
+  for (const Command& c : bindable_commands()) ids.insert(command_id(c));
+  EXPECT_EQ(ids.size(), bindable_commands().size()) << "duplicates";
+  EXPECT_EQ(ids.size(), 71u + 1 + 5 + 9 + 9 + 4);
+  for (const char* id : {"command_palette", "theme_high_contrast", "new_tab_with_shell_9",
+                         "select_tab_1", "start_codex_split", "quit"}) {
+    EXPECT_TRUE(ids.count(id)) << id;
+  }
+  for (const char* id :
+       {"new_ssh_tab", "close_tab_at", "go_to_terminal", "terminal_folder", "terminal_git",
+        "stop_terminal", "remove_worktree", "worktree_terminal", "docker_shell", "docker_logs",
+        "docker_start", "docker_stop", "new_tab_with_shell_10", "select_tab_10"}) {
+    EXPECT_FALSE(ids.count(id)) << id;
+  }
+}
+
+}  // namespace
+}  // namespace brisklane::app
