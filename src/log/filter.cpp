@@ -1,0 +1,141 @@
+#include "log/filter.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace brisklane::log {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+bool valid_target(std::string_view t) {
+  if (t.empty()) return false;
+  for (char c : t) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) || c == '_' || c == ':' || c == '-' || c == '.')) return false;
+  }
+  return true;
+}
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr std::uint32_t min_for[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// True when `target` is `prefix` or lies below it.
+bool covers(std::string_view prefix, std::string_view target) {
+  if (prefix.empty()) return true;
+  if (target.size() < prefix.size() || target.substr(0, prefix.size()) != prefix) return false;
+  return target.size() == prefix.size() || target.substr(prefix.size()).starts_with("::");
+}
+
+}  // namespace
+
+std::optional<Level> parse_level(std::string_view text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "trace") return Level::trace;
+  if (lower == "debug") return Level::debug;
+  if (lower == "info") return Level::info;
+  if (lower == "warn" || lower == "warning") return Level::warn;
+  if (lower == "error") return Level::error;
+  if (lower == "off") return Level::off;
+  return std::nullopt;
+}
+
+std::string_view level_name(Level level) {
+  static constexpr std::string_view names[] = {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "OFF"};
+  return names[static_cast<int>(level)];
+}
+
+std::optional<std::vector<Directive>> parse_directives(std::string_view text) {
+  std::vector<Directive> out;
+  while (true) {
+    const auto comma = text.find(',');
+    const std::string_view item = trim(text.substr(0, comma));
+    if (!item.empty()) {
+      const auto eq = item.find('=');
+      Directive d;
+      if (eq == std::string_view::npos) {
+        if (auto level = parse_level(item)) {
+          d.level = *level;
+        } else if (valid_target(item)) {
+          d.target = std::string(item);
+          d.level = Level::trace;
+        } else {
+          return std::nullopt;
+        }
+      } else {
+        const std::string_view target = trim(item.substr(0, eq));
+        auto level = parse_level(trim(item.substr(eq + 1)));
+        if (!valid_target(target) || !level) return std::nullopt;
+        d.target = std::string(target);
+        d.level = *level;
+      }
+      out.push_back(std::move(d));
+    }
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+Filter::Filter(std::vector<Directive> directives) : directives_(std::move(directives)) {
+  for (const auto& d : directives_) most_verbose_ = std::min(most_verbose_, d.level);
+}
+
+Filter Filter::builtin() {
+  return Filter(*parse_directives(kBuiltinDirectives));
+}
+
+Filter Filter::from_variable(const char* value) {
+  if (value == nullptr || !valid_utf8(value)) return builtin();
+  auto parsed = parse_directives(value);
+  return parsed ? Filter(std::move(*parsed)) : builtin();
+}
+
+Level Filter::level_for(std::string_view target) const {
+  const Directive* best = nullptr;
+  for (const auto& d : directives_) {
+    // Later directives for the same target replace earlier ones.
+    if (covers(d.target, target) && (!best || d.target.size() >= best->target.size())) best = &d;
+  }
+  return best ? best->level : Level::off;
+}
+
+}  // namespace brisklane::log
