@@ -1,0 +1,64 @@
+#pragma once
+
+// Small UTF-8 and white-space helpers shared by the report parsers. They work on
+// untrusted bytes: nothing here allocates beyond its output or reads out of bounds.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brisklane::terminal::text {
+
+// One decoded code point and the number of bytes it took. Fails on any
+// ill-formed sequence (overlong forms, surrogates, values above U+10FFFF).
+struct Decoded {
+  char32_t cp = 0;
+  std::size_t len = 0;
+};
+std::optional<Decoded> decode_one(std::string_view s, std::size_t at);
+
+bool is_valid_utf8(std::string_view s);
+
+// Bytes read as UTF-8 with each ill-formed sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+void append_utf8(std::string& out, char32_t cp);
+
+// Unicode White_Space.
+bool is_white_space(char32_t cp);
+
+// Trims Unicode white space from both ends of valid UTF-8 text; bytes that do not
+// decode stop the trim.
+std::string_view trim(std::string_view s);
+std::string_view trim_end(std::string_view s);
+
+// C0, DEL and C1.
+inline bool is_control(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+inline char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+std::string ascii_lowercase(std::string_view s);
+bool ascii_iequals(std::string_view a, std::string_view b);
+
+inline bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+inline bool is_ascii_alpha(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline bool is_ascii_alnum(char c) {
+  return is_ascii_digit(c) || is_ascii_alpha(c);
+}
+
+// Value of a hexadecimal digit, or -1.
+int hex_value(char c);
+
+// Two characters read as a base-16 number from 0 to 255: two hex digits, or a
+// plus sign and one hex digit (the reports in the wild use both forms).
+std::optional<unsigned char> read_hex_byte(char a, char b);
+
+}  // namespace brisklane::terminal::text
