@@ -1,0 +1,337 @@
+#include "settings/settings.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <toml++/toml.h>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "fs/utf8.hpp"
+#include "settings/settings_values.hpp"
+#include "settings/text.hpp"
+
+namespace brisklane::settings {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr std::string_view kDefaultText =
+#include "settings/default_text.inc"
+    ;
+
+std::string errno_text(int err) {
+  return std::generic_category().message(err);
+}
+
+std::optional<std::string> getenv_lookup(const char* name) {
+  const char* v = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read at start-up
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
+std::string number_text(std::int64_t v) {
+  return fmt::format("{}", v);
+}
+// Shortest decimal form: 40 rather than 40.0, 7.5 as written.
+std::string number_text(double v) {
+  return fmt::format("{}", v);
+}
+std::string number_text(float v) {
+  return fmt::format("{}", v);
+}
+
+std::string theme_list() {
+  std::string out;
+  for (std::size_t i = 0; i < kThemeCount; ++i) {
+    if (i != 0) out += ", ";
+    out += kThemeNames[i];
+  }
+  return out;
+}
+
+void read_theme(const toml::node& value, Settings& s, std::vector<std::string>& problems) {
+  constexpr std::string_view name = "appearance.theme";
+  auto text = expect_text(name, value, problems);
+  if (!text) return;
+  if (auto id = theme_from_name(*text)) {
+    s.theme = *id;
+    return;
+  }
+  problems.push_back(fmt::format("{} = \"{}\" is not a theme; using {}. Themes: {}", name,
+                                 one_line(*text), theme_name(ThemeId::Midnight), theme_list()));
+}
+
+void read_font_size(const toml::node& value, Settings& s, std::vector<std::string>& problems) {
+  constexpr std::string_view name = "terminal.font_size";
+  double v = 0;
+  std::string shown;
+  if (const auto* i = value.as_integer()) {
+    v = static_cast<double>(i->get());
+    shown = number_text(i->get());
+  } else if (const auto* f = value.as_floating_point(); f != nullptr && std::isfinite(f->get())) {
+    v = f->get();
+    shown = number_text(v);
+  } else {
+    problems.push_back(wrong_type_problem(name, "a number", value));
+    return;
+  }
+  double clamped =
+      std::clamp(v, static_cast<double>(kFontSizeMin), static_cast<double>(kFontSizeMax));
+  s.font_size = static_cast<float>(clamped);
+  if (clamped != v) {
+    problems.push_back(fmt::format("{} = {} is outside {}\u2013{}; using {}", name, shown,
+                                   number_text(kFontSizeMin), number_text(kFontSizeMax),
+                                   number_text(s.font_size)));
+  }
+}
+
+void read_scrollback(const toml::node& value, Settings& s, std::vector<std::string>& problems) {
+  constexpr std::string_view name = "terminal.scrollback";
+  const auto* i = value.as_integer();
+  if (i == nullptr) {
+    problems.push_back(wrong_type_problem(name, "a whole number", value));
+    return;
+  }
+  const std::int64_t v = i->get();
+  const auto max = static_cast<std::int64_t>(kScrollbackMax);
+  const std::int64_t stored = std::clamp<std::int64_t>(v, 0, max);
+  s.scrollback = static_cast<std::uint64_t>(stored);
+  if (stored != v) {
+    problems.push_back(fmt::format("{} = {} is outside 0\u2013{}; using {}", name, v, max, stored));
+  }
+}
+
+std::optional<std::string> read_trimmed(std::string_view name, const toml::node& value,
+                                        std::vector<std::string>& problems) {
+  auto text = expect_text(name, value, problems);
+  if (!text) return std::nullopt;
+  std::string_view t = trim_space(*text);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+void unknown(std::string_view name, std::vector<std::string>& problems) {
+  problems.push_back(fmt::format("unknown setting '{}' (ignored)", one_line(name)));
+}
+
+void read_bool(std::string_view name, const toml::node& value, bool& field,
+               std::vector<std::string>& problems) {
+  if (auto b = expect_bool(name, value, problems)) field = *b;
+}
+
+void read_section(std::string_view section, const toml::table& table, Settings& s,
+                  std::vector<std::string>& problems) {
+  // toml++ keeps a table's keys in a std::map: iteration is in byte order.
+  for (const auto& [key, value] : table) {
+    const std::string_view k = key.str();
+    if (section == "keys") {
+      std::string name = fmt::format("keys.\"{}\"", k);
+      if (auto command = expect_text(name, value, problems, "a command name in quotes")) {
+        s.keys.emplace_back(std::string(k), std::move(*command));
+      }
+      continue;
+    }
+    const std::string name = fmt::format("{}.{}", section, k);
+    if (section == "appearance" && k == "theme") {
+      read_theme(value, s, problems);
+    } else if (section == "terminal" && k == "font_size") {
+      read_font_size(value, s, problems);
+    } else if (section == "terminal" && k == "scrollback") {
+      read_scrollback(value, s, problems);
+    } else if (section == "terminal" && k == "default_shell") {
+      s.default_shell = read_trimmed(name, value, problems);
+    } else if (section == "terminal" && k == "start_directory") {
+      if (auto dir = read_trimmed(name, value, problems)) s.start_directory = stdfs::path(*dir);
+    } else if (section == "terminal" && k == "shell_integration") {
+      read_bool(name, value, s.shell_integration, problems);
+    } else if (section == "explorer" && k == "visible") {
+      read_bool(name, value, s.explorer_visible, problems);
+    } else if (section == "explorer" && k == "follow_terminal") {
+      read_bool(name, value, s.follow_terminal, problems);
+    } else if (section == "explorer" && k == "show_hidden") {
+      read_bool(name, value, s.show_hidden, problems);
+    } else if (section == "workspace" && k == "restore_session") {
+      read_bool(name, value, s.restore_session, problems);
+    } else {
+      unknown(name, problems);
+    }
+  }
+}
+
+bool is_section(std::string_view k) {
+  return k == "appearance" || k == "terminal" || k == "explorer" || k == "workspace" || k == "keys";
+}
+
+}  // namespace
+
+std::string_view value_kind(const toml::node& value) {
+  switch (value.type()) {
+    case toml::node_type::string:
+      return "string";
+    case toml::node_type::integer:
+      return "integer";
+    case toml::node_type::floating_point:
+      return "float";
+    case toml::node_type::boolean:
+      return "boolean";
+    case toml::node_type::date:
+    case toml::node_type::time:
+    case toml::node_type::date_time:
+      return "datetime";
+    case toml::node_type::array:
+      return "array";
+    case toml::node_type::table:
+      return "table";
+    case toml::node_type::none:
+      break;
+  }
+  return "nothing";
+}
+
+std::string wrong_type_problem(std::string_view name, std::string_view expected,
+                               const toml::node& value) {
+  return fmt::format("{} must be {} (found {}); using the default", one_line(name), expected,
+                     value_kind(value));
+}
+
+std::optional<std::string> expect_text(std::string_view name, const toml::node& value,
+                                       std::vector<std::string>& problems,
+                                       std::string_view expected) {
+  if (const auto* s = value.as_string()) return s->get();
+  problems.push_back(wrong_type_problem(name, expected, value));
+  return std::nullopt;
+}
+
+std::optional<bool> expect_bool(std::string_view name, const toml::node& value,
+                                std::vector<std::string>& problems) {
+  if (const auto* b = value.as_boolean()) return b->get();
+  problems.push_back(wrong_type_problem(name, "true or false", value));
+  return std::nullopt;
+}
+
+std::optional<stdfs::path> settings_path() {
+  return settings_path(getenv_lookup);
+}
+
+std::optional<stdfs::path> settings_path(const EnvLookup& env) {
+  if (auto p = env("BRISKLANE_SETTINGS"); p && !p->empty()) return stdfs::path(*p);
+  // XDG: an empty or relative XDG_CONFIG_HOME counts as unset.
+  if (auto x = env("XDG_CONFIG_HOME"); x && !x->empty() && (*x)[0] == '/') {
+    return stdfs::path(*x) / "Brisklane" / "settings.toml";
+  }
+  if (auto h = env("HOME"); h && !h->empty()) {
+    return stdfs::path(*h) / ".config" / "Brisklane" / "settings.toml";
+  }
+  return std::nullopt;
+}
+
+std::string_view default_settings_text() {
+  return kDefaultText;
+}
+
+fs::Status write_default_settings(const stdfs::path& path) {
+  const stdfs::path parent = path.parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    stdfs::create_directories(parent, ec);
+    if (ec) {
+      return fs::Status::failure(
+          fmt::format("could not create {}: {}", one_line(parent.string()), ec.message()));
+    }
+  }
+  // Create-new: an existing file (or a link in its place) is never touched.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return fs::Status::success();
+    return fs::Status::failure(
+        fmt::format("could not create {}: {}", one_line(path.string()), errno_text(errno)));
+  }
+  std::string_view rest = kDefaultText;
+  std::string error;
+  while (!rest.empty()) {
+    ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno_text(errno);
+      break;
+    }
+    if (n == 0) {
+      error = "failed to write whole buffer";
+      break;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0 && error.empty() && errno != EINTR) error = errno_text(errno);
+  if (!error.empty()) {
+    return fs::Status::failure(
+        fmt::format("could not write {}: {}", one_line(path.string()), error));
+  }
+  return fs::Status::success();
+}
+
+SettingsLoad load_settings(const stdfs::path& path) {
+  SettingsLoad out;
+  auto fail = [&](const std::string& why) {
+    out.problems.push_back(fmt::format("could not read {}: {}", one_line(path.string()), why));
+    out.load_failed = true;
+    return out;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return out;  // a missing file is normal
+    return fail(errno_text(errno));
+  }
+  std::string text;
+  std::array<char, 16384> buf{};
+  int err = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    text.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (err != 0) return fail(errno_text(err));
+  if (!fs::is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
+  return read_settings(text);
+}
+
+SettingsLoad read_settings(std::string_view text) {
+  SettingsLoad out;
+  toml::table doc;
+  try {
+    doc = toml::parse(text);
+  } catch (const toml::parse_error& e) {
+    const auto& at = e.source().begin;
+    out.problems.push_back("syntax error: " +
+                           collapse_space(fmt::format("{} (line {}, column {})", e.description(),
+                                                      at.line, at.column)));
+    out.load_failed = true;
+    return out;
+  } catch (const std::exception& e) {
+    out.problems.push_back("syntax error: " + collapse_space(e.what()));
+    out.load_failed = true;
+    return out;
+  }
+  for (const auto& [key, value] : doc) {
+    const std::string_view k = key.str();
+    if (!is_section(k)) {
+      unknown(k, out.problems);
+    } else if (const auto* table = value.as_table()) {
+      read_section(k, *table, out.settings, out.problems);
+    } else {
+      out.problems.push_back(fmt::format("[{}] must be a section", k));
+    }
+  }
+  return out;
+}
+
+}  // namespace brisklane::settings

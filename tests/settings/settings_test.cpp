@@ -1,0 +1,373 @@
+#include "settings/settings.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace brisklane::settings {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string slurp(const stdfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const stdfs::path& p, std::string_view text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    stdfs::remove_all(dir_, ec);
+  }
+  stdfs::path dir_;
+};
+
+TEST(ReadSettings, EmptyFileGivesDefaults) {
+  auto load = read_settings("");
+  EXPECT_EQ(load.settings, Settings{});
+  EXPECT_TRUE(load.problems.empty());
+  EXPECT_FALSE(load.load_failed);
+}
+
+TEST(ReadSettings, DefaultTextReadsAsDefaults) {
+  auto load = read_settings(default_settings_text());
+  EXPECT_EQ(load.settings, Settings{});
+  EXPECT_TRUE(load.problems.empty()) << load.problems.front();
+  EXPECT_FALSE(load.load_failed);
+}
+
+TEST(ReadSettings, GoodValues) {
+  auto load = read_settings(R"(
+[appearance]
+theme = "High Contrast"
+[terminal]
+font_size = 12.5
+scrollback = 0
+default_shell = "  Zsh "
+start_directory = " /home/me/src "
+shell_integration = false
+[explorer]
+visible = true
+follow_terminal = false
+show_hidden = true
+[workspace]
+restore_session = false
+[keys]
+"Ctrl+K" = "command_palette"
+"Alt+X" = "none"
+"F5" = "restart_shell"
+)");
+  EXPECT_TRUE(load.problems.empty()) << load.problems.front();
+  const Settings& s = load.settings;
+  EXPECT_EQ(s.theme, ThemeId::HighContrast);
+  EXPECT_EQ(s.font_size, 12.5f);
+  EXPECT_EQ(s.scrollback, 0u);
+  EXPECT_EQ(s.default_shell, "Zsh");
+  EXPECT_EQ(s.start_directory, stdfs::path("/home/me/src"));
+  EXPECT_FALSE(s.shell_integration);
+  EXPECT_TRUE(s.explorer_visible);
+  EXPECT_FALSE(s.follow_terminal);
+  EXPECT_TRUE(s.show_hidden);
+  EXPECT_FALSE(s.restore_session);
+  // Byte order of the chord text; "none" is kept for the key map to read.
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_EQ(s.keys,
+            (std::vector<Pair>{
+                {"Alt+X", "none"}, {"Ctrl+K", "command_palette"}, {"F5", "restart_shell"}}));
+}
+
+// One bad value per row: the problem it reports and the value kept.
+TEST(ReadSettings, BadValuePerKey) {
+  struct Case {
+    std::string toml;
+    std::string problem;  // empty: no problem expected
+    std::function<bool(const Settings&)> holds;
+  };
+  const std::string using_default = "; using the default";
+  const Case cases[] = {
+      {"[terminal]\nfont_size = 40", "terminal.font_size = 40 is outside 8\u201332; using 32",
+       [](const Settings& s) { return s.font_size == 32.0f; }},
+      {"[terminal]\nfont_size = 40.0", "terminal.font_size = 40 is outside 8\u201332; using 32",
+       [](const Settings& s) { return s.font_size == 32.0f; }},
+      {"[terminal]\nfont_size = 7.5", "terminal.font_size = 7.5 is outside 8\u201332; using 8",
+       [](const Settings& s) { return s.font_size == 8.0f; }},
+      {"[terminal]\nfont_size = -3", "terminal.font_size = -3 is outside 8\u201332; using 8",
+       [](const Settings& s) { return s.font_size == 8.0f; }},
+      {"[terminal]\nfont_size = 12.5", "", [](const Settings& s) { return s.font_size == 12.5f; }},
+      {"[terminal]\nfont_size = 8", "", [](const Settings& s) { return s.font_size == 8.0f; }},
+      {"[terminal]\nfont_size = \"14\"",
+       "terminal.font_size must be a number (found string)" + using_default,
+       [](const Settings& s) { return s.font_size == 14.0f; }},
+      {"[terminal]\nfont_size = inf",
+       "terminal.font_size must be a number (found float)" + using_default,
+       [](const Settings& s) { return s.font_size == 14.0f; }},
+      {"[terminal]\nfont_size = nan",
+       "terminal.font_size must be a number (found float)" + using_default,
+       [](const Settings& s) { return s.font_size == 14.0f; }},
+      {"[terminal]\nfont_size = true",
+       "terminal.font_size must be a number (found boolean)" + using_default,
+       [](const Settings& s) { return s.font_size == 14.0f; }},
+      {"[terminal]\nscrollback = -5", "terminal.scrollback = -5 is outside 0\u2013100000; using 0",
+       [](const Settings& s) { return s.scrollback == 0; }},
+      {"[terminal]\nscrollback = 100001",
+       "terminal.scrollback = 100001 is outside 0\u2013100000; using 100000",
+       [](const Settings& s) { return s.scrollback == 100000; }},
+      {"[terminal]\nscrollback = 100000", "",
+       [](const Settings& s) { return s.scrollback == 100000; }},
+      {"[terminal]\nscrollback = 5000.0",
+       "terminal.scrollback must be a whole number (found float)" + using_default,
+       [](const Settings& s) { return s.scrollback == 10000; }},
+      {"[terminal]\nscrollback = 1979-05-27",
+       "terminal.scrollback must be a whole number (found datetime)" + using_default,
+       [](const Settings& s) { return s.scrollback == 10000; }},
+      {"[terminal]\ndefault_shell = \"  \"", "",
+       [](const Settings& s) { return !s.default_shell; }},
+      {"[terminal]\ndefault_shell = 3",
+       "terminal.default_shell must be text in quotes (found integer)" + using_default,
+       [](const Settings& s) { return !s.default_shell; }},
+      {"[terminal]\nstart_directory = []",
+       "terminal.start_directory must be text in quotes (found array)" + using_default,
+       [](const Settings& s) { return !s.start_directory; }},
+      {"[terminal]\nstart_directory = \"\\t\"", "",
+       [](const Settings& s) { return !s.start_directory; }},
+      {"[terminal]\nshell_integration = \"yes\"",
+       "terminal.shell_integration must be true or false (found string)" + using_default,
+       [](const Settings& s) { return s.shell_integration; }},
+      {"[terminal.shell_integration]",
+       "terminal.shell_integration must be true or false (found table)" + using_default,
+       [](const Settings& s) { return s.shell_integration; }},
+      {"[terminal.extra]\nx = 1", "unknown setting 'terminal.extra' (ignored)",
+       [](const Settings& s) { return s == Settings{}; }},
+      {"[terminal]\nfontsize = 12", "unknown setting 'terminal.fontsize' (ignored)",
+       [](const Settings& s) { return s == Settings{}; }},
+      {"[explorer]\nvisible = 1",
+       "explorer.visible must be true or false (found integer)" + using_default,
+       [](const Settings& s) { return !s.explorer_visible; }},
+      {"[explorer]\nfollow_terminal = 0.5",
+       "explorer.follow_terminal must be true or false (found float)" + using_default,
+       [](const Settings& s) { return s.follow_terminal; }},
+      {"[explorer]\nshow_hidden = \"true\"",
+       "explorer.show_hidden must be true or false (found string)" + using_default,
+       [](const Settings& s) { return !s.show_hidden; }},
+      {"[workspace]\nrestore_session = {}",
+       "workspace.restore_session must be true or false (found table)" + using_default,
+       [](const Settings& s) { return s.restore_session; }},
+      {"[appearance]\ntheme = \"Solarized\"",
+       "appearance.theme = \"Solarized\" is not a theme; using midnight. Themes: midnight, "
+       "graphite, arctic, cyber, high-contrast",
+       [](const Settings& s) { return s.theme == ThemeId::Midnight; }},
+      {"[appearance]\ntheme = 2",
+       "appearance.theme must be text in quotes (found integer)" + using_default,
+       [](const Settings& s) { return s.theme == ThemeId::Midnight; }},
+      {"[appearance]\ntheme = \"a\\nb\"",
+       "appearance.theme = \"a\\nb\" is not a theme; using midnight. Themes: midnight, "
+       "graphite, arctic, cyber, high-contrast",
+       [](const Settings& s) { return s.theme == ThemeId::Midnight; }},
+      {"[keys]\n\"Ctrl+K\" = 5",
+       "keys.\"Ctrl+K\" must be a command name in quotes (found integer)" + using_default,
+       [](const Settings& s) { return s.keys.empty(); }},
+      {"[keys]\n\"Ctrl\\n+K\" = 5",
+       "keys.\"Ctrl\\n+K\" must be a command name in quotes (found integer)" + using_default,
+       [](const Settings& s) { return s.keys.empty(); }},
+      {"theme = \"cyber\"", "unknown setting 'theme' (ignored)",
+       [](const Settings& s) { return s.theme == ThemeId::Midnight; }},
+      {"terminal = 5", "[terminal] must be a section",
+       [](const Settings& s) { return s == Settings{}; }},
+      {"[[keys]]", "[keys] must be a section", [](const Settings& s) { return s == Settings{}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.toml);
+    auto load = read_settings(c.toml);
+    EXPECT_FALSE(load.load_failed);
+    if (c.problem.empty()) {
+      EXPECT_TRUE(load.problems.empty()) << load.problems.front();
+    } else {
+      ASSERT_EQ(load.problems.size(), 1u);
+      EXPECT_EQ(load.problems[0], c.problem);
+    }
+    EXPECT_TRUE(c.holds(load.settings));
+  }
+}
+
+TEST(ReadSettings, ProblemsComeInKeyOrderAndTheRestStillCounts) {
+  auto load = read_settings(R"(
+zzz = 1
+[terminal]
+scrollback = "many"
+font_size = 99
+shell_integration = false
+[appearance]
+theme = "Dark"
+[explorer]
+visible = true
+)");
+  ASSERT_EQ(load.problems.size(), 4u);
+  EXPECT_EQ(load.problems[0].rfind("appearance.theme = \"Dark\"", 0), 0u);
+  EXPECT_EQ(load.problems[1].rfind("terminal.font_size = 99", 0), 0u);
+  EXPECT_EQ(load.problems[2].rfind("terminal.scrollback must be", 0), 0u);
+  EXPECT_EQ(load.problems[3], "unknown setting 'zzz' (ignored)");
+  EXPECT_FALSE(load.settings.shell_integration);
+  EXPECT_TRUE(load.settings.explorer_visible);
+  EXPECT_EQ(load.settings.font_size, 32.0f);
+}
+
+TEST(ReadSettings, EveryProblemIsOneLine) {
+  auto load = read_settings(
+      "[appearance]\ntheme = \"x\\u2028y\\r\\u001b[31m\"\n"
+      "[terminal]\nfont_size = 1e300\nscrollback = -9223372036854775808\n"
+      "\"odd\\nkey\" = 1\n[keys]\n\"k\\u0085\" = []\n");
+  ASSERT_EQ(load.problems.size(), 5u);
+  for (const auto& p : load.problems) {
+    EXPECT_EQ(p.find_first_of("\n\r\x1b"), std::string::npos) << p;
+    EXPECT_EQ(p.find("\u2028"), std::string::npos) << p;
+    EXPECT_EQ(p.find("\u0085"), std::string::npos) << p;
+  }
+  EXPECT_EQ(load.problems[2], "terminal.font_size = 1e+300 is outside 8\u201332; using 32");
+  EXPECT_EQ(load.problems[4],
+            "terminal.scrollback = -9223372036854775808 is outside 0\u2013100000; using 0");
+}
+
+TEST(ReadSettings, SyntaxErrorGivesDefaultsOnOneLine) {
+  for (const char* text : {"[terminal]\nfont_size = 20\ntheme = \"unclosed\n",
+                           "[terminal]\nfont_size = 20\nfont_size = 21\n", "= 3", "[a\n\n"}) {
+    auto load = read_settings(text);
+    EXPECT_TRUE(load.load_failed) << text;
+    EXPECT_EQ(load.settings, Settings{});
+    ASSERT_EQ(load.problems.size(), 1u);
+    const std::string& p = load.problems[0];
+    EXPECT_EQ(p.rfind("syntax error: ", 0), 0u) << p;
+    EXPECT_EQ(p.find_first_of("\n\r\t"), std::string::npos) << p;
+    EXPECT_EQ(p.find("  "), std::string::npos) << p;
+    EXPECT_NE(p.back(), ' ');
+  }
+}
+
+TEST(SettingsPath, FromEnvironment) {
+  using Env = std::map<std::string, std::string>;
+  struct Case {
+    Env env;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {{{"BRISKLANE_SETTINGS", "/x/my.toml"}, {"HOME", "/home/a"}}, "/x/my.toml"},
+      {{{"BRISKLANE_SETTINGS", "rel.conf"}}, "rel.conf"},
+      {{{"BRISKLANE_SETTINGS", ""}, {"HOME", "/home/a"}},
+       "/home/a/.config/Brisklane/settings.toml"},
+      {{{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/a"}}, "/cfg/Brisklane/settings.toml"},
+      {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/a"}}, "/home/a/.config/Brisklane/settings.toml"},
+      {{{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/a"}},
+       "/home/a/.config/Brisklane/settings.toml"},
+      {{{"XDG_CONFIG_HOME", "cfg"}}, std::nullopt},
+      {{{"HOME", ""}}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto got = settings_path([&](const char* name) -> std::optional<std::string> {
+      auto it = c.env.find(name);
+      if (it == c.env.end()) return std::nullopt;
+      return it->second;
+    });
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(got->string(), *c.want);
+    }
+  }
+}
+
+TEST(DefaultText, IsTheCommentedDefaults) {
+  std::string_view t = default_settings_text();
+  EXPECT_EQ(t.size(), 1824u);
+  EXPECT_EQ(t.rfind("# Brisklane settings\n#\n", 0), 0u);
+  EXPECT_EQ(t.back(), '\n');
+  EXPECT_EQ(t.find('\r'), std::string_view::npos);
+  EXPECT_NE(t.find("# \"Bash\", \"Zsh\", \"Fish\" or \"PowerShell 7\". Empty = first detected "
+                   "shell.\n"),
+            std::string_view::npos);
+  EXPECT_NE(t.find("(\"Theme: \u2026\")"), std::string_view::npos);
+  EXPECT_NE(t.find("# \"Ctrl+Shift+G\" = \"none\"\n"), std::string_view::npos);
+}
+
+class SettingsFiles : public TempDir {};
+
+TEST_F(SettingsFiles, DefaultFileIsCreatedOnceAndNeverOverwritten) {
+  const stdfs::path path = dir_ / "a" / "b" / "settings.toml";
+  ASSERT_TRUE(write_default_settings(path)) << write_default_settings(path).error();
+  EXPECT_EQ(slurp(path), default_settings_text());
+
+  spit(path, "[terminal]\nfont_size = 20\n");
+  auto again = write_default_settings(path);
+  EXPECT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(slurp(path), "[terminal]\nfont_size = 20\n");
+}
+
+TEST_F(SettingsFiles, DefaultFileErrors) {
+  spit(dir_ / "file", "x");
+  auto s = write_default_settings(dir_ / "file" / "settings.toml");
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.error().find("file"), std::string::npos) << s.error();
+}
+
+TEST_F(SettingsFiles, Loading) {
+  // Missing: defaults in silence.
+  auto missing = load_settings(dir_ / "none.toml");
+  EXPECT_FALSE(missing.load_failed);
+  EXPECT_TRUE(missing.problems.empty());
+
+  spit(dir_ / "good.toml", "[terminal]\nfont_size = 40\n");
+  auto good = load_settings(dir_ / "good.toml");
+  EXPECT_FALSE(good.load_failed);
+  EXPECT_EQ(good.settings.font_size, 32.0f);
+  ASSERT_EQ(good.problems.size(), 1u);
+
+  // A folder in the file's place.
+  stdfs::create_directory(dir_ / "folder.toml");
+  auto folder = load_settings(dir_ / "folder.toml");
+  EXPECT_TRUE(folder.load_failed);
+  ASSERT_EQ(folder.problems.size(), 1u);
+  EXPECT_EQ(folder.problems[0].rfind("could not read " + (dir_ / "folder.toml").string() + ": ", 0),
+            0u)
+      << folder.problems[0];
+
+  spit(dir_ / "latin1.toml", "[appearance]\ntheme = \"caf\xE9\"\n");
+  auto latin1 = load_settings(dir_ / "latin1.toml");
+  EXPECT_TRUE(latin1.load_failed);
+  ASSERT_EQ(latin1.problems.size(), 1u);
+  EXPECT_EQ(latin1.problems[0].rfind("could not read ", 0), 0u);
+
+  spit(dir_ / "broken.toml", "[terminal\n");
+  auto broken = load_settings(dir_ / "broken.toml");
+  EXPECT_TRUE(broken.load_failed);
+  EXPECT_EQ(broken.problems.at(0).rfind("syntax error: ", 0), 0u);
+}
+
+TEST_F(SettingsFiles, WrittenDefaultsLoadClean) {
+  const stdfs::path path = dir_ / "settings.toml";
+  ASSERT_TRUE(write_default_settings(path));
+  auto load = load_settings(path);
+  EXPECT_FALSE(load.load_failed);
+  EXPECT_TRUE(load.problems.empty());
+  EXPECT_EQ(load.settings, Settings{});
+}
+
+}  // namespace
+}  // namespace brisklane::settings
