@@ -99,6 +99,27 @@ bool is_unicode_space(char32_t c) {
          c == 0x3000;
 }
 
+std::string_view trim_unicode_space(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  const auto size = static_cast<utf8proc_ssize_t>(text.size());
+  utf8proc_ssize_t at = 0;
+  utf8proc_ssize_t begin = -1;  // byte offset of the first non-space character
+  utf8proc_ssize_t end = 0;     // byte offset just past the last one
+  while (at < size) {
+    utf8proc_int32_t cp = 0;
+    utf8proc_ssize_t used = utf8proc_iterate(bytes + at, size - at, &cp);
+    const bool space = used > 0 && cp >= 0 && is_unicode_space(static_cast<char32_t>(cp));
+    if (used <= 0 || cp < 0) used = 1;
+    if (!space) {
+      if (begin < 0) begin = at;
+      end = at + used;
+    }
+    at += used;
+  }
+  if (begin < 0) return text.substr(0, 0);
+  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
 bool is_upper_case(char32_t c) {
   if (c < 0xC0) return c >= U'A' && c <= U'Z';
   if (c > 0x10FFFF) return false;
