@@ -1,0 +1,248 @@
+#include "settings/session.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>  // mkostemp
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <toml++/toml.h>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <sstream>
+#include <system_error>
+
+#include "fs/utf8.hpp"
+#include "settings/text.hpp"
+
+namespace brisklane::settings {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr std::string_view kHeader =
+    "# Brisklane session: written automatically, read at startup when\n"
+    "# [workspace] restore_session = true. Safe to delete.\n"
+    "\n";
+
+std::string errno_text(int err) {
+  return std::generic_category().message(err);
+}
+
+// Reads one node of a tab's pre-order layout array, starting at `next`.
+std::optional<LayoutNode> parse_layout_node(const toml::array& layout, std::size_t& next,
+                                            std::size_t& panes, std::size_t depth) {
+  if (next >= layout.size()) return std::nullopt;
+  const toml::node& element = layout[next++];
+  if (depth > kSessionMaxDepth) return std::nullopt;
+  const toml::table* table = element.as_table();
+  if (table == nullptr) return std::nullopt;
+
+  if (const auto* split = table->get_as<std::string>("split")) {
+    bool right;
+    if (split->get() == "right") {
+      right = true;
+    } else if (split->get() == "down") {
+      right = false;
+    } else {
+      return std::nullopt;
+    }
+    float ratio = 0.5f;
+    if (const auto* f = table->get_as<double>("ratio"); f != nullptr && std::isfinite(f->get())) {
+      ratio = static_cast<float>(std::clamp(f->get(), -1.0, 2.0));
+    } else if (const auto* i = table->get_as<std::int64_t>("ratio")) {
+      ratio = static_cast<float>(std::clamp<std::int64_t>(i->get(), -1, 2));
+    }
+    auto first = parse_layout_node(layout, next, panes, depth + 1);
+    if (!first) return std::nullopt;
+    auto second = parse_layout_node(layout, next, panes, depth + 1);
+    if (!second) return std::nullopt;
+    ratio = std::clamp(ratio, kSplitRatioMin, kSplitRatioMax);
+    return LayoutNode::split(right, ratio, std::move(*first), std::move(*second));
+  }
+
+  const auto* shell = table->get_as<std::string>("shell");
+  if (shell == nullptr) return std::nullopt;
+  std::string_view name = trim_space(shell->get());
+  if (name.empty()) return std::nullopt;
+  if (++panes > kSessionMaxPanesPerTab) return std::nullopt;
+  std::optional<stdfs::path> cwd;
+  if (const auto* c = table->get_as<std::string>("cwd");
+      c != nullptr && !trim_space(c->get()).empty()) {
+    cwd = stdfs::path(c->get());
+  }
+  return LayoutNode::pane(std::string(name), std::move(cwd));
+}
+
+// Appends the node's tables to `layout` in pre-order.
+void write_layout_node(const LayoutNode& node, toml::array& layout) {
+  if (const auto* split = node.as_split()) {
+    toml::table t;
+    t.insert("split", split->right ? "right" : "down");
+    t.insert("ratio", static_cast<double>(split->ratio));
+    layout.push_back(std::move(t));
+    write_layout_node(*split->first, layout);
+    write_layout_node(*split->second, layout);
+    return;
+  }
+  const auto* pane = node.as_pane();
+  toml::table t;
+  t.insert("shell", fs::to_valid_utf8(pane->shell));
+  if (pane->cwd) t.insert("cwd", fs::to_valid_utf8(pane->cwd->native()));
+  layout.push_back(std::move(t));
+}
+
+// Writes all of `text` to `fd`, retrying interrupted and partial writes.
+std::optional<std::string> write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno_text(errno);
+    if (n == 0) return std::string("failed to write whole buffer");
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<stdfs::path> session_path(const stdfs::path& settings_path) {
+  stdfs::path parent = settings_path.parent_path();
+  if (parent.empty()) return std::nullopt;
+  return parent / "session.toml";
+}
+
+SavedSession parse_session(std::string_view text) {
+  SavedSession out;
+  toml::table doc;
+  try {
+    doc = toml::parse(text);
+  } catch (const std::exception&) {
+    return out;
+  }
+
+  if (const auto* tabs = doc.get_as<toml::array>("tab")) {
+    const std::size_t n = std::min(tabs->size(), kSessionMaxTabs);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto* tab = (*tabs)[i].as_table();
+      if (tab == nullptr) continue;
+      const auto* layout = tab->get_as<toml::array>("layout");
+      if (layout == nullptr) continue;
+      std::size_t next = 0;
+      std::size_t panes = 0;
+      auto root = parse_layout_node(*layout, next, panes, 0);
+      // A leftover element means the layout is not one well-formed tree.
+      if (root && next == layout->size()) out.tabs.push_back(std::move(*root));
+    }
+  }
+
+  if (const auto* a = doc.get_as<std::int64_t>("active")) {
+    out.active = a->get() < 0 ? 0 : static_cast<std::size_t>(a->get());
+  }
+  out.active = out.tabs.empty() ? 0 : std::min(out.active, out.tabs.size() - 1);
+
+  if (const auto* files = doc.get_as<toml::array>("viewer_files")) {
+    for (const auto& f : *files) {
+      if (out.viewer_files.size() >= kSessionMaxViewerFiles) break;
+      const auto* s = f.as_string();
+      if (s == nullptr || trim_space(s->get()).empty()) continue;
+      out.viewer_files.emplace_back(s->get());
+    }
+  }
+
+  if (const auto* p = doc.get_as<std::string>("prompt_studio")) {
+    out.prompt_studio_docked = p->get() == "docked";
+  }
+  return out;
+}
+
+SavedSession read_session(const stdfs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  std::array<char, 16384> buf{};
+  bool failed = false;
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    text.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (failed || !fs::is_valid_utf8(text)) return {};
+  return parse_session(text);
+}
+
+std::string session_text(const SavedSession& session) {
+  std::string body;
+  try {
+    toml::table doc;
+    doc.insert("active", static_cast<std::int64_t>(session.active));
+    if (!session.viewer_files.empty()) {
+      toml::array files;
+      for (const auto& f : session.viewer_files) files.push_back(fs::to_valid_utf8(f.native()));
+      doc.insert("viewer_files", std::move(files));
+    }
+    if (session.prompt_studio_docked) doc.insert("prompt_studio", "docked");
+    toml::array tabs;
+    for (const auto& root : session.tabs) {
+      toml::array layout;
+      write_layout_node(root, layout);
+      toml::table tab;
+      tab.insert("layout", std::move(layout));
+      tabs.push_back(std::move(tab));
+    }
+    doc.insert("tab", std::move(tabs));
+    std::ostringstream os;
+    os << doc << '\n';
+    body = os.str();
+  } catch (const std::exception&) {
+    body.clear();
+  }
+  return std::string(kHeader) + body;
+}
+
+fs::Status write_session(const stdfs::path& path, const SavedSession& session) {
+  const stdfs::path parent = path.parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    stdfs::create_directories(parent, ec);
+    if (ec) {
+      return fs::Status::failure(
+          fmt::format("could not create {}: {}", one_line(parent.string()), ec.message()));
+    }
+  }
+  const std::string text = session_text(session);
+
+  // A name of our own in the same folder: two running instances never write
+  // into each other's temporary file, and the rename stays on one file system.
+  std::string tmp = path.native() + ".XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return fs::Status::failure(
+        fmt::format("could not write {}: {}", one_line(path.string()), errno_text(errno)));
+  }
+  std::optional<std::string> error = write_all(fd, text);
+  if (!error && ::fsync(fd) != 0) error = errno_text(errno);
+  if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
+  if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno_text(errno);
+  if (error) {
+    ::unlink(tmp.c_str());
+    return fs::Status::failure(
+        fmt::format("could not write {}: {}", one_line(path.string()), *error));
+  }
+  // Make the rename itself durable; a failure here loses nothing already saved.
+  int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return fs::Status::success();
+}
+
+}  // namespace brisklane::settings
