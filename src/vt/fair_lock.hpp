@@ -40,6 +40,7 @@ class FairMutex {
   // The reader's claim on the next slice; released when destroyed.
   class Lease {
    public:
+    Lease() noexcept = default;  // holds nothing
     Lease(Lease&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)) {}
     Lease& operator=(Lease&& other) noexcept {
       if (this != &other) {
@@ -57,7 +58,7 @@ class FairMutex {
    private:
     friend class FairMutex;
     explicit Lease(FairMutex* owner) : owner_(owner) {}
-    FairMutex* owner_;
+    FairMutex* owner_ = nullptr;
   };
 
   template <class... A>
