@@ -1,20 +1,11 @@
 #include "settings/session.hpp"
 
-#include <fcntl.h>
-#include <stdlib.h>  // mkostemp
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fmt/format.h>
-
 #include <toml++/toml.h>
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cmath>
 #include <sstream>
-#include <system_error>
 
+#include "fs/file_io.hpp"
 #include "fs/utf8.hpp"
 #include "settings/text.hpp"
 
@@ -28,10 +19,6 @@ constexpr std::string_view kHeader =
     "# Brisklane session: written automatically, read at startup when\n"
     "# [workspace] restore_session = true. Safe to delete.\n"
     "\n";
-
-std::string errno_text(int err) {
-  return std::generic_category().message(err);
-}
 
 // Reads one node of a tab's pre-order layout array, starting at `next`.
 std::optional<LayoutNode> parse_layout_node(const toml::array& layout, std::size_t& next,
@@ -96,18 +83,6 @@ void write_layout_node(const LayoutNode& node, toml::array& layout) {
   layout.push_back(std::move(t));
 }
 
-// Writes all of `text` to `fd`, retrying interrupted and partial writes.
-std::optional<std::string> write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno_text(errno);
-    if (n == 0) return std::string("failed to write whole buffer");
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<stdfs::path> session_path(const stdfs::path& settings_path) {
@@ -161,21 +136,9 @@ SavedSession parse_session(std::string_view text) {
 }
 
 SavedSession read_session(const stdfs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  std::array<char, 16384> buf{};
-  bool failed = false;
-  for (;;) {
-    ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failed = true;
-    if (n <= 0) break;
-    text.append(buf.data(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (failed || !fs::is_valid_utf8(text)) return {};
-  return parse_session(text);
+  fs::FileRead file = fs::read_file(path);
+  if (!file.ok() || !fs::is_valid_utf8(file.data)) return {};
+  return parse_session(file.data);
 }
 
 std::string session_text(const SavedSession& session) {
@@ -208,41 +171,9 @@ std::string session_text(const SavedSession& session) {
 }
 
 fs::Status write_session(const stdfs::path& path, const SavedSession& session) {
-  const stdfs::path parent = path.parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    stdfs::create_directories(parent, ec);
-    if (ec) {
-      return fs::Status::failure(
-          fmt::format("could not create {}: {}", one_line(parent.string()), ec.message()));
-    }
-  }
-  const std::string text = session_text(session);
-
-  // A name of our own in the same folder: two running instances never write
-  // into each other's temporary file, and the rename stays on one file system.
-  std::string tmp = path.native() + ".XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    return fs::Status::failure(
-        fmt::format("could not write {}: {}", one_line(path.string()), errno_text(errno)));
-  }
-  std::optional<std::string> error = write_all(fd, text);
-  if (!error && ::fsync(fd) != 0) error = errno_text(errno);
-  if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
-  if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno_text(errno);
-  if (error) {
-    ::unlink(tmp.c_str());
-    return fs::Status::failure(
-        fmt::format("could not write {}: {}", one_line(path.string()), *error));
-  }
-  // Make the rename itself durable; a failure here loses nothing already saved.
-  int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return fs::Status::success();
+  // A unique temporary name: two running instances never write into each
+  // other's temporary file, and a killed writer never leaves a partial file.
+  return fs::write_file_atomically(path, session_text(session));
 }
 
 }  // namespace brisklane::settings

@@ -6,12 +6,12 @@
 #include <fmt/format.h>
 
 #include <toml++/toml.h>
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
 
+#include "fs/file_io.hpp"
 #include "fs/utf8.hpp"
 #include "settings/settings_values.hpp"
 #include "settings/text.hpp"
@@ -278,30 +278,19 @@ fs::Status write_default_settings(const stdfs::path& path) {
 
 SettingsLoad load_settings(const stdfs::path& path) {
   SettingsLoad out;
-  auto fail = [&](const std::string& why) {
-    out.problems.push_back(fmt::format("could not read {}: {}", one_line(path.string()), why));
-    out.load_failed = true;
-    return out;
-  };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return out;  // a missing file is normal
-    return fail(errno_text(errno));
+  fs::FileRead file = fs::read_file(path);
+  if (file.not_found()) return out;  // a missing file is normal
+  std::string why;
+  if (!file.ok()) {
+    why = file.error_text;
+  } else if (!fs::is_valid_utf8(file.data)) {
+    why = "stream did not contain valid UTF-8";
+  } else {
+    return read_settings(file.data);
   }
-  std::string text;
-  std::array<char, 16384> buf{};
-  int err = 0;
-  for (;;) {
-    ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    text.append(buf.data(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (err != 0) return fail(errno_text(err));
-  if (!fs::is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
-  return read_settings(text);
+  out.problems.push_back(fmt::format("could not read {}: {}", one_line(path.string()), why));
+  out.load_failed = true;
+  return out;
 }
 
 SettingsLoad read_settings(std::string_view text) {

@@ -16,12 +16,21 @@ inline constexpr std::size_t kThemeCount = 5;
 inline constexpr std::array<std::string_view, kThemeCount> kThemeNames = {
     "midnight", "graphite", "arctic", "cyber", "high-contrast"};
 
+// Names shown to the user, in id order.
+inline constexpr std::array<std::string_view, kThemeCount> kThemeDisplayNames = {
+    "Midnight", "Graphite", "Arctic", "Cyber", "High Contrast"};
+
 inline constexpr std::array<ThemeId, kThemeCount> kAllThemes = {
     ThemeId::Midnight, ThemeId::Graphite, ThemeId::Arctic, ThemeId::Cyber, ThemeId::HighContrast};
 
 constexpr std::string_view theme_name(ThemeId id) {
   auto i = static_cast<std::size_t>(id);
   return i < kThemeCount ? kThemeNames[i] : kThemeNames[0];
+}
+
+constexpr std::string_view theme_display_name(ThemeId id) {
+  auto i = static_cast<std::size_t>(id);
+  return i < kThemeCount ? kThemeDisplayNames[i] : kThemeDisplayNames[0];
 }
 
 // Trims, maps '_' and ' ' to '-', folds ASCII capitals, then matches a name

@@ -1,0 +1,105 @@
+#include <fcntl.h>
+#include <stdlib.h>  // mkostemp
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <system_error>
+
+#include "fs/file_io.hpp"
+#include "fs/utf8.hpp"
+
+namespace brisklane::fs {
+
+namespace {
+
+std::string errno_text(int err) {
+  return std::generic_category().message(err);
+}
+
+std::optional<std::string> write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno_text(errno);
+    if (n == 0) return std::string("failed to write whole buffer");
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+// Shown paths stay on one line whatever their bytes.
+std::string shown(const std::filesystem::path& p) {
+  std::string out;
+  for (char c : to_valid_utf8(p.native())) {
+    out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool FileRead::not_found() const {
+  return error == ENOENT;
+}
+
+FileRead read_file(const std::filesystem::path& path, std::size_t limit) {
+  FileRead out;
+  auto fail = [&](int err) {
+    out.data.clear();
+    out.error = err;
+    out.error_text = errno_text(err);
+    return out;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  std::array<char, 16384> buf{};
+  int err = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    if (out.data.size() + static_cast<std::size_t>(n) > limit) {
+      err = EFBIG;
+      break;
+    }
+    out.data.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (err != 0) return fail(err);
+  return out;
+}
+
+Status write_file_atomically(const std::filesystem::path& path, std::string_view text) {
+  const std::filesystem::path parent = path.parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) return Status::failure("could not create " + shown(parent) + ": " + ec.message());
+  }
+  const std::string fail_prefix = "could not write " + shown(path) + ": ";
+
+  std::string tmp = path.native() + ".XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return Status::failure(fail_prefix + errno_text(errno));
+  std::optional<std::string> error = write_all(fd, text);
+  if (!error && ::fsync(fd) != 0) error = errno_text(errno);
+  if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
+  if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno_text(errno);
+  if (error) {
+    ::unlink(tmp.c_str());
+    return Status::failure(fail_prefix + *error);
+  }
+  // Make the rename itself durable; a failure here loses nothing already written.
+  int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return Status::success();
+}
+
+}  // namespace brisklane::fs

@@ -1,0 +1,90 @@
+#include "fs/file_io.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "fs/remote_fs.hpp"
+
+namespace brisklane::fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class FileIo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-io-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    stdfs::remove_all(dir_, ec);
+  }
+  std::size_t entries() const {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : stdfs::directory_iterator(dir_)) ++n;
+    return n;
+  }
+  stdfs::path dir_;
+};
+
+TEST_F(FileIo, ReadOutcomes) {
+  EXPECT_TRUE(read_file(dir_ / "missing").not_found());
+  EXPECT_TRUE(read_file(dir_ / "missing" / "deeper").not_found());
+
+  FileRead folder = read_file(dir_);
+  EXPECT_EQ(folder.error, EISDIR);
+  EXPECT_FALSE(folder.error_text.empty());
+
+  ASSERT_TRUE(write_file_atomically(dir_ / "f", std::string(100, 'x')));
+  FileRead whole = read_file(dir_ / "f");
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(whole.data, std::string(100, 'x'));
+  EXPECT_TRUE(read_file(dir_ / "f", 100).ok());
+  FileRead big = read_file(dir_ / "f", 99);
+  EXPECT_EQ(big.error, EFBIG);
+  EXPECT_TRUE(big.data.empty());
+}
+
+TEST_F(FileIo, AtomicWriteReplacesAndCleansUp) {
+  const stdfs::path p = dir_ / "a" / "b" / "out.txt";
+  ASSERT_TRUE(write_file_atomically(p, "one"));
+  ASSERT_TRUE(write_file_atomically(p, ""));
+  EXPECT_TRUE(read_file(p).ok());
+  EXPECT_EQ(read_file(p).data, "");
+  ASSERT_TRUE(write_file_atomically(p, "two"));
+  EXPECT_EQ(read_file(p).data, "two");
+  std::size_t in_folder = 0;
+  for ([[maybe_unused]] const auto& e : stdfs::directory_iterator(p.parent_path())) ++in_folder;
+  EXPECT_EQ(in_folder, 1u);  // no temporary file left behind
+
+  // The rename fails onto a non-empty folder; nothing is left behind.
+  stdfs::create_directories(dir_ / "taken" / "x");
+  const std::size_t before = entries();
+  Status st = write_file_atomically(dir_ / "taken", "data");
+  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(st.error().rfind("could not write ", 0), 0u) << st.error();
+  EXPECT_EQ(entries(), before);
+  EXPECT_TRUE(stdfs::is_directory(dir_ / "taken" / "x"));
+}
+
+TEST(RemoteFs, RealMountTable) {
+  auto info = read_file("/proc/self/mountinfo");
+  if (!info.ok()) GTEST_SKIP() << "no /proc/self/mountinfo";
+  struct stat st {};
+  ASSERT_EQ(::stat("/proc", &st), 0);
+  EXPECT_EQ(mountinfo_fs_type(info.data, major(st.st_dev), minor(st.st_dev)), "proc");
+  EXPECT_FALSE(is_on_remote_file_system("/proc"));
+  EXPECT_FALSE(is_on_remote_file_system(stdfs::temp_directory_path()));
+  EXPECT_FALSE(is_on_remote_file_system("/no/such/path"));
+}
+
+}  // namespace
+}  // namespace brisklane::fs
