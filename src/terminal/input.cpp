@@ -283,36 +283,66 @@ std::optional<std::string> encode_mouse_report(MouseButton button, bool pressed,
   return out;
 }
 
+// Calls f(code point, its bytes) for each character of `s`; an ill-formed
+// sequence is reported as U+FFFD with the replacement's bytes.
+template <class F>
+void for_each_char(std::string_view s, F&& f) {
+  static constexpr std::string_view kReplacement = "\xef\xbf\xbd";
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      f(static_cast<char32_t>(b), s.substr(i, 1));
+      ++i;
+      continue;
+    }
+    utf8proc_int32_t c = 0;
+    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
+                                    static_cast<utf8proc_ssize_t>(s.size() - i), &c);
+    if (n <= 0) {
+      f(U'\uFFFD', kReplacement);
+      ++i;
+    } else {
+      f(static_cast<char32_t>(c), s.substr(i, static_cast<std::size_t>(n)));
+      i += static_cast<std::size_t>(n);
+    }
+  }
+}
+
 std::string prepare_paste(std::string_view text, bool bracketed) {
-  const std::u32string chars = decode(text);
-  std::u32string kept;
-  kept.reserve(chars.size());
+  std::string out;
   if (bracketed) {
     // Without ESC and CSI the text cannot contain the closing ESC[201~.
-    for (char32_t c : chars) {
-      if (c != 0x1B && c != 0x9B) kept.push_back(c);
-    }
-    return "\x1b[200~" + encode(kept) + "\x1b[201~";
+    out.reserve(text.size() + 12);
+    out += "\x1b[200~";
+    for_each_char(text, [&](char32_t c, std::string_view bytes) {
+      if (c != 0x1B && c != 0x9B) out += bytes;
+    });
+    out += "\x1b[201~";
+    return out;
   }
-  for (char32_t c : chars) {
-    const bool line_or_tab = c == U'\t' || c == U'\n' || c == U'\r';
+  // Controls other than tab and line ends are dropped; every CR LF pair and
+  // every other CR or LF becomes one CR; trailing line ends go.
+  out.reserve(text.size());
+  bool after_cr = false;
+  for_each_char(text, [&](char32_t c, std::string_view bytes) {
+    if (c == U'\n') {
+      if (!after_cr) out.push_back('\r');
+      after_cr = false;
+      return;
+    }
+    if (c == U'\r') {
+      out.push_back('\r');
+      after_cr = true;
+      return;
+    }
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    if (line_or_tab || !control) kept.push_back(c);
-  }
-  while (!kept.empty() && (kept.back() == U'\r' || kept.back() == U'\n')) kept.pop_back();
-  std::u32string out;
-  out.reserve(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (kept[i] == U'\r' && i + 1 < kept.size() && kept[i + 1] == U'\n') {
-      out.push_back(U'\r');
-      ++i;
-    } else if (kept[i] == U'\n') {
-      out.push_back(U'\r');
-    } else {
-      out.push_back(kept[i]);
-    }
-  }
-  return encode(out);
+    if (control && c != U'\t') return;
+    out += bytes;
+    after_cr = false;
+  });
+  while (!out.empty() && out.back() == '\r') out.pop_back();
+  return out;
 }
 
 bool paste_would_run_lines(std::string_view text, bool bracketed) {

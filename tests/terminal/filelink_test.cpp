@@ -1,8 +1,12 @@
 #include "terminal/filelink.hpp"
 
+#include "terminal/url.hpp"
+
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -304,6 +308,74 @@ TEST(LinkAtColumn, WideCharactersAndColumns) {
   EXPECT_EQ(link_at_column(row, 24), std::nullopt);  // ":1"
   EXPECT_EQ(link_at_column(row, 500), std::nullopt);
   EXPECT_EQ(link_at_column({}, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brisklane::terminal
+
+namespace brisklane::terminal {
+namespace {
+
+// Rows assembled at random from the pieces the finders look for: whatever
+// they find must be a well-formed span of the row that passes the path test.
+TEST(LinkFinders, InvariantsOnArbitraryRows) {
+  const std::u32string pieces[] = {
+      U"/",       U"\\",  U":",       U"1",         U"42",   U"0",           U"(",
+      U")",       U",",   U".",       U"-",         U"rs",   U"src",         U"com",
+      U" ",       U"\"",  U"File \"", U"\", line ", U"[",    U"]",           U"{",
+      U"'",       U"\t",  U"\x1b",    U"\u4e2d",    U"C:",   U"NUL",         U"https://",
+      U"http://", U"x",   U"?",       U"\u00a0",    U"#",    U"99999999999", U" src/a.rs",
+      U" b.py",   U":12", U":3:4",    U"(7,2)",     U":5-9", U"dir/x.txt"};
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(0, 40);
+  std::size_t found_urls = 0, found_links = 0, found_located = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::u32string row;
+    for (int n = length(rng); n > 0; --n) row += pieces[pick(rng)];
+    const PathStyle style = round % 2 ? PathStyle::Windows : PathStyle::Posix;
+
+    const auto urls = find_urls(std::u32string_view(row));
+    for (std::size_t k = 0; k < urls.size(); ++k) {
+      const auto& u = urls[k];
+      ASSERT_LT(u.start, u.end);
+      ASSERT_LE(u.end, row.size());
+      EXPECT_EQ(u.text,
+                link_chars::encode(std::u32string_view(row).substr(u.start, u.end - u.start)));
+      if (k > 0) {
+        EXPECT_LE(urls[k - 1].end, u.start);
+      }
+    }
+
+    const auto links = find_file_links(std::u32string_view(row), style);
+    found_urls += urls.size();
+    found_links += links.size();
+    for (const auto& l : links) found_located += l.line.has_value();
+    for (std::size_t k = 0; k < links.size(); ++k) {
+      const auto& l = links[k];
+      ASSERT_LT(l.start, l.end);
+      ASSERT_LE(l.end, row.size());
+      const auto span = std::u32string_view(row).substr(l.start, l.end - l.start);
+      EXPECT_EQ(l.path, link_chars::encode(span));
+      EXPECT_TRUE(looks_like_file_path(span, l.line.has_value(), style)) << l.path;
+      if (l.column) {
+        EXPECT_TRUE(l.line.has_value());
+      }
+      if (k > 0) {
+        EXPECT_LE(links[k - 1].start, l.start);
+        EXPECT_LE(links[k - 1].end, l.start) << "overlapping references";
+      }
+    }
+    for (std::size_t i = 0; i <= row.size(); ++i) {
+      if (file_link_at(row, i, style)) {
+        EXPECT_FALSE(url_at(row, i).has_value());
+      }
+    }
+  }
+  // The pieces do make links; the checks above are not vacuous.
+  EXPECT_GT(found_urls, 100u);
+  EXPECT_GT(found_links, 100u);
+  EXPECT_GT(found_located, 50u);
 }
 
 }  // namespace
