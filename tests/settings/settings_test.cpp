@@ -360,6 +360,50 @@ TEST_F(SettingsFiles, Loading) {
   EXPECT_EQ(broken.problems.at(0).rfind("syntax error: ", 0), 0u);
 }
 
+TEST_F(SettingsFiles, FileFullOfBadValues) {
+  spit(dir_ / "bad.toml", R"(# everything wrong at once
+[appearance]
+theme = "Dark"
+[terminal]
+font_size = 99
+scrollback = -1
+default_shell = 7
+start_directory = false
+shell_integration = "no"
+colour = "red"
+[explorer]
+visible = "yes"
+follow_terminal = 1
+show_hidden = 0.0
+[workspace]
+restore_session = []
+[keys]
+"Ctrl+K" = 5
+"Ctrl+L" = "clear"
+)");
+  auto load = load_settings(dir_ / "bad.toml");
+  EXPECT_FALSE(load.load_failed);
+  // Sections in byte order of their names, keys in byte order inside each.
+  std::vector<std::string> sorted_names = {
+      "appearance.theme",           "explorer.follow_terminal", "explorer.show_hidden",
+      "explorer.visible",           "keys.\"Ctrl+K\"",          "terminal.colour",
+      "terminal.default_shell",     "terminal.font_size",       "terminal.scrollback",
+      "terminal.shell_integration", "terminal.start_directory", "workspace.restore_session"};
+  ASSERT_EQ(load.problems.size(), sorted_names.size());
+  for (std::size_t i = 0; i < load.problems.size(); ++i) {
+    const std::string& p = load.problems[i];
+    EXPECT_EQ(p.find('\n'), std::string::npos);
+    EXPECT_NE(p.find(sorted_names[i]), std::string::npos) << p;
+    const bool says_what_is_used =
+        p.find("; using ") != std::string::npos || p.find("(ignored)") != std::string::npos;
+    EXPECT_TRUE(says_what_is_used) << p;
+  }
+  EXPECT_EQ(load.settings.font_size, 32.0f);
+  EXPECT_EQ(load.settings.scrollback, 0u);
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_EQ(load.settings.keys, (std::vector<Pair>{{"Ctrl+L", "clear"}}));
+}
+
 TEST_F(SettingsFiles, WrittenDefaultsLoadClean) {
   const stdfs::path path = dir_ / "settings.toml";
   ASSERT_TRUE(write_default_settings(path));
