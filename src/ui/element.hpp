@@ -1,0 +1,309 @@
+#pragma once
+// A small element tree for views: rows, columns, containers, text, spaces
+// and buttons, with a layout pass of its own. Views build a tree from the
+// state each frame; the runtime lays it out and draws it, and collects the
+// messages its buttons emit. View code never sees the toolkit underneath.
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/fonts.hpp"
+#include "ui/geometry.hpp"
+#include "ui/paint.hpp"
+
+namespace brisklane::ui {
+
+template <class M>
+class Element {
+ public:
+  enum class Kind : std::uint8_t { Row, Column, Container, Text, Space, Button };
+
+  static Element row(std::vector<Element> children) {
+    Element e(Kind::Row);
+    e.children_ = std::move(children);
+    return e;
+  }
+  static Element column(std::vector<Element> children) {
+    Element e(Kind::Column);
+    e.children_ = std::move(children);
+    return e;
+  }
+  static Element container(Element child) {
+    Element e(Kind::Container);
+    e.children_.push_back(std::move(child));
+    return e;
+  }
+  static Element text(std::string s) {
+    Element e(Kind::Text);
+    e.text_ = std::move(s);
+    return e;
+  }
+  static Element space(Length width = Fill, Length height = Shrink) {
+    Element e(Kind::Space);
+    e.width_ = width;
+    e.height_ = height;
+    return e;
+  }
+  static Element button(Element content, std::optional<M> on_press) {
+    Element e(Kind::Button);
+    e.children_.push_back(std::move(content));
+    e.on_press_ = std::move(on_press);
+    e.padding_ = Padding(4, 10);
+    return e;
+  }
+  static Element button(std::string label, std::optional<M> on_press) {
+    return button(text(std::move(label)), std::move(on_press));
+  }
+
+  // Properties; each returns the element for chaining.
+  Element&& width(Length l) && { return width_ = l, std::move(*this); }
+  Element&& height(Length l) && { return height_ = l, std::move(*this); }
+  Element&& padding(Padding p) && { return padding_ = p, std::move(*this); }
+  Element&& spacing(float s) && { return spacing_ = s, std::move(*this); }
+  Element&& align_x(Align a) && { return align_x_ = a, std::move(*this); }
+  Element&& align_y(Align a) && { return align_y_ = a, std::move(*this); }
+  Element&& center() && { return align_x_ = align_y_ = Align::Center, std::move(*this); }
+  Element&& background(Color c) && { return background_ = c, std::move(*this); }
+  Element&& hover_background(Color c) && { return hover_background_ = c, std::move(*this); }
+  Element&& border(Color c, float width) && {
+    return border_color_ = c, border_width_ = width, std::move(*this);
+  }
+  Element&& radius(float r) && { return radius_ = r, std::move(*this); }
+  Element&& color(Color c) && { return color_ = c, std::move(*this); }
+  Element&& font(FontFace f) && { return font_ = f, std::move(*this); }
+  Element&& size(float s) && { return font_size_ = s, std::move(*this); }
+  // A stable widget id (for focus and scroll operations); else the position.
+  Element&& id(std::string s) && { return id_ = std::move(s), std::move(*this); }
+
+  Kind kind() const { return kind_; }
+  Length width() const { return width_; }
+  Length height() const { return height_; }
+  const std::vector<Element>& children() const { return children_; }
+  const std::string& text() const { return text_; }
+  const std::optional<M>& on_press() const { return on_press_; }
+
+  // Where each element of a tree went.
+  struct Layout {
+    Rect rect;
+    std::vector<Layout> children;
+  };
+
+  // Measures text; the default asks the toolkit's current font atlas.
+  using Measure = std::function<Size(FontFace, float, std::string_view)>;
+
+  // Lays the tree out in `bounds`.
+  Layout layout(Rect bounds, const Measure& measure = paint::measure_text) const {
+    const Size s = resolve({bounds.width, bounds.height}, measure);
+    return place({bounds.x, bounds.y, s.width, s.height}, measure);
+  }
+
+  // Draws a laid-out tree into the current frame and appends the messages
+  // of buttons clicked in it.
+  void draw(const Layout& l, std::vector<M>& emitted, Color inherited_text) const {
+    const Rect& r = l.rect;
+    switch (kind_) {
+      case Kind::Text:
+        paint::text(r.x, r.y, font_, font_size_, color_.value_or(inherited_text), text_);
+        return;
+      case Kind::Space:
+        return;
+      case Kind::Button: {
+        paint::push_id(id_.empty() ? std::string_view("button") : std::string_view(id_));
+        const auto in = paint::button("area", r);
+        paint::pop_id();
+        Color bg = background_.value_or(Color{0, 0, 0, 0});
+        if (in.hovered || in.held) bg = hover_background_.value_or(bg);
+        paint::fill(r, bg, radius_);
+        paint::stroke(r, border_color_, radius_, border_width_);
+        if (in.clicked && on_press_) emitted.push_back(*on_press_);
+        break;
+      }
+      default:
+        if (background_) paint::fill(r, *background_, radius_);
+        paint::stroke(r, border_color_, radius_, border_width_);
+        break;
+    }
+    const Color text_color = color_.value_or(inherited_text);
+    const bool clip = kind_ != Kind::Text;
+    if (clip) paint::push_clip(r);
+    for (std::size_t i = 0; i < children_.size() && i < l.children.size(); ++i) {
+      paint::push_id(static_cast<int>(i));
+      children_[i].draw(l.children[i], emitted, text_color);
+      paint::pop_id();
+    }
+    if (clip) paint::pop_clip();
+  }
+
+ private:
+  explicit Element(Kind k) : kind_(k) {}
+
+  bool horizontal() const { return kind_ == Kind::Row; }
+
+  // The size the content asks for when nothing constrains it.
+  Size natural(const Measure& measure) const {
+    Size content;
+    switch (kind_) {
+      case Kind::Text:
+        content = measure(font_, font_size_, text_);
+        break;
+      case Kind::Space:
+        break;
+      case Kind::Row:
+      case Kind::Column: {
+        float main = 0, cross = 0;
+        for (const auto& c : children_) {
+          const Size s = c.outer_natural(measure);
+          main += horizontal() ? s.width : s.height;
+          cross = std::max(cross, horizontal() ? s.height : s.width);
+        }
+        if (children_.size() > 1) main += spacing_ * static_cast<float>(children_.size() - 1);
+        content = horizontal() ? Size{main, cross} : Size{cross, main};
+        break;
+      }
+      case Kind::Container:
+      case Kind::Button:
+        if (!children_.empty()) content = children_.front().outer_natural(measure);
+        break;
+    }
+    return {content.width + padding_.left + padding_.right,
+            content.height + padding_.top + padding_.bottom};
+  }
+
+  Size outer_natural(const Measure& measure) const {
+    Size n{0, 0};
+    if (width_.kind != Length::Kind::Fixed || height_.kind != Length::Kind::Fixed)
+      n = natural(measure);
+    if (width_.kind == Length::Kind::Fixed) n.width = width_.value;
+    if (height_.kind == Length::Kind::Fixed) n.height = height_.value;
+    return n;
+  }
+
+  static float resolve_axis(Length l, float available, float natural) {
+    switch (l.kind) {
+      case Length::Kind::Fill:
+        return std::max(0.0f, available);
+      case Length::Kind::Fixed:
+        return std::clamp(l.value, 0.0f, std::max(0.0f, available));
+      case Length::Kind::Shrink:
+        break;
+    }
+    return std::clamp(natural, 0.0f, std::max(0.0f, available));
+  }
+
+  // This element's size within the space offered.
+  Size resolve(Size available, const Measure& measure) const {
+    const Size n = (width_.kind == Length::Kind::Shrink || height_.kind == Length::Kind::Shrink)
+                       ? natural(measure)
+                       : Size{};
+    return {resolve_axis(width_, available.width, n.width),
+            resolve_axis(height_, available.height, n.height)};
+  }
+
+  static float align(Align a, float free) {
+    switch (a) {
+      case Align::Start:
+        return 0;
+      case Align::Center:
+        return free / 2;
+      case Align::End:
+        return free;
+    }
+    return 0;
+  }
+
+  Layout place(Rect rect, const Measure& measure) const {
+    Layout out{rect, {}};
+    const Rect inner{rect.x + padding_.left, rect.y + padding_.top,
+                     std::max(0.0f, rect.width - padding_.left - padding_.right),
+                     std::max(0.0f, rect.height - padding_.top - padding_.bottom)};
+    switch (kind_) {
+      case Kind::Text:
+      case Kind::Space:
+        break;
+      case Kind::Container:
+      case Kind::Button:
+        if (!children_.empty()) {
+          const Element& c = children_.front();
+          const Size s = c.resolve({inner.width, inner.height}, measure);
+          const Align ax = kind_ == Kind::Button ? Align::Center : align_x_;
+          const Align ay = kind_ == Kind::Button ? Align::Center : align_y_;
+          out.children.push_back(
+              c.place({inner.x + align(ax, inner.width - s.width),
+                       inner.y + align(ay, inner.height - s.height), s.width, s.height},
+                      measure));
+        }
+        break;
+      case Kind::Row:
+      case Kind::Column:
+        place_linear(inner, measure, out.children);
+        break;
+    }
+    return out;
+  }
+
+  void place_linear(const Rect& inner, const Measure& measure, std::vector<Layout>& out) const {
+    const bool h = horizontal();
+    const float main_total = h ? inner.width : inner.height;
+    const float cross_total = h ? inner.height : inner.width;
+    const std::size_t n = children_.size();
+    float free = main_total - (n > 1 ? spacing_ * static_cast<float>(n - 1) : 0.0f);
+    std::vector<float> main(n, 0.0f);
+    float portions = 0;
+    // Fixed and shrinking children first, in order; fill children share the rest.
+    for (std::size_t i = 0; i < n; ++i) {
+      const Element& c = children_[i];
+      const Length l = h ? c.width_ : c.height_;
+      if (l.kind == Length::Kind::Fill) {
+        portions += std::max(0.0f, l.value);
+        continue;
+      }
+      const Size s = c.outer_natural(measure);
+      main[i] = std::clamp(h ? s.width : s.height, 0.0f, std::max(0.0f, free));
+      free -= main[i];
+    }
+    for (std::size_t i = 0; i < n && portions > 0; ++i) {
+      const Length l = h ? children_[i].width_ : children_[i].height_;
+      if (l.kind == Length::Kind::Fill)
+        main[i] = std::max(0.0f, free) * std::max(0.0f, l.value) / portions;
+    }
+    const Align cross_align = h ? align_y_ : align_x_;
+    float pos = h ? inner.x : inner.y;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Element& c = children_[i];
+      const Size offered = h ? Size{main[i], cross_total} : Size{cross_total, main[i]};
+      const Size s = c.resolve(offered, measure);
+      const float cross = h ? s.height : s.width;
+      const float cross_pos = (h ? inner.y : inner.x) + align(cross_align, cross_total - cross);
+      const Rect r =
+          h ? Rect{pos, cross_pos, main[i], s.height} : Rect{cross_pos, pos, s.width, main[i]};
+      out.push_back(c.place(r, measure));
+      pos += main[i] + spacing_;
+    }
+  }
+
+  Kind kind_;
+  Length width_ = Shrink;
+  Length height_ = Shrink;
+  Padding padding_;
+  float spacing_ = 0;
+  Align align_x_ = Align::Start;
+  Align align_y_ = Align::Start;
+  std::optional<Color> background_;
+  std::optional<Color> hover_background_;
+  Color border_color_{0, 0, 0, 0};
+  float border_width_ = 0;
+  float radius_ = 0;
+  std::optional<Color> color_;
+  FontFace font_ = FontFace::Ui;
+  float font_size_ = kDefaultTextSize;
+  std::string text_;
+  std::string id_;
+  std::optional<M> on_press_;
+  std::vector<Element> children_;
+};
+
+}  // namespace brisklane::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The GPU layer's own environment variables and the choice of back end.
+//   BRISKLANE_GPU_POWER   "low" (default) or "high" (asks Mesa for the
+//                         discrete adapter through DRI_PRIME)
+//   BRISKLANE_GPU_BACKEND "gl" (default) or "software"
+
+#include <string>
+
+#include "fs/status.hpp"
+
+namespace brisklane::ui {
+
+inline constexpr const char* kGpuPowerVariable = "BRISKLANE_GPU_POWER";
+inline constexpr const char* kGpuBackendVariable = "BRISKLANE_GPU_BACKEND";
+
+// Sets each variable to its default only when it is absent; a variable that
+// is present keeps its value, even an empty one. Fails naming the variable
+// and value that could not be set.
+fs::Status apply_gpu_defaults();
+
+enum class Backend { Gl, Software };
+
+struct BackendChoice {
+  Backend backend = Backend::Gl;
+  // Why the choice differs from what was asked for; empty when it does not.
+  std::string fallback_reason;
+};
+
+// Reads the back-end variable's value (null when absent; empty means the
+// default).
+BackendChoice choose_backend(const char* value);
+
+// Applies the power preference to the driver's variables before the first
+// GL context is made.
+void apply_power_preference(const char* value);
+
+}  // namespace brisklane::ui

@@ -1,0 +1,147 @@
+#include "ui/keys.hpp"
+
+#include <SDL.h>
+
+#include <string>
+
+namespace brisklane::ui::keys {
+namespace {
+
+std::string utf8(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+std::optional<NamedKey> named(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+      return NamedKey::Enter;
+    case SDLK_ESCAPE:
+      return NamedKey::Escape;
+    case SDLK_TAB:
+    case SDLK_KP_TAB:
+      return NamedKey::Tab;
+    case SDLK_BACKSPACE:
+    case SDLK_KP_BACKSPACE:
+      return NamedKey::Backspace;
+    case SDLK_DELETE:
+      return NamedKey::Delete;
+    case SDLK_INSERT:
+      return NamedKey::Insert;
+    case SDLK_UP:
+      return NamedKey::Up;
+    case SDLK_DOWN:
+      return NamedKey::Down;
+    case SDLK_LEFT:
+      return NamedKey::Left;
+    case SDLK_RIGHT:
+      return NamedKey::Right;
+    case SDLK_HOME:
+      return NamedKey::Home;
+    case SDLK_END:
+      return NamedKey::End;
+    case SDLK_PAGEUP:
+      return NamedKey::PageUp;
+    case SDLK_PAGEDOWN:
+      return NamedKey::PageDown;
+    case SDLK_SPACE:
+      return NamedKey::Space;
+    default:
+      break;
+  }
+  if (k >= SDLK_F1 && k <= SDLK_F12)
+    return static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (k - SDLK_F1));
+  return std::nullopt;
+}
+
+// Keypad keys that type a character.
+char keypad_char(SDL_Keycode k) {
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<char>('1' + (k - SDLK_KP_1));
+  switch (k) {
+    case SDLK_KP_0:
+      return '0';
+    case SDLK_KP_PERIOD:
+      return '.';
+    case SDLK_KP_DIVIDE:
+      return '/';
+    case SDLK_KP_MULTIPLY:
+      return '*';
+    case SDLK_KP_MINUS:
+      return '-';
+    case SDLK_KP_PLUS:
+      return '+';
+    case SDLK_KP_EQUALS:
+      return '=';
+    default:
+      return 0;
+  }
+}
+
+bool modifier_only(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<KeyEvent> from_sdl(const SDL_Event& event, bool captured) {
+  const SDL_Keysym& sym = event.key.keysym;
+  if (modifier_only(sym.sym)) return std::nullopt;
+  KeyEvent k;
+  const Uint16 mod = sym.mod;
+  k.modifiers.ctrl = (mod & KMOD_CTRL) != 0;
+  k.modifiers.shift = (mod & KMOD_SHIFT) != 0;
+  k.modifiers.alt = (mod & KMOD_ALT) != 0;
+  k.modifiers.logo = (mod & KMOD_GUI) != 0;
+  k.modifiers.altgr = (mod & KMOD_MODE) != 0;
+  k.captured = captured;
+  k.repeat = event.key.repeat != 0;
+  if (auto n = named(sym.sym)) {
+    k.key = *n;
+    if (*n == NamedKey::Space) k.character = " ";
+  } else if (const char c = keypad_char(sym.sym)) {
+    k.key = NamedKey::Character;
+    k.character = std::string(1, c);
+  } else if (sym.sym >= 0x20 && sym.sym != 0x7F && (sym.sym & SDLK_SCANCODE_MASK) == 0) {
+    // For character keys SDL's key code is the layout's unshifted character.
+    k.key = NamedKey::Character;
+    k.character = utf8(static_cast<char32_t>(sym.sym));
+  } else {
+    k.key = NamedKey::Other;
+  }
+  return k;
+}
+
+}  // namespace brisklane::ui::keys

@@ -1,0 +1,98 @@
+#include "ui/paint.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace brisklane::ui::paint {
+namespace {
+
+ImFont* face_font(FontFace face) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  const int i = static_cast<int>(face);
+  return i < atlas->Fonts.Size ? atlas->Fonts[i] : ImGui::GetFont();
+}
+
+ImU32 u32(Color c) {
+  return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a));
+}
+
+}  // namespace
+
+Size measure_text(FontFace face, float size, std::string_view text) {
+  const ImVec2 s =
+      face_font(face)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  return {s.x, s.y};
+}
+
+void fill(const Rect& r, Color c, float radius) {
+  if (c.a <= 0) return;
+  ImGui::GetWindowDrawList()->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, u32(c),
+                                            radius);
+}
+
+void stroke(const Rect& r, Color c, float radius, float width) {
+  if (c.a <= 0 || width <= 0) return;
+  // The stroke lies inside the rectangle.
+  const float h = width / 2;
+  ImGui::GetWindowDrawList()->AddRect({r.x + h, r.y + h}, {r.x + r.width - h, r.y + r.height - h},
+                                      u32(c), std::max(0.0f, radius - h), 0, width);
+}
+
+void text(float x, float y, FontFace face, float size, Color c, std::string_view s) {
+  ImGui::GetWindowDrawList()->AddText(face_font(face), size, {x, y}, u32(c), s.data(),
+                                      s.data() + s.size());
+}
+
+void push_clip(const Rect& r) {
+  ImGui::GetWindowDrawList()->PushClipRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, true);
+}
+void pop_clip() {
+  ImGui::GetWindowDrawList()->PopClipRect();
+}
+
+void push_id(int n) {
+  ImGui::PushID(n);
+}
+void push_id(std::string_view s) {
+  ImGui::PushID(s.data(), s.data() + s.size());
+}
+void pop_id() {
+  ImGui::PopID();
+}
+
+Interaction button(std::string_view id, const Rect& r) {
+  Interaction out;
+  if (r.width <= 0 || r.height <= 0) return out;
+  ImGui::SetCursorScreenPos({r.x, r.y});
+  ImGui::PushID(id.data(), id.data() + id.size());
+  out.clicked = ImGui::InvisibleButton("##b", {r.width, r.height});
+  ImGui::PopID();
+  out.hovered = ImGui::IsItemHovered();
+  out.held = ImGui::IsItemActive();
+  return out;
+}
+
+}  // namespace brisklane::ui::paint
+
+namespace brisklane::ui::paint {
+
+void begin_root(Size display) {
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize({display.width, display.height});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+  ImGui::Begin("##brisklane", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar(3);
+}
+
+void end_root() {
+  ImGui::End();
+}
+
+}  // namespace brisklane::ui::paint

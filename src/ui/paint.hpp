@@ -1,0 +1,44 @@
+#pragma once
+// Drawing primitives the element layer is built on. They draw into the
+// current toolkit frame; nothing outside src/ui calls them.
+
+#include <string>
+#include <string_view>
+
+#include "ui/fonts.hpp"
+#include "ui/geometry.hpp"
+
+namespace brisklane::ui::paint {
+
+Size measure_text(FontFace face, float size, std::string_view text);
+
+void fill(const Rect& r, Color c, float radius);
+void stroke(const Rect& r, Color c, float radius, float width);
+void text(float x, float y, FontFace face, float size, Color c, std::string_view s);
+
+// Clip everything drawn until pop_clip to the rectangle.
+void push_clip(const Rect& r);
+void pop_clip();
+
+// Scoped widget ids.
+void push_id(int n);
+void push_id(std::string_view s);
+void pop_id();
+
+struct Interaction {
+  bool hovered = false;
+  bool held = false;
+  bool clicked = false;
+};
+// A clickable area; `id` is unique within the current id scope.
+Interaction button(std::string_view id, const Rect& r);
+
+}  // namespace brisklane::ui::paint
+
+namespace brisklane::ui::paint {
+
+// The one borderless window every frame draws into, covering the display.
+void begin_root(Size display);
+void end_root();
+
+}  // namespace brisklane::ui::paint

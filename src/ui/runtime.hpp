@@ -1,0 +1,290 @@
+#pragma once
+// The event loop for an application of message type M: boot, update, view,
+// subscriptions and title, plugged in as functions. It owns the main thread
+// until the window closes. Messages come from the view, from window events,
+// from timers, and from any thread through post(); the loop sleeps until
+// one of them arrives and draws only when something changed.
+
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "fs/status.hpp"
+#include "log/log.hpp"
+#include "ui/element.hpp"
+#include "ui/events.hpp"
+#include "ui/shell.hpp"
+#include "ui/subscription.hpp"
+#include "ui/task.hpp"
+
+namespace brisklane::ui {
+
+template <class State, class M>
+struct Application {
+  std::function<std::pair<State, Task<M>>()> boot;
+  std::function<Task<M>(State&, M)> update;
+  std::function<Element<M>(const State&)> view;
+  std::function<Subscriptions<M>(const State&)> subscription;
+  std::function<std::string(const State&)> title;
+  std::function<std::optional<M>(const WindowEvent&)> on_window_event;
+  std::function<Theme(const State&)> theme;  // optional
+};
+
+// The main-thread inbox: filled from any thread, drained by the loop.
+template <class M>
+class Inbox {
+ public:
+  explicit Inbox(std::function<void()> wake) : wake_(std::move(wake)) {}
+  void post(M message) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(message));
+    }
+    wake_();
+  }
+  std::deque<M> drain() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(queue_, {});
+  }
+  const std::function<void()>& wake() const { return wake_; }
+
+ private:
+  std::mutex mutex_;
+  std::deque<M> queue_;
+  std::function<void()> wake_;
+};
+
+namespace detail {
+template <class M>
+std::weak_ptr<Inbox<M>>& current_inbox() {
+  static std::weak_ptr<Inbox<M>> inbox;
+  return inbox;
+}
+inline std::function<void()>& current_waker() {
+  static std::function<void()> wake;
+  return wake;
+}
+
+// Runs a job on a detached thread; it delivers exactly one message.
+template <class M>
+void start_job(typename Task<M>::Job job, std::shared_ptr<Inbox<M>> inbox) {
+  std::thread([job = std::move(job), inbox = std::move(inbox)] {
+    std::optional<M> out;
+    auto fail = [&](const std::string& what) {
+      try {
+        out = job.on_failure(what);
+      } catch (...) {
+        log::error("brisklane::ui::task", "a job's failure handler failed: {}", what);
+      }
+    };
+    try {
+      out = job.run();
+    } catch (const std::exception& e) {
+      fail(e.what());
+    } catch (...) {
+      fail("unknown error");
+    }
+    if (out) inbox->post(std::move(*out));
+  }).detach();
+}
+}  // namespace detail
+
+// Posts a message to the running loop of message type M from any thread.
+// Returns false when no loop of that type runs.
+template <class M>
+bool post(M message) {
+  if (auto inbox = detail::current_inbox<M>().lock()) {
+    inbox->post(std::move(message));
+    return true;
+  }
+  return false;
+}
+
+// A function that wakes the running loop from any thread so it redraws;
+// it does nothing once the loop has ended.
+inline std::function<void()> waker() {
+  auto w = detail::current_waker();
+  return w ? w : [] {};
+}
+
+// Keeps the timers the application asks for, by identity.
+template <class M>
+class TimerSet {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  void update(const Subscriptions<M>& wanted, Clock::time_point now) {
+    std::vector<Running> next;
+    for (const Timer<M>& t : wanted) {
+      if (t.period.count() <= 0) continue;
+      bool seen = false;
+      for (const auto& n : next) seen = seen || same_identity(n.timer, t);
+      if (seen) continue;
+      Clock::time_point due = now + t.period;
+      for (const auto& r : running_)
+        if (same_identity(r.timer, t)) due = r.due;
+      next.push_back({t, due});
+    }
+    running_ = std::move(next);
+  }
+
+  // Messages of the timers due by `now`. A timer that fell behind fires once
+  // and skips the ticks it missed.
+  std::vector<M> fire(Clock::time_point now) {
+    std::vector<M> out;
+    for (auto& r : running_) {
+      if (now < r.due) continue;
+      out.push_back(r.timer.message);
+      while (r.due <= now) r.due += r.timer.period;
+    }
+    return out;
+  }
+
+  std::optional<Clock::time_point> next_due() const {
+    std::optional<Clock::time_point> best;
+    for (const auto& r : running_)
+      if (!best || r.due < *best) best = r.due;
+    return best;
+  }
+  std::size_t size() const { return running_.size(); }
+
+ private:
+  struct Running {
+    Timer<M> timer;
+    Clock::time_point due;
+  };
+  std::vector<Running> running_;
+};
+
+template <class State, class M>
+fs::Status run(const WindowSettings& settings, Application<State, M> app) {
+  using Clock = std::chrono::steady_clock;
+  Shell shell;
+  if (auto opened = shell.open(settings); !opened) return opened;
+  auto inbox = std::make_shared<Inbox<M>>(shell.waker());
+  detail::current_inbox<M>() = inbox;
+  detail::current_waker() = shell.waker();
+  struct Reset {
+    ~Reset() {
+      detail::current_inbox<M>().reset();
+      detail::current_waker() = nullptr;
+    }
+  } reset;
+
+  auto [state, first] = app.boot();
+  std::deque<M> queue;
+  TimerSet<M> timers;
+  std::vector<std::function<M(Screenshot)>> screenshot_waiters;
+  bool close = false;
+  int frames_due = 2;  // the toolkit shows state changes one frame late
+
+  auto execute = [&](Task<M>& task) {
+    for (auto& op : task.ops()) {
+      std::visit(
+          [&](auto& o) {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, typename Task<M>::Send>) {
+              queue.push_back(std::move(o.message));
+            } else if constexpr (std::is_same_v<T, typename Task<M>::Job>) {
+              detail::start_job<M>(std::move(o), inbox);
+            } else if constexpr (std::is_same_v<T, typename Task<M>::Focus>) {
+              shell.ops().focus(o.id);
+            } else if constexpr (std::is_same_v<T, typename Task<M>::FocusNext>) {
+              shell.ops().focus_next();
+            } else if constexpr (std::is_same_v<T, typename Task<M>::FocusPrevious>) {
+              shell.ops().focus_previous();
+            } else if constexpr (std::is_same_v<T, typename Task<M>::UnfocusAll>) {
+              shell.ops().unfocus_all();
+            } else if constexpr (std::is_same_v<T, typename Task<M>::SelectAll>) {
+              shell.ops().select_all(o.id);
+            } else if constexpr (std::is_same_v<T, typename Task<M>::SnapTo>) {
+              shell.ops().snap_to(o.id, o.x, o.y);
+            } else if constexpr (std::is_same_v<T, typename Task<M>::ReadClipboard>) {
+              queue.push_back(o.then(shell.read_clipboard()));
+            } else if constexpr (std::is_same_v<T, typename Task<M>::WriteClipboard>) {
+              shell.write_clipboard(o.text);
+            } else if constexpr (std::is_same_v<T, typename Task<M>::RequestAttention>) {
+              shell.request_attention();
+            } else if constexpr (std::is_same_v<T, typename Task<M>::TakeScreenshot>) {
+              screenshot_waiters.push_back(std::move(o.then));
+            } else if constexpr (std::is_same_v<T, typename Task<M>::CloseWindow>) {
+              close = true;
+            }
+          },
+          op);
+    }
+  };
+
+  auto after_update = [&] {
+    timers.update(app.subscription(state), Clock::now());
+    shell.set_title(app.title(state));
+  };
+
+  if (app.theme) shell.set_theme(app.theme(state));
+  execute(first);
+  after_update();
+
+  while (!close) {
+    // Messages first: they may change what is drawn and which timers run.
+    for (auto& m : inbox->drain()) queue.push_back(std::move(m));
+    for (auto& m : timers.fire(Clock::now())) queue.push_back(std::move(m));
+    if (!queue.empty()) {
+      while (!queue.empty() && !close) {
+        M m = std::move(queue.front());
+        queue.pop_front();
+        Task<M> t = app.update(state, std::move(m));
+        execute(t);
+      }
+      after_update();
+      if (app.theme) shell.set_theme(app.theme(state));
+      frames_due = std::max(frames_due, 2);
+      if (close) break;
+    }
+
+    if (frames_due > 0 || !screenshot_waiters.empty()) {
+      shell.begin_frame();
+      const Size display = shell.display_size();
+      Element<M> root = app.view(state);
+      const auto layout = root.layout({0, 0, display.width, display.height});
+      std::vector<M> emitted;
+      root.draw(layout, emitted, shell.theme().text);
+      const bool want_shot = !screenshot_waiters.empty();
+      auto shot = shell.end_frame(want_shot);
+      --frames_due;
+      if (want_shot) {
+        for (auto& then : screenshot_waiters) queue.push_back(then(shot.value_or(Screenshot{})));
+        screenshot_waiters.clear();
+      }
+      for (auto& m : emitted) queue.push_back(std::move(m));
+    }
+
+    std::optional<std::chrono::milliseconds> timeout;
+    if (frames_due > 0 || !queue.empty() || !screenshot_waiters.empty()) {
+      timeout = std::chrono::milliseconds(0);
+    } else if (auto due = timers.next_due()) {
+      const auto left = *due - Clock::now();
+      // Round up so the loop does not wake just before the tick is due.
+      timeout = std::max(std::chrono::milliseconds(0),
+                         std::chrono::ceil<std::chrono::milliseconds>(left));
+    }
+    Shell::Input in = shell.wait(timeout);
+    if (in.quit) break;
+    for (const auto& ev : in.events)
+      if (app.on_window_event)
+        if (auto m = app.on_window_event(ev)) queue.push_back(std::move(*m));
+    if (in.redraw) frames_due = std::max(frames_due, 2);
+    if (in.woken) frames_due = std::max(frames_due, 1);
+  }
+  return fs::Status::success();
+}
+
+}  // namespace brisklane::ui

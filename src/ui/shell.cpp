@@ -1,0 +1,490 @@
+#include "ui/shell.hpp"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+#include <imgui_internal.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "log/log.hpp"
+#include "ui/fonts.hpp"
+#include "ui/gpu.hpp"
+#include "ui/icon.hpp"
+#include "ui/keys.hpp"
+#include "ui/paint.hpp"
+
+namespace brisklane::ui {
+namespace {
+
+constexpr std::string_view kWindowTarget = "brisklane::ui::window";
+constexpr std::string_view kGpuTarget = "brisklane::ui::gpu";
+
+// Shared with every waker handed out; outlives the shell.
+struct WakeState {
+  std::mutex mutex;
+  bool closed = false;
+  std::atomic<bool> pending{false};
+  Uint32 type = 0;
+};
+
+void sdl_log(void*, int, SDL_LogPriority priority, const char* message) {
+  log::Level level = log::Level::info;
+  switch (priority) {
+    case SDL_LOG_PRIORITY_VERBOSE:
+      level = log::Level::trace;
+      break;
+    case SDL_LOG_PRIORITY_DEBUG:
+      level = log::Level::debug;
+      break;
+    case SDL_LOG_PRIORITY_INFO:
+      level = log::Level::info;
+      break;
+    case SDL_LOG_PRIORITY_WARN:
+      level = log::Level::warn;
+      break;
+    default:
+      level = log::Level::error;
+      break;
+  }
+  log::write(level, "sdl", message ? message : "");
+}
+
+// Routes SDL's own log into ours, letting through what our filter wants.
+void bridge_sdl_log() {
+  SDL_LogSetOutputFunction(sdl_log, nullptr);
+  SDL_LogPriority p = SDL_LOG_PRIORITY_CRITICAL;
+  if (log::enabled("sdl", log::Level::error)) p = SDL_LOG_PRIORITY_ERROR;
+  if (log::enabled("sdl", log::Level::warn)) p = SDL_LOG_PRIORITY_WARN;
+  if (log::enabled("sdl", log::Level::info)) p = SDL_LOG_PRIORITY_INFO;
+  if (log::enabled("sdl", log::Level::debug)) p = SDL_LOG_PRIORITY_DEBUG;
+  if (log::enabled("sdl", log::Level::trace)) p = SDL_LOG_PRIORITY_VERBOSE;
+  SDL_LogSetAllPriority(p);
+}
+
+// GL entry points, loaded through SDL so we need not link libGL ourselves.
+struct Gl {
+  void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+  void(APIENTRY* ClearColor)(GLfloat, GLfloat, GLfloat, GLfloat) = nullptr;
+  void(APIENTRY* Clear)(GLbitfield) = nullptr;
+  void(APIENTRY* ReadBuffer)(GLenum) = nullptr;
+  void(APIENTRY* PixelStorei)(GLenum, GLint) = nullptr;
+  void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
+  const GLubyte*(APIENTRY* GetString)(GLenum) = nullptr;
+
+  bool load() {
+    auto get = [](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
+      return fn != nullptr;
+    };
+    return get(Viewport, "glViewport") && get(ClearColor, "glClearColor") &&
+           get(Clear, "glClear") && get(ReadBuffer, "glReadBuffer") &&
+           get(PixelStorei, "glPixelStorei") && get(ReadPixels, "glReadPixels") &&
+           get(GetString, "glGetString");
+  }
+};
+
+}  // namespace
+
+struct Shell::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl_context = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  Backend backend = Backend::Software;
+  Gl gl;
+  ImGuiContext* imgui = nullptr;
+  bool sdl_up = false;
+  bool platform_up = false;
+  bool renderer_up = false;
+  std::shared_ptr<WakeState> wake = std::make_shared<WakeState>();
+  std::string title;
+  Theme theme;
+  WidgetOps ops;
+  bool focused = true;
+  bool text_input_active = false;  // as of the last frame drawn
+  std::optional<KeyEvent> pending_key;
+  bool drop_had_files = false;
+
+  ~Impl() {
+    {
+      std::lock_guard lock(wake->mutex);
+      wake->closed = true;
+    }
+    if (renderer_up) {
+      if (backend == Backend::Gl)
+        ImGui_ImplOpenGL3_Shutdown();
+      else
+        ImGui_ImplSDLRenderer_Shutdown();
+    }
+    if (platform_up) ImGui_ImplSDL2_Shutdown();
+    if (imgui) ImGui::DestroyContext(imgui);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (gl_context) SDL_GL_DeleteContext(gl_context);
+    if (window) SDL_DestroyWindow(window);
+    if (sdl_up) SDL_Quit();
+  }
+
+  SDL_Window* make_window(const WindowSettings& s, Uint32 extra) {
+    SDL_Window* w =
+        SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, s.width,
+                         s.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | extra);
+    if (w) SDL_SetWindowMinimumSize(w, s.min_width, s.min_height);
+    return w;
+  }
+
+  // Returns an empty text on success, else why GL cannot be used.
+  std::string try_gl(const WindowSettings& s) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    window = make_window(s, SDL_WINDOW_OPENGL);
+    if (!window) return std::string("no OpenGL window: ") + SDL_GetError();
+    gl_context = SDL_GL_CreateContext(window);
+    if (!gl_context) return std::string("no OpenGL 3.2 context: ") + SDL_GetError();
+    SDL_GL_MakeCurrent(window, gl_context);
+    SDL_GL_SetSwapInterval(1);
+    if (!gl.load()) return "the OpenGL driver lacks basic entry points";
+    return {};
+  }
+
+  void drop_gl() {
+    if (gl_context) SDL_GL_DeleteContext(gl_context);
+    gl_context = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+  }
+
+  fs::Status open(const WindowSettings& s) {
+    bridge_sdl_log();
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+      return fs::Status::failure(std::string("Could not start the window system: ") +
+                                 SDL_GetError());
+    sdl_up = true;
+    wake->type = SDL_RegisterEvents(1);
+    if (wake->type == static_cast<Uint32>(-1))
+      return fs::Status::failure("Could not register the wake-up event");
+
+    apply_power_preference(std::getenv(kGpuPowerVariable));
+    BackendChoice choice = choose_backend(std::getenv(kGpuBackendVariable));
+    if (!choice.fallback_reason.empty())
+      log::warn(kGpuTarget, "{}; using the software renderer", choice.fallback_reason);
+    backend = choice.backend;
+    if (backend == Backend::Gl) {
+      const std::string why = try_gl(s);
+      if (!why.empty()) {
+        log::warn(kGpuTarget, "OpenGL back end unavailable ({}); using the software renderer", why);
+        drop_gl();
+        backend = Backend::Software;
+      }
+    }
+    if (backend == Backend::Software) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      window = make_window(s, 0);
+      if (!window)
+        return fs::Status::failure(std::string("Could not create the window: ") + SDL_GetError());
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer)
+        return fs::Status::failure(std::string("Could not create the software renderer: ") +
+                                   SDL_GetError());
+    }
+    title = s.title;
+
+    if (s.icon) {
+      Screenshot icon = render_icon(kIconSize);
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+      if (surface) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+      }
+    }
+
+    IMGUI_CHECKVERSION();
+    imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.AntiAliasedFill = true;
+    style.AntiAliasedLines = true;
+    if (!load_fonts(s.text_size)) return fs::Status::failure("Could not build the font atlas");
+    if (backend == Backend::Gl) {
+      platform_up = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
+      renderer_up = ImGui_ImplOpenGL3_Init("#version 150");
+      const auto* version = gl.GetString(GL_VERSION);
+      const auto* device = gl.GetString(GL_RENDERER);
+      log::info(kGpuTarget, "OpenGL back end: {} ({})",
+                device ? reinterpret_cast<const char*>(device) : "?",
+                version ? reinterpret_cast<const char*>(version) : "?");
+    } else {
+      platform_up = ImGui_ImplSDL2_InitForSDLRenderer(window);
+      renderer_up = ImGui_ImplSDLRenderer_Init(renderer);
+      log::info(kGpuTarget, "software back end");
+    }
+    if (!platform_up || !renderer_up)
+      return fs::Status::failure("Could not start the interface toolkit's back ends");
+    focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    return fs::Status::success();
+  }
+
+  void flush_key(Input& in) {
+    if (pending_key) in.events.emplace_back(std::move(*pending_key));
+    pending_key.reset();
+  }
+
+  void handle(const SDL_Event& e, Input& in) {
+    if (e.type == wake->type) {
+      wake->pending.store(false);
+      in.woken = true;
+      return;
+    }
+    const bool escape =
+        (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE;
+    // Escape would revert a text input's edits; the application decides what it means.
+    if (!escape) ImGui_ImplSDL2_ProcessEvent(&e);
+
+    if (e.type == SDL_TEXTINPUT) {
+      if (pending_key && !pending_key->text) pending_key->text = std::string(e.text.text);
+      flush_key(in);
+      in.redraw = true;
+      return;
+    }
+    flush_key(in);
+    switch (e.type) {
+      case SDL_KEYDOWN:
+        pending_key = keys::from_sdl(e, text_input_active);
+        in.redraw = true;
+        break;
+      case SDL_KEYUP:
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEWHEEL:
+      case SDL_TEXTEDITING:
+        in.redraw = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused = true;
+            in.events.emplace_back(FocusChanged{true});
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused = false;
+            in.events.emplace_back(FocusChanged{false});
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            in.events.emplace_back(CloseRequested{});
+            break;
+          default:
+            break;
+        }
+        in.redraw = true;
+        break;
+      case SDL_DROPBEGIN:
+        drop_had_files = false;
+        in.events.emplace_back(FileHovered{});
+        break;
+      case SDL_DROPFILE:
+        if (e.drop.file) {
+          drop_had_files = true;
+          in.events.emplace_back(FileDropped{std::string(e.drop.file)});
+          SDL_free(e.drop.file);
+        }
+        break;
+      case SDL_DROPTEXT:
+        if (e.drop.file) SDL_free(e.drop.file);
+        break;
+      case SDL_DROPCOMPLETE:
+        if (!drop_had_files) in.events.emplace_back(FilesHoveredLeft{});
+        drop_had_files = false;
+        in.redraw = true;
+        break;
+      case SDL_QUIT:
+        in.quit = true;
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+Shell::Shell() : impl_(std::make_unique<Impl>()) {}
+Shell::~Shell() = default;
+
+fs::Status Shell::open(const WindowSettings& settings) {
+  return impl_->open(settings);
+}
+
+std::function<void()> Shell::waker() const {
+  return [wake = impl_->wake] {
+    if (wake->pending.exchange(true)) return;
+    std::lock_guard lock(wake->mutex);
+    if (wake->closed) return;
+    SDL_Event e{};
+    e.type = wake->type;
+    if (SDL_PushEvent(&e) != 1) wake->pending.store(false);
+  };
+}
+
+Shell::Input Shell::wait(std::optional<std::chrono::milliseconds> timeout) {
+  Input in;
+  SDL_Event e;
+  int got = 0;
+  if (!timeout)
+    got = SDL_WaitEvent(&e);
+  else if (timeout->count() <= 0)
+    got = SDL_PollEvent(&e);
+  else
+    got =
+        SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(timeout->count(), 1 << 30)));
+  if (got) {
+    impl_->handle(e, in);
+    while (SDL_PollEvent(&e)) impl_->handle(e, in);
+  }
+  impl_->flush_key(in);
+  return in;
+}
+
+void Shell::set_title(const std::string& title) {
+  if (title == impl_->title) return;
+  impl_->title = title;
+  SDL_SetWindowTitle(impl_->window, title.c_str());
+}
+
+void Shell::set_theme(const Theme& theme) {
+  impl_->theme = theme;
+  ImGuiStyle& style = ImGui::GetStyle();
+  const Color t = theme.text;
+  style.Colors[ImGuiCol_Text] = ImVec4(t.r, t.g, t.b, t.a);
+  const Color p = theme.primary;
+  style.Colors[ImGuiCol_NavHighlight] = ImVec4(p.r, p.g, p.b, p.a);
+  style.Colors[ImGuiCol_TextSelectedBg] = ImVec4(p.r, p.g, p.b, 0.35f);
+}
+
+const Theme& Shell::theme() const {
+  return impl_->theme;
+}
+
+Size Shell::display_size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Shell::begin_frame() {
+  if (impl_->backend == Backend::Gl)
+    ImGui_ImplOpenGL3_NewFrame();
+  else
+    ImGui_ImplSDLRenderer_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  impl_->ops.begin_frame();
+  if (impl_->ops.take_unfocus_all()) {
+    ImGui::ClearActiveID();
+    ImGui::FocusWindow(nullptr);
+  }
+  paint::begin_root(display_size());
+}
+
+std::optional<Screenshot> Shell::end_frame(bool screenshot) {
+  paint::end_root();
+  ImGui::Render();
+  Impl& s = *impl_;
+  s.text_input_active = ImGui::GetIO().WantTextInput;
+  const Color bg = s.theme.background;
+  std::optional<Screenshot> shot;
+  int w = 0, h = 0;
+  if (s.backend == Backend::Gl) {
+    SDL_GL_GetDrawableSize(s.window, &w, &h);
+    s.gl.Viewport(0, 0, w, h);
+    s.gl.ClearColor(bg.r, bg.g, bg.b, 1.0f);
+    s.gl.Clear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (screenshot && w > 0 && h > 0) {
+      Screenshot img;
+      img.width = w;
+      img.height = h;
+      img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+      s.gl.ReadBuffer(GL_BACK);
+      s.gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+      std::vector<std::uint8_t> raw(img.rgba.size());
+      s.gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+      const std::size_t row = static_cast<std::size_t>(w) * 4;
+      for (int y = 0; y < h; ++y)  // GL rows run bottom to top
+        std::copy_n(&raw[static_cast<std::size_t>(h - 1 - y) * row], row, &img.rgba[y * row]);
+      shot = std::move(img);
+    }
+    SDL_GL_SwapWindow(s.window);
+  } else {
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    SDL_SetRenderDrawColor(s.renderer, static_cast<Uint8>(std::lround(bg.r * 255)),
+                           static_cast<Uint8>(std::lround(bg.g * 255)),
+                           static_cast<Uint8>(std::lround(bg.b * 255)), 255);
+    SDL_RenderClear(s.renderer);
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    if (screenshot && w > 0 && h > 0) {
+      Screenshot img;
+      img.width = w;
+      img.height = h;
+      img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+      if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(),
+                               w * 4) == 0)
+        shot = std::move(img);
+      else
+        log::warn(kWindowTarget, "could not read the window back: {}", SDL_GetError());
+    }
+    SDL_RenderPresent(s.renderer);
+  }
+  if (shot) {
+    for (std::size_t i = 3; i < shot->rgba.size(); i += 4)
+      shot->rgba[i] = 255;  // a window is opaque
+    int lw = 0, lh = 0;
+    SDL_GetWindowSize(s.window, &lw, &lh);
+    shot->scale = lw > 0 ? static_cast<float>(w) / static_cast<float>(lw) : 1.0f;
+  }
+  return shot;
+}
+
+WidgetOps& Shell::ops() {
+  return impl_->ops;
+}
+bool Shell::focused() const {
+  return impl_->focused;
+}
+
+std::optional<std::string> Shell::read_clipboard() {
+  if (!SDL_HasClipboardText()) return std::nullopt;
+  char* text = SDL_GetClipboardText();
+  if (!text) return std::nullopt;
+  std::string out(text);
+  SDL_free(text);
+  return out;
+}
+
+void Shell::write_clipboard(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) != 0)
+    log::warn(kWindowTarget, "could not set the clipboard: {}", SDL_GetError());
+}
+
+void Shell::request_attention() {
+  if (!impl_->focused) SDL_FlashWindow(impl_->window, SDL_FLASH_UNTIL_FOCUSED);
+}
+
+}  // namespace brisklane::ui

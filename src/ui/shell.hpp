@@ -1,0 +1,76 @@
+#pragma once
+// The runtime's window side: SDL window, GPU back end, toolkit frames,
+// input translation and the cross-thread wake-up. It knows nothing of the
+// application; runtime.hpp drives it for any message type.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fs/status.hpp"
+#include "ui/events.hpp"
+#include "ui/geometry.hpp"
+#include "ui/task.hpp"
+#include "ui/widget_ops.hpp"
+
+namespace brisklane::ui {
+
+struct WindowSettings {
+  std::string title = "Brisklane";
+  int width = 1200;
+  int height = 760;
+  int min_width = 480;
+  int min_height = 300;
+  float text_size = 16.0f;
+  bool icon = true;
+};
+
+class Shell {
+ public:
+  Shell();
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Creates the window, the GPU back end (falling back to software) and the
+  // toolkit context with its fonts.
+  fs::Status open(const WindowSettings& settings);
+
+  // Wakes wait() from any thread; calls made before the loop picks the
+  // wake-up up are merged into one. Safe to call after the shell is gone.
+  std::function<void()> waker() const;
+
+  struct Input {
+    std::vector<WindowEvent> events;  // for the application's event mapping
+    bool redraw = false;              // something the interface must show
+    bool woken = false;               // waker() was called
+    bool quit = false;                // the process was asked to end (signal)
+  };
+  // Waits at most `timeout` (forever when absent) for something to happen,
+  // then takes everything that is queued.
+  Input wait(std::optional<std::chrono::milliseconds> timeout);
+
+  void set_title(const std::string& title);
+  void set_theme(const Theme& theme);
+  const Theme& theme() const;
+  Size display_size() const;
+
+  void begin_frame();
+  // Draws the frame; with `screenshot`, reads it back before showing it.
+  std::optional<Screenshot> end_frame(bool screenshot);
+
+  WidgetOps& ops();
+  bool focused() const;
+  std::optional<std::string> read_clipboard();
+  void write_clipboard(const std::string& text);
+  void request_attention();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brisklane::ui

@@ -1,0 +1,132 @@
+#include "ui/element.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "ui/headless.hpp"
+
+namespace brisklane::ui {
+namespace {
+
+using Msg = std::variant<int, std::string>;
+using E = Element<Msg>;
+
+// Every character 8 wide, lines 16 high: geometry independent of fonts.
+Size fake_measure(FontFace, float, std::string_view s) {
+  return {8.0f * static_cast<float>(s.size()), 16.0f};
+}
+
+TEST(Layout, RowSharesSpaceByPortion) {
+  const E root = E::row({
+                            E::space(Fixed(100), Fill),
+                            E::space(Fill, Fill),
+                            E::space(FillPortion(3), Fill),
+                            E::text("abcd"),
+                        })
+                     .spacing(10)
+                     .padding(Padding(5, 20))
+                     .width(Fill)
+                     .height(Fill);
+  const auto l = root.layout({0, 0, 1000, 200}, fake_measure);
+  EXPECT_EQ(l.rect, (Rect{0, 0, 1000, 200}));
+  ASSERT_EQ(l.children.size(), 4u);
+  // Inner width 960; spacing 30; fixed 100 and text 32 leave 798 for 1 + 3 portions.
+  EXPECT_EQ(l.children[0].rect, (Rect{20, 5, 100, 190}));
+  EXPECT_FLOAT_EQ(l.children[1].rect.x, 130);
+  EXPECT_FLOAT_EQ(l.children[1].rect.width, 798.0f / 4);
+  EXPECT_FLOAT_EQ(l.children[2].rect.width, 798.0f * 3 / 4);
+  EXPECT_EQ(l.children[3].rect, (Rect{948, 5, 32, 16}));
+}
+
+TEST(Layout, ColumnAndAlignment) {
+  const E root = E::column({
+                               E::text("top").width(Fill),
+                               E::space(Shrink, Fill),
+                               E::text("ab").width(Shrink),
+                           })
+                     .align_x(Align::End)
+                     .width(Fill)
+                     .height(Fill);
+  const auto l = root.layout({10, 20, 300, 100}, fake_measure);
+  EXPECT_EQ(l.children[0].rect, (Rect{10, 20, 300, 16}));
+  EXPECT_EQ(l.children[1].rect, (Rect{310, 36, 0, 68}));
+  EXPECT_EQ(l.children[2].rect, (Rect{294, 104, 16, 16}));
+}
+
+TEST(Layout, ContainerCentresAndShrinkWraps) {
+  const E centred = E::container(E::text("hello")).width(Fill).height(Fill).center().padding(10);
+  const auto l = centred.layout({0, 0, 200, 100}, fake_measure);
+  EXPECT_EQ(l.children[0].rect, (Rect{80, 42, 40, 16}));
+
+  const E wrapped = E::container(E::text("hello")).padding(Padding(2, 4));
+  EXPECT_EQ(wrapped.layout({0, 0, 200, 100}, fake_measure).rect, (Rect{0, 0, 48, 20}));
+
+  const E button = E::button("ok", Msg{1});
+  EXPECT_EQ(button.layout({0, 0, 200, 100}, fake_measure).children[0].rect, (Rect{10, 4, 16, 16}));
+}
+
+TEST(Layout, OverflowIsClampedNotNegative) {
+  const E root =
+      E::row({E::space(Fixed(80), Fill), E::space(Fixed(80), Fill), E::space(Fill, Fill)});
+  const auto l = root.layout({0, 0, 100, 10}, fake_measure);
+  EXPECT_FLOAT_EQ(l.children[0].rect.width, 80);
+  EXPECT_FLOAT_EQ(l.children[1].rect.width, 20);
+  EXPECT_FLOAT_EQ(l.children[2].rect.width, 0);
+  EXPECT_LE(l.children[2].rect.x + l.children[2].rect.width, 100);
+}
+
+TEST(Headless, ClickingAButtonEmitsItsMessage) {
+  Headless h({400, 300});
+  const E view = E::column({
+                               E::button("first", Msg{1}).width(Fixed(100)).height(Fixed(30)),
+                               E::button("second", Msg{std::string("two")}).width(Fixed(100)),
+                               E::button("inert", std::nullopt),
+                           })
+                     .spacing(10)
+                     .padding(20);
+  E::Layout l;
+  EXPECT_TRUE(h.frame(view, &l).empty());
+  const Rect second = l.children[1].rect;
+  EXPECT_EQ(second.y, 60);
+
+  auto got = h.click(view, 50, 30);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(std::get<int>(got[0]), 1);
+
+  got = h.click(view, second.x + 5, second.y + 5);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(std::get<std::string>(got[0]), "two");
+
+  const Rect inert = l.children[2].rect;
+  EXPECT_TRUE(h.click(view, inert.x + 2, inert.y + 2).empty());
+  EXPECT_TRUE(h.click(view, 390, 290).empty());  // nothing there
+}
+
+TEST(Headless, PressAndReleaseOnDifferentButtonsIsNoClick) {
+  Headless h({400, 300});
+  const E view =
+      E::row({E::button("a", Msg{1}).width(Fixed(100)), E::button("b", Msg{2}).width(Fixed(100))});
+  h.mouse_move(10, 10);
+  EXPECT_TRUE(h.frame(view).empty());
+  h.mouse_button(0, true);
+  EXPECT_TRUE(h.frame(view).empty());
+  h.mouse_move(150, 10);
+  EXPECT_TRUE(h.frame(view).empty());
+  h.mouse_button(0, false);
+  EXPECT_TRUE(h.frame(view).empty());
+}
+
+TEST(Headless, RealTextMeasurement) {
+  Headless h;
+  const E t = E::text("Brisklane");
+  const auto l = t.layout({0, 0, 1000, 100});
+  EXPECT_GT(l.rect.width, 40);
+  EXPECT_GT(l.rect.height, 10);
+  const auto bigger = E::text("Brisklane").size(32).layout({0, 0, 1000, 100});
+  EXPECT_GT(bigger.rect.width, l.rect.width * 1.8f);
+}
+
+}  // namespace
+}  // namespace brisklane::ui

@@ -1,0 +1,55 @@
+#include "ui/fonts.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "ui/headless.hpp"
+#include "ui/paint.hpp"
+
+namespace brisklane::ui {
+namespace {
+
+TEST(Fonts, EmbeddedBytesAreTheInstalledFiles) {
+  const struct {
+    FontFace face;
+    const char* file;
+  } cases[] = {
+      {FontFace::Mono, "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf"},
+      {FontFace::MonoBold, "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Bold.ttf"},
+      {FontFace::MonoItalic, "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Italic.ttf"},
+      {FontFace::Ui, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+  };
+  for (const auto& c : cases) {
+    std::ifstream in(c.file, std::ios::binary);
+    const std::vector<char> want((std::istreambuf_iterator<char>(in)), {});
+    const auto got = font_bytes(c.face);
+    ASSERT_EQ(got.size(), want.size()) << c.file;
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size()), 0) << c.file;
+  }
+}
+
+TEST(Fonts, MonoFacesAreMonospacedAndSymbolsAreCovered) {
+  Headless h;
+  const Size i = paint::measure_text(FontFace::Mono, 16, "iiii");
+  const Size w = paint::measure_text(FontFace::Mono, 16, "WWWW");
+  EXPECT_GT(i.width, 0);
+  EXPECT_FLOAT_EQ(i.width, w.width);
+  EXPECT_FLOAT_EQ(paint::measure_text(FontFace::MonoBold, 16, "ab").width,
+                  paint::measure_text(FontFace::Mono, 16, "ab").width);
+  // The interface face is proportional.
+  EXPECT_LT(paint::measure_text(FontFace::Ui, 16, "iiii").width,
+            paint::measure_text(FontFace::Ui, 16, "WWWW").width);
+  // Symbols the interface uses have glyphs of their own (not the fallback box).
+  ImFont* ui = ImGui::GetIO().Fonts->Fonts[0];
+  for (ImWchar c : {0x2699, 0x21BB, 0x2387, 0x21C4, 0x2022, 0x2026, 0x2014, 0x2713, 0x25B6})
+    EXPECT_NE(ui->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+  EXPECT_EQ(ui->FindGlyphNoFallback(0x4E00), nullptr);  // CJK is left to fallback faces
+}
+
+}  // namespace
+}  // namespace brisklane::ui

@@ -1,0 +1,73 @@
+#include "ui/gpu.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace brisklane::ui {
+namespace {
+
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void set(const char* name, const std::optional<std::string>& v) {
+  if (v)
+    ::setenv(name, v->c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
+TEST(GpuDefaults, SetOnlyWhenAbsent) {
+  const auto saved_power = env(kGpuPowerVariable), saved_backend = env(kGpuBackendVariable);
+  const struct {
+    std::optional<std::string> before, after;
+  } cases[] = {
+      {std::nullopt, "<default>"},
+      {"", ""},
+      {"vulkan", "vulkan"},
+      {"software", "software"},
+  };
+  for (const char* var : {kGpuPowerVariable, kGpuBackendVariable}) {
+    const std::string def = var == std::string(kGpuPowerVariable) ? "low" : "gl";
+    for (const auto& c : cases) {
+      set(var, c.before);
+      ASSERT_TRUE(apply_gpu_defaults().ok());
+      EXPECT_EQ(env(var), c.after == "<default>" ? def : *c.after)
+          << var << " from " << c.before.value_or("(absent)");
+    }
+  }
+  set(kGpuPowerVariable, saved_power);
+  set(kGpuBackendVariable, saved_backend);
+}
+
+TEST(GpuBackend, Choice) {
+  EXPECT_EQ(choose_backend(nullptr).backend, Backend::Gl);
+  EXPECT_EQ(choose_backend("").backend, Backend::Gl);
+  EXPECT_EQ(choose_backend("gl").backend, Backend::Gl);
+  EXPECT_TRUE(choose_backend("gl").fallback_reason.empty());
+  EXPECT_EQ(choose_backend("software").backend, Backend::Software);
+  EXPECT_TRUE(choose_backend("software").fallback_reason.empty());
+  const auto unknown = choose_backend("dx12");
+  EXPECT_EQ(unknown.backend, Backend::Software);
+  EXPECT_NE(unknown.fallback_reason.find("dx12"), std::string::npos);
+}
+
+TEST(GpuPower, HighAsksForTheDiscreteAdapterUnlessChosen) {
+  const auto saved = env("DRI_PRIME");
+  ::unsetenv("DRI_PRIME");
+  apply_power_preference("low");
+  EXPECT_EQ(env("DRI_PRIME"), std::nullopt);
+  apply_power_preference("high");
+  EXPECT_EQ(env("DRI_PRIME"), "1");
+  ::setenv("DRI_PRIME", "pci-0000_01_00_0", 1);
+  apply_power_preference("high");
+  EXPECT_EQ(env("DRI_PRIME"), "pci-0000_01_00_0");
+  set("DRI_PRIME", saved);
+}
+
+}  // namespace
+}  // namespace brisklane::ui

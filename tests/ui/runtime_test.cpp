@@ -1,0 +1,154 @@
+#include "ui/runtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+namespace brisklane::ui {
+namespace {
+
+using namespace std::chrono_literals;
+struct Tick {};
+struct Slow {};
+struct Done {
+  std::string text;
+};
+using Msg = std::variant<Tick, Slow, Done, int>;
+using Clock = std::chrono::steady_clock;
+
+TEST(Timers, IdentityIsPeriodAndKind) {
+  TimerSet<Msg> timers;
+  const auto t0 = Clock::time_point{} + 1h;
+  timers.update({{2000ms, Tick{}}, {2000ms, Slow{}}, {4000ms, Tick{}}, {2000ms, Tick{}}}, t0);
+  EXPECT_EQ(timers.size(), 3u);  // the duplicate is one timer
+  EXPECT_TRUE(timers.fire(t0 + 1999ms).empty());
+  EXPECT_EQ(timers.fire(t0 + 2000ms).size(), 2u);  // first tick one period after the start
+  // Kept while returned again: the schedule does not restart.
+  timers.update({{2000ms, Tick{}}, {4000ms, Tick{}}}, t0 + 3000ms);
+  EXPECT_EQ(timers.next_due(), t0 + 4000ms);
+  EXPECT_EQ(timers.fire(t0 + 4000ms).size(), 2u);
+}
+
+TEST(Timers, StoppedWhenDroppedAndRestartedAnew) {
+  TimerSet<Msg> timers;
+  const auto t0 = Clock::time_point{} + 1h;
+  timers.update({{2000ms, Tick{}}}, t0);
+  timers.update({}, t0 + 1000ms);
+  EXPECT_FALSE(timers.next_due());
+  EXPECT_TRUE(timers.fire(t0 + 2000ms).empty());
+  timers.update({{2000ms, Tick{}}}, t0 + 2500ms);
+  EXPECT_EQ(timers.next_due(), t0 + 4500ms);
+}
+
+TEST(Timers, MissedTicksAreSkippedNotBurst) {
+  TimerSet<Msg> timers;
+  const auto t0 = Clock::time_point{} + 1h;
+  timers.update({{500ms, Tick{}}}, t0);
+  EXPECT_EQ(timers.fire(t0 + 2600ms).size(), 1u);  // five were due; one is delivered
+  EXPECT_EQ(timers.next_due(), t0 + 3000ms);       // the phase is kept
+}
+
+class JobTest : public ::testing::Test {
+ protected:
+  // Runs a job and waits for the one message it delivers.
+  Msg run_job(Task<Msg>::Job job) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<int> wakes{0};
+    auto inbox = std::make_shared<Inbox<Msg>>([&] {
+      std::lock_guard lock(m);
+      ++wakes;
+      cv.notify_all();
+    });
+    detail::start_job<Msg>(std::move(job), inbox);
+    std::unique_lock lock(m);
+    EXPECT_TRUE(cv.wait_for(lock, 10s, [&] { return wakes > 0; }));
+    auto got = inbox->drain();
+    EXPECT_EQ(got.size(), 1u);
+    return got.empty() ? Msg{-1} : got.front();
+  }
+};
+
+TEST_F(JobTest, ValueFailureAndUnknownFailure) {
+  auto fail = [](const std::string& what) { return Msg{Done{"failed: " + what}}; };
+  EXPECT_EQ(std::get<int>(run_job({[] { return Msg{42}; }, fail})), 42);
+  EXPECT_EQ(
+      std::get<Done>(run_job({[]() -> Msg { throw std::runtime_error("disk on fire"); }, fail}))
+          .text,
+      "failed: disk on fire");
+  EXPECT_EQ(std::get<Done>(run_job({[]() -> Msg { throw 7; }, fail})).text,
+            "failed: unknown error");
+}
+
+TEST(Post, WithoutARunningLoopIsRefused) {
+  EXPECT_FALSE(post(Msg{1}));
+  waker()();  // harmless
+}
+
+// The whole loop on SDL's dummy video driver with the software renderer:
+// boot, a job, a timer, a screenshot and closing.
+struct LoopState {
+  int ticks = 0;
+  std::vector<std::string> log;
+  bool shot = false;
+};
+
+TEST(Run, LoopDeliversJobsTimersScreenshotsAndCloses) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
+  Application<LoopState, Msg> app;
+  app.boot = [] {
+    return std::pair{LoopState{}, Task<Msg>::job([] { return Msg{Done{"job"}}; },
+                                                 [](const std::string&) { return Msg{-1}; })};
+  };
+  int width = 0, height = 0;
+  std::uint8_t corner = 0;
+  app.update = [&](LoopState& s, Msg m) -> Task<Msg> {
+    if (std::holds_alternative<Done>(m)) {
+      s.log.push_back(std::get<Done>(m).text);
+      if (std::get<Done>(m).text == "job")
+        return Task<Msg>::screenshot([&](Screenshot shot) {
+          width = shot.width;
+          height = shot.height;
+          corner = shot.rgba.empty() ? 0 : shot.rgba[0];
+          return Msg{Done{"shot"}};
+        });
+    }
+    if (std::holds_alternative<Tick>(m) && ++s.ticks == 2) return Task<Msg>::close_window();
+    return {};
+  };
+  app.view = [](const LoopState&) {
+    return Element<Msg>::container(Element<Msg>::text("hi"))
+        .width(Fill)
+        .height(Fill)
+        .background(Color::rgb(0x204060));
+  };
+  app.subscription = [](const LoopState&) { return Subscriptions<Msg>{{50ms, Tick{}}}; };
+  app.title = [](const LoopState& s) { return "ticks " + std::to_string(s.ticks); };
+  app.on_window_event = [](const WindowEvent&) { return std::optional<Msg>(); };
+
+  WindowSettings settings;
+  settings.width = 320;
+  settings.height = 200;
+  settings.min_width = 100;
+  settings.min_height = 100;
+  const auto started = Clock::now();
+  const auto status = run(settings, app);
+  if (!status.ok()) GTEST_SKIP() << "no dummy video driver: " << status.error();
+  EXPECT_LT(Clock::now() - started, 5s);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 200);
+  EXPECT_EQ(corner, 0x20);     // the container's background, top-down
+  EXPECT_FALSE(post(Msg{1}));  // the loop has ended
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("BRISKLANE_GPU_BACKEND");
+}
+
+}  // namespace
+}  // namespace brisklane::ui
