@@ -3,6 +3,7 @@
 // started or folder handed to git, docker or an agent.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -12,8 +13,10 @@ namespace brisklane::fs {
 inline constexpr std::size_t kMaxLinkHops = 32;
 
 // Answers whether an existing, non-link entry lies on a network or remote
-// file system. The seam lets tests make a folder "remote" without mounting.
-using RemoteCheck = std::function<bool(const std::filesystem::path& entry)>;
+// file system; `device` is the entry's st_dev, so a check may remember its
+// answer per device. The seam lets tests make a folder "remote" without
+// mounting anything.
+using RemoteCheck = std::function<bool(const std::filesystem::path& entry, std::uint64_t device)>;
 
 // True only for an absolute path that is valid UTF-8, whose existing part
 // lies on local file systems and whose symbolic links lead again to such

@@ -68,7 +68,10 @@ bool local_step(const std::string& path, std::size_t depth, const RemoteCheck& i
     if (::lstat(built.c_str(), &st) != 0) return true;  // the existing part ends here
 
     if (!S_ISLNK(st.st_mode)) {
-      if (is_remote && is_remote(std::filesystem::path(built))) return false;
+      if (is_remote &&
+          is_remote(std::filesystem::path(built), static_cast<std::uint64_t>(st.st_dev))) {
+        return false;
+      }
       continue;
     }
 
@@ -93,7 +96,20 @@ bool local_step(const std::string& path, std::size_t depth, const RemoteCheck& i
 }  // namespace
 
 bool is_local_path(std::filesystem::path path) {
-  return is_local_path(std::move(path), is_on_remote_file_system);
+  // One statfs per file system met, not per component: remoteness belongs to
+  // the device.
+  std::uint64_t last_device = 0;
+  bool known = false;
+  bool last_answer = false;
+  RemoteCheck check = [&](const std::filesystem::path& entry, std::uint64_t device) {
+    if (!known || device != last_device) {
+      last_answer = is_on_remote_file_system(entry);
+      last_device = device;
+      known = true;
+    }
+    return last_answer;
+  };
+  return is_local_path(std::move(path), check);
 }
 
 bool is_local_path(std::filesystem::path path, const RemoteCheck& is_remote) {

@@ -33,7 +33,7 @@ class LocalPathTest : public ::testing::Test {
 
   // Treats everything at or below `remote_` as a network mount.
   RemoteCheck fake() {
-    return [this](const stdfs::path& p) {
+    return [this](const stdfs::path& p, std::uint64_t) {
       asked_.push_back(p);
       std::error_code ec;
       stdfs::path c = stdfs::weakly_canonical(p, ec);
