@@ -56,6 +56,8 @@ bool local_step(const std::string& path, std::size_t depth, const RemoteCheck& i
   if (depth > kMaxLinkHops) return false;
   if (!is_valid_utf8(path)) return false;
   if (path.empty() || path[0] != '/') return false;
+  // A NUL would cut the path short for every system call that follows.
+  if (path.find('\0') != std::string::npos) return false;
 
   const std::vector<std::string> names = split_names(path);
   std::string built = "/";

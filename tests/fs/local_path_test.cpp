@@ -79,6 +79,7 @@ TEST_F(LocalPathTest, TextForms) {
       {"C:\\work", false},
       {"\\\\server\\share", false},
       {"/tmp/\xFF", false},  // not text
+      {std::string("/tmp\0/x", 7), false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_local_path(c.path, fake()), c.local) << c.path;
 }
