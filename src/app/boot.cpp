@@ -1,0 +1,219 @@
+#include "app/boot.hpp"
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "app/apply_settings.hpp"
+#include "app/theme.hpp"
+
+namespace brisklane::app {
+namespace {
+
+bool equals_ascii_ci(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// An executable regular file named `name` in an absolute folder of PATH.
+std::optional<std::filesystem::path> search_path(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return std::nullopt;
+  std::string_view rest(path);
+  while (true) {
+    auto colon = rest.find(':');
+    std::filesystem::path dir(std::string(rest.substr(0, colon)));
+    if (dir.is_absolute()) {
+      std::filesystem::path candidate = dir / std::string(name);
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+// Placeholder detector until shell detection lands: the login shell, else
+// /bin/sh.
+std::vector<ShellProfile> detect_shells_placeholder() {
+  std::string program = "/bin/sh";
+  if (const char* shell = std::getenv("SHELL"); shell && *shell == '/') program = shell;
+  std::string name = std::filesystem::path(program).filename().string();
+  return {ShellProfile{name, program, {}, ProgramKind::Other}};
+}
+
+// Builds the grid nodes of one saved layout; none when it yields no pane.
+std::optional<std::uint64_t> grid_from_layout(App& app, PaneGrid& grid,
+                                              const settings::LayoutNode& node,
+                                              const PathCheck& usable_folder) {
+  if (const auto* split = node.as_split()) {
+    auto first = grid_from_layout(app, grid, *split->first, usable_folder);
+    auto second = grid_from_layout(app, grid, *split->second, usable_folder);
+    if (first && second)
+      return grid.add_split(split->right ? SplitAxis::SideBySide : SplitAxis::Stacked, split->ratio,
+                            *first, *second);
+    return first ? first : second;
+  }
+  const auto& pane = *node.as_pane();
+  std::optional<ShellProfile> profile;
+  for (const auto& s : app.shells) {
+    if (equals_ascii_ci(s.name, pane.shell)) {
+      profile = s;
+      break;
+    }
+  }
+  if (!profile) profile = choose_profile(app, std::nullopt);
+  if (!profile) return std::nullopt;
+  std::optional<std::filesystem::path> folder;
+  if (pane.cwd && usable_folder && usable_folder(*pane.cwd)) folder = pane.cwd;
+  return grid.add_leaf(new_terminal_pane(app, *profile, folder, AgentKind::None));
+}
+
+}  // namespace
+
+std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::size_t> index) {
+  if (index) {
+    if (*index < app.shells.size()) return app.shells[*index];
+    return std::nullopt;
+  }
+  if (app.settings.default_shell) {
+    for (const auto& s : app.shells)
+      if (equals_ascii_ci(s.name, *app.settings.default_shell)) return s;
+  }
+  if (!app.shells.empty()) return app.shells.front();
+  return std::nullopt;
+}
+
+std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
+                                std::optional<std::filesystem::path> folder, AgentKind agent) {
+  std::uint64_t id = app.next_pane_id++;
+  TerminalPane pane;
+  pane.id = id;
+  pane.profile = profile;
+  pane.start_folder = folder ? std::move(folder) : std::optional(app.start_folder);
+  pane.scrollback = app.settings.scrollback;
+  pane.shell_integration = app.settings.shell_integration && profile.kind != ProgramKind::Remote &&
+                           agent == AgentKind::None;
+  pane.agent = agent;
+  // The first snapshot and the drawing caches join the record with the
+  // terminal subsystem; the shell starts at the pane's first size report.
+  app.terminals.emplace(id, std::move(pane));
+  return id;
+}
+
+void new_tab_with_shell(App& app, std::optional<std::size_t> index,
+                        std::optional<std::filesystem::path> folder) {
+  auto profile = choose_profile(app, index);
+  if (!profile) {
+    app.workspace_message = std::string(kNoShellMessage);
+    return;
+  }
+  if (!folder) {
+    if (const TerminalPane* focused = focused_terminal(app)) folder = pane_cwd(*focused);
+  }
+  std::uint64_t id = new_terminal_pane(app, *profile, std::move(folder), AgentKind::None);
+  app.tabs.push_back(Tab{PaneGrid::single(id), id});
+  app.active_tab = app.tabs.size() - 1;
+}
+
+Task restore_session_layout(App& app, const settings::SavedSession& session,
+                            const PathCheck& usable_folder) {
+  std::size_t before = app.tabs.size();
+  if (!session.tabs.empty() && !app.shells.empty()) {
+    for (const auto& layout : session.tabs) {
+      PaneGrid grid;
+      auto root = grid_from_layout(app, grid, layout, usable_folder);
+      if (!root) continue;
+      grid.set_root(*root);
+      auto panes = grid.panes();
+      if (panes.empty()) continue;
+      app.tabs.push_back(Tab{std::move(grid), panes.front()});
+    }
+  }
+  if (app.tabs.size() > before) {
+    app.active_tab = std::min(before + session.active, app.tabs.size() - 1);
+    // Saved viewer files reopen here once the viewer lands.
+    return Task::none();
+  }
+  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  return Task::none();
+}
+
+BootInputs environment_boot_inputs() {
+  BootInputs in;
+  in.shells = detect_shells_placeholder();
+  in.ssh_program = search_path("ssh");
+  in.docker_program = search_path("docker");
+  std::error_code ec;
+  auto cwd = std::filesystem::current_path(ec);
+  if (!ec) in.current_folder = cwd;
+  SettingsIo io = real_settings_io();
+  in.load_settings = io.load;
+  in.file_mtime = io.mtime;
+  in.is_local_path = io.is_local_path;
+  in.is_folder = io.is_folder;
+  return in;
+}
+
+std::pair<App, Task> boot() {
+  return boot(environment_boot_inputs());
+}
+
+std::pair<App, Task> boot(const BootInputs& in) {
+  App app;
+  app.shells = in.shells;
+  app.ssh_hosts = in.ssh_hosts;
+  app.terminal_palette = current_palette().terminal;
+  app.settings = settings::Settings{};
+  // The built-in key map joins here once the key-map module lands.
+  std::filesystem::path launch = in.current_folder.value_or(std::filesystem::path("."));
+  app.explorer = ExplorerTree{launch, false};
+  app.settings_path = in.settings_path;
+  app.start_folder = launch;
+  app.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
+  app.ssh_program = in.ssh_program;
+  app.docker_program = in.docker_program;
+  app.font_size = 14.0f;
+  app.cell_width = 8.4f;
+  app.line_height = 19.0f;
+  app.menu_bar = MenuBar{};
+  app.window_focused = true;
+  app.explorer_follows_terminal = true;
+  app.side_panel.reset();
+  // The menus are built here once the menu module lands.
+  app.ssh_config_mtime = in.ssh_config_mtime;
+
+  SettingsIo io;
+  io.load = in.load_settings;
+  io.mtime = in.file_mtime;
+  io.is_local_path = in.is_local_path;
+  io.is_folder = in.is_folder;
+  io.launch_folder = in.current_folder;
+  apply_settings(app, true, io);
+
+  settings::SavedSession session;
+  if (app.settings_path && app.settings.restore_session && in.read_session) {
+    if (auto saved = in.read_session(*app.settings_path)) session = std::move(*saved);
+  }
+  PathCheck usable_folder = [&in](const std::filesystem::path& p) {
+    return p.is_absolute() && in.is_local_path && in.is_local_path(p) && in.is_folder &&
+           in.is_folder(p);
+  };
+  Task first = restore_session_layout(app, session, usable_folder);
+  bool docked = session.prompt_studio_docked;
+  if (docked) {
+    app.studio_docked = true;
+    app.prompt_studio = PromptStudio{true};
+  }
+  // The explorer root's listing and the agent tool probe start here once
+  // their background jobs land.
+  return {std::move(app), std::move(first)};
+}
+
+}  // namespace brisklane::app

@@ -1,0 +1,71 @@
+#pragma once
+// The boot step: everything start-up learns from the environment goes in
+// through BootInputs, so tests can boot without touching the machine.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/message.hpp"
+#include "settings/session.hpp"
+#include "settings/settings.hpp"
+
+namespace brisklane::app {
+
+inline constexpr std::string_view kNoShellMessage = "No supported shell was found on this system.";
+
+// Reads a settings file.
+using SettingsLoader = std::function<settings::SettingsLoad(const std::filesystem::path&)>;
+// A file's modification time (links followed); none when it cannot be read.
+using MtimeReader =
+    std::function<std::optional<std::filesystem::file_time_type>(const std::filesystem::path&)>;
+// A yes-or-no question about a path.
+using PathCheck = std::function<bool(const std::filesystem::path&)>;
+
+struct BootInputs {
+  std::vector<ShellProfile> shells;
+  std::vector<SshHost> ssh_hosts;
+  std::optional<std::filesystem::path> ssh_program;
+  std::optional<std::filesystem::path> docker_program;
+  // The process's current folder; none when it cannot be read.
+  std::optional<std::filesystem::path> current_folder;
+  std::optional<std::filesystem::path> settings_path;
+  std::optional<std::filesystem::file_time_type> ssh_config_mtime;
+  // Empty functions mean: no file (defaults, no session, nothing usable).
+  SettingsLoader load_settings;
+  MtimeReader file_mtime;
+  // Reads the session file that belongs to a settings path; none when that
+  // path has no session path.
+  std::function<std::optional<settings::SavedSession>(const std::filesystem::path&)> read_session;
+  PathCheck is_local_path;
+  PathCheck is_folder;  // links followed
+};
+
+// What the real environment gives.
+BootInputs environment_boot_inputs();
+
+std::pair<App, Task> boot();
+std::pair<App, Task> boot(const BootInputs& inputs);
+
+// Shell choice: the detected shell at `index`; without one, the shell named
+// by the default_shell setting (ASCII case ignored), else the first detected.
+std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::size_t> index);
+
+// Creates a pane record (no session yet) and returns its id.
+std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
+                                std::optional<std::filesystem::path> folder, AgentKind agent);
+
+// Appends a tab with one pane and makes it active; with no shell at all the
+// workspace message says so and nothing opens.
+void new_tab_with_shell(App& app, std::optional<std::size_t> index,
+                        std::optional<std::filesystem::path> folder);
+
+// Rebuilds the saved tabs, or opens one new tab when none can be rebuilt.
+// `usable_folder` says whether a saved folder may be a pane's folder.
+Task restore_session_layout(App& app, const settings::SavedSession& session,
+                            const PathCheck& usable_folder);
+
+}  // namespace brisklane::app

@@ -1,0 +1,344 @@
+#pragma once
+// Everything that reaches the application is one Message: window and key
+// events, timer ticks, terminal session events, background results, widget
+// interactions. Every payload is a plain value, so a copy is deep and two
+// copies share nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/command.hpp"
+#include "app/placeholders.hpp"
+#include "app/result.hpp"
+#include "ui/events.hpp"
+#include "ui/task.hpp"
+
+namespace brisklane::app {
+
+// Which side of a file a diff shows. An untracked file has no index entry,
+// so its diff is asked for differently from a tracked one.
+enum class DiffMode : std::uint8_t { WorkingTree, Staged, Untracked };
+
+namespace msg {
+
+// Terminal and pane events.
+struct Session {
+  std::uint64_t pane_id = 0;
+  std::uint64_t generation = 0;
+  SessionEvent event;
+};
+struct Pane {
+  std::uint64_t pane_id = 0;
+  PaneAction action;
+};
+struct KeyEvent {
+  ui::NamedKey key = ui::NamedKey::Other;
+  std::string character;  // for Character keys: the unshifted character
+  ui::Modifiers modifiers;
+  std::optional<std::string> text;
+  bool captured = false;
+};
+struct CommandChosen {
+  std::string label;
+  Command command;
+};
+struct SelectTab {
+  std::size_t index = 0;
+};
+struct FocusPane {
+  std::uint64_t pane_id = 0;
+};
+struct PaneResized {
+  std::uint64_t split_id = 0;
+  float ratio = 0.5f;
+};
+struct PasteRequested {};
+struct ClipboardRead {
+  std::optional<std::string> text;
+};
+struct PasteConfirmed {};
+struct PasteCancelled {};
+
+// Commands, palette, menus, overlays.
+struct RunCommand {
+  Command command;
+};
+struct PaletteQuery {
+  std::string query;
+};
+struct PaletteSubmit {
+  std::optional<std::size_t> row;  // none: the selected row
+};
+struct PaletteHover {
+  std::size_t row = 0;
+};
+struct PaletteClose {};
+struct MenuOpen {
+  std::size_t menu = 0;
+};
+struct MenuHover {
+  std::size_t menu = 0;
+};
+struct MenuItemHover {
+  std::size_t item = 0;
+};
+struct MenuItemClick {
+  std::size_t item = 0;
+};
+struct MenuClose {};
+struct CloseAbout {};
+struct CloseShortcuts {};
+struct FileLinkResolved {
+  std::string link;
+  std::optional<std::filesystem::path> file;
+  std::optional<std::uint32_t> line;
+};
+
+// Window, explorer, files.
+struct WindowFocused {
+  bool focused = false;
+};
+struct ExplorerListed {
+  std::filesystem::path folder;
+  Result<FolderListing> listing;
+};
+struct ExplorerPollTick {};
+struct ExplorerPollDone {
+  std::vector<std::filesystem::path> changed;
+};
+struct ExplorerScrolled {
+  ScrollViewport viewport;
+};
+struct GoToFolderInput {
+  std::string text;
+};
+struct GoToFolderSubmit {};
+struct GoToFolderChecked {
+  Result<std::filesystem::path> folder;
+};
+struct ExplorerSelect {
+  std::filesystem::path path;
+};
+struct ExplorerToggle {
+  std::filesystem::path path;
+};
+struct ExplorerActivate {
+  std::filesystem::path path;
+  bool is_folder = false;
+};
+struct FileHovered {};
+struct FilesHoveredLeft {};
+struct FileDropped {
+  std::filesystem::path path;
+};
+struct Tick {};
+struct DismissSettingsProblems {};
+struct TaskFailed {};
+
+// Agents and the prompt studio.
+struct AgentsProbed {
+  std::vector<AgentInstall> installs;
+};
+struct ProjectContextScanned {
+  std::filesystem::path folder;
+  ProjectContext context;
+};
+struct InsertPath {
+  std::filesystem::path path;
+};
+struct PromptLibraryLoaded {
+  PromptLibrary library;
+};
+struct StudioSelectTemplate {
+  std::size_t index = 0;
+};
+struct StudioVariableEdit {
+  std::string name;
+  TextEditorAction action;
+};
+struct StudioClose {};
+
+// Git.
+struct GitTick {};
+struct GitPanelLoaded {
+  GitSnapshot snapshot;
+};
+struct StagePaths {
+  std::vector<std::string> paths;
+};
+struct UnstagePaths {
+  std::vector<std::string> paths;
+};
+struct CommitEditorAction {
+  TextEditorAction action;
+};
+struct GitJobDone {
+  Result<std::string> result;  // the success text, or git's error text
+};
+struct ShowDiff {
+  std::string path;
+  DiffMode mode = DiffMode::WorkingTree;
+};
+struct DiffLoaded {
+  std::string path;
+  DiffMode mode = DiffMode::WorkingTree;
+  Result<DiffText> diff;
+};
+struct CloseDiff {};
+struct HistoryLoaded {
+  GitHistory history;
+};
+struct ShowCommit {
+  std::string hash;
+};
+struct CommitLoaded {
+  std::string hash;
+  Result<CommitDetails> details;
+};
+struct CloseCommit {};
+struct AskSwitchBranch {
+  std::string branch;
+};
+struct CancelSwitchBranch {};
+struct ConfirmSwitchBranch {};
+struct TrackBranch {
+  std::string remote_branch;
+};
+struct NewBranchNameChanged {
+  std::string name;
+};
+struct CreateBranchSubmit {};
+struct OpenChangedFile {
+  std::string path;  // relative to the repository root
+};
+struct Viewer {
+  ViewerMessage message;
+};
+
+// Close, find, monitor, Docker.
+struct CloseRequested {};
+struct CloseCheckDone {
+  CloseTarget target;
+  std::vector<std::string> running;
+};
+struct ConfirmClose {};
+struct CancelClose {};
+struct FindQueryChanged {
+  std::string query;
+};
+struct FindDebounced {
+  std::uint64_t generation = 0;
+};
+struct FindNext {
+  bool backwards = false;
+};
+struct CloseFind {};
+struct DismissNotice {};
+struct MonitorSampled {
+  SystemSample sample;
+};
+struct ContainersListed {
+  ContainerListing listing;
+};
+struct ContainerActionDone {
+  ContainerAction result;
+};
+struct MissionTick {};
+
+// Worktrees.
+struct WorktreeAgentChosen {
+  AgentKind agent = AgentKind::Claude;
+};
+struct WorktreeBranchInput {
+  std::string branch;
+};
+struct WorktreeBranchesLoaded {
+  std::vector<std::string> branches;
+};
+struct WorktreeSubmit {};
+struct WorktreeCancel {};
+struct WorktreeCreated {
+  Result<NewWorktree> worktree;
+};
+struct RemoveWorktreeConfirm {};
+struct RemoveWorktreeCancel {};
+struct WorktreeRemoved {
+  std::optional<std::string> error;
+};
+
+// Compare page.
+struct CompareLoaded {
+  CompareResult result;
+};
+struct ComparePickA {
+  WorktreeChoice choice;
+};
+struct ComparePickB {
+  WorktreeChoice choice;
+};
+struct CompareSelectFile {
+  std::string path;
+};
+struct CompareFileLoaded {
+  FileComparison comparison;
+};
+struct CompareTestCommandChanged {
+  std::string command;
+};
+struct CompareEditorAction {
+  TextEditorAction action;
+};
+struct FastTick {};
+struct GitDashboardLoaded {
+  GitDashboard dashboard;
+};
+struct BranchesRead {
+  std::vector<FolderBranch> branches;
+};
+struct ScreenshotTick {};
+struct ScreenshotTaken {
+  ui::Screenshot screenshot;
+};
+
+}  // namespace msg
+
+// The order is the dispatcher's order of cases.
+using Message = std::variant<
+    msg::Session, msg::Pane, msg::KeyEvent, msg::CommandChosen, msg::SelectTab, msg::FocusPane,
+    msg::PaneResized, msg::PasteRequested, msg::ClipboardRead, msg::PasteConfirmed,
+    msg::PasteCancelled, msg::RunCommand, msg::PaletteQuery, msg::PaletteSubmit, msg::PaletteHover,
+    msg::PaletteClose, msg::MenuOpen, msg::MenuHover, msg::MenuItemHover, msg::MenuItemClick,
+    msg::MenuClose, msg::CloseAbout, msg::CloseShortcuts, msg::FileLinkResolved, msg::WindowFocused,
+    msg::ExplorerListed, msg::ExplorerPollTick, msg::ExplorerPollDone, msg::ExplorerScrolled,
+    msg::GoToFolderInput, msg::GoToFolderSubmit, msg::GoToFolderChecked, msg::ExplorerSelect,
+    msg::ExplorerToggle, msg::ExplorerActivate, msg::FileHovered, msg::FilesHoveredLeft,
+    msg::FileDropped, msg::Tick, msg::DismissSettingsProblems, msg::TaskFailed, msg::AgentsProbed,
+    msg::ProjectContextScanned, msg::InsertPath, msg::PromptLibraryLoaded,
+    msg::StudioSelectTemplate, msg::StudioVariableEdit, msg::StudioClose, msg::GitTick,
+    msg::GitPanelLoaded, msg::StagePaths, msg::UnstagePaths, msg::CommitEditorAction,
+    msg::GitJobDone, msg::ShowDiff, msg::DiffLoaded, msg::CloseDiff, msg::HistoryLoaded,
+    msg::ShowCommit, msg::CommitLoaded, msg::CloseCommit, msg::AskSwitchBranch,
+    msg::CancelSwitchBranch, msg::ConfirmSwitchBranch, msg::TrackBranch, msg::NewBranchNameChanged,
+    msg::CreateBranchSubmit, msg::OpenChangedFile, msg::Viewer, msg::CloseRequested,
+    msg::CloseCheckDone, msg::ConfirmClose, msg::CancelClose, msg::FindQueryChanged,
+    msg::FindDebounced, msg::FindNext, msg::CloseFind, msg::DismissNotice, msg::MonitorSampled,
+    msg::ContainersListed, msg::ContainerActionDone, msg::MissionTick, msg::WorktreeAgentChosen,
+    msg::WorktreeBranchInput, msg::WorktreeBranchesLoaded, msg::WorktreeSubmit, msg::WorktreeCancel,
+    msg::WorktreeCreated, msg::RemoveWorktreeConfirm, msg::RemoveWorktreeCancel,
+    msg::WorktreeRemoved, msg::CompareLoaded, msg::ComparePickA, msg::ComparePickB,
+    msg::CompareSelectFile, msg::CompareFileLoaded, msg::CompareTestCommandChanged,
+    msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
+    msg::ScreenshotTick, msg::ScreenshotTaken>;
+
+inline constexpr std::size_t kMessageVariants = 103;
+static_assert(std::variant_size_v<Message> == kMessageVariants);
+
+using Task = ui::Task<Message>;
+
+}  // namespace brisklane::app

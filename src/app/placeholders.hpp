@@ -1,0 +1,284 @@
+#pragma once
+// Least forms of records that later subsystems own. Each is replaced by the
+// real type when its subsystem lands; until then they carry only what the
+// application core reads or initialises.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/result.hpp"
+
+namespace brisklane::app {
+
+// Placeholder until the terminal subsystem's program kinds land.
+enum class ProgramKind : std::uint8_t { PowerShell, Cmd, Other, Fish, GitBash, Wsl, Remote };
+
+// Placeholder until the terminal subsystem's shell profiles land.
+struct ShellProfile {
+  std::string name;
+  std::string program;
+  std::vector<std::string> args;
+  ProgramKind kind = ProgramKind::Other;
+  bool operator==(const ShellProfile&) const = default;
+};
+
+// Placeholder until the terminal subsystem's ssh host list lands.
+struct SshHost {
+  std::string alias;
+  bool operator==(const SshHost&) const = default;
+};
+
+// Placeholder until the agent subsystem lands.
+enum class AgentKind : std::uint8_t { Claude = 0, Codex = 1, None = 2 };
+
+// Placeholder until the terminal subsystem's session events land.
+struct SessionEvent {
+  struct Wakeup {};
+  struct Title {
+    std::string text;
+  };
+  struct TitleReset {};
+  struct Bell {};
+  struct ClipboardStore {
+    std::string text;
+  };
+  struct Exit {
+    std::optional<std::int32_t> code;
+  };
+  struct Cwd {
+    std::string text;
+  };
+  struct StatusChanged {};
+  std::variant<Wakeup, Title, TitleReset, Bell, ClipboardStore, Exit, Cwd, StatusChanged> event;
+};
+
+// Placeholder until the terminal pane widget's actions land.
+struct PaneAction {
+  struct Resize {
+    std::uint16_t cols = 0;
+    std::uint16_t rows = 0;
+  };
+  struct Scroll {
+    std::int32_t lines = 0;
+  };
+  std::variant<Resize, Scroll> action;
+};
+
+// Placeholder until the terminal subsystem's pane states land.
+struct PaneState {
+  struct Active {};
+  struct Exited {
+    bool has_code = false;
+    std::int32_t code = 0;
+  };
+  struct StartFailed {
+    std::string message;
+  };
+  std::variant<Active, Exited, StartFailed> state;
+};
+
+// Placeholder until the terminal subsystem's pane record lands: the least a
+// pane needs before sessions exist (identity, shell, folders, title).
+struct TerminalPane {
+  std::uint64_t id = 0;
+  ShellProfile profile;
+  std::optional<std::filesystem::path> start_folder;
+  std::optional<std::string> title;
+  std::optional<std::filesystem::path> reported_folder;
+  PaneState state;
+  std::uint64_t scrollback = 0;
+  bool shell_integration = true;
+  bool bell = false;
+  bool needs_refresh = false;
+  bool awaiting_first_size = true;
+  std::uint16_t cols = 0;
+  std::uint16_t rows = 0;
+  AgentKind agent = AgentKind::None;
+};
+
+// Placeholder until the toolkit's multi-line text editor lands.
+struct TextEditorAction {
+  std::string insert;
+};
+// Placeholder until the toolkit's multi-line text editor lands.
+struct TextEditor {
+  std::string text;
+};
+
+// Placeholder until the explorer's folder listing lands.
+struct FolderListing {
+  std::vector<std::filesystem::path> entries;
+};
+// Placeholder until the explorer's scroll viewport record lands.
+struct ScrollViewport {
+  float offset_y = 0;
+  float viewport_height = 0;
+  float content_height = 0;
+};
+// Placeholder until the explorer tree lands.
+struct ExplorerTree {
+  std::filesystem::path root;
+  bool show_hidden = false;
+};
+// Placeholder until the explorer's go-to-folder dialog lands.
+struct GoToFolder {
+  std::string text;
+  std::optional<std::string> error;
+};
+
+// Placeholder until the agent lookup lands.
+struct AgentInstall {
+  enum class Found : std::uint8_t { NotProbed, WithVersion, WithoutVersion, Missing };
+  AgentKind kind = AgentKind::Claude;
+  Found found = Found::NotProbed;
+  std::optional<std::filesystem::path> path;
+  std::optional<std::string> version;
+};
+// Placeholder until the project configuration scan lands.
+struct ProjectContext {
+  std::filesystem::path folder;
+};
+// Placeholder until the prompt library lands.
+struct PromptTemplate {
+  std::string id;
+  std::string name;
+  std::string description;
+  std::string body;
+};
+// Placeholder until the prompt library lands.
+struct PromptLibrary {
+  std::vector<PromptTemplate> templates;
+  std::vector<std::string> skipped;
+};
+// Placeholder until the prompt studio lands.
+struct PromptStudio {
+  bool docked = false;
+  bool focused = false;
+  std::optional<PromptLibrary> library;
+  std::optional<std::size_t> selected;
+};
+
+// Placeholder until the git subsystem's snapshot lands.
+struct GitSnapshot {
+  std::filesystem::path folder;
+  std::optional<std::filesystem::path> root;
+};
+// Placeholder until the git subsystem's diff text lands.
+struct DiffText {
+  std::string text;
+};
+// Placeholder until the git subsystem's history lands.
+struct GitHistory {
+  std::filesystem::path root;
+  Result<std::string> history;
+};
+// Placeholder until the git subsystem's commit details land.
+struct CommitDetails {
+  std::string text;
+};
+// Placeholder until the Git Control Center snapshot lands.
+struct GitDashboard {
+  std::optional<std::filesystem::path> root;
+};
+// Placeholder until the git worktree records land.
+struct NewWorktree {
+  std::filesystem::path folder;
+  std::string branch;
+};
+// Placeholder until the pane-branch read lands.
+struct FolderBranch {
+  std::filesystem::path folder;
+  std::optional<std::string> branch;
+};
+
+// Placeholder until the viewer's messages land.
+struct ViewerMessage {
+  std::filesystem::path path;
+};
+// Placeholder until the viewer's open-file record lands.
+struct ViewerFile {
+  std::filesystem::path path;
+};
+
+// Placeholder until close confirmation lands.
+struct CloseTarget {
+  struct Quit {};
+  struct Tab {
+    std::size_t index = 0;
+  };
+  struct Pane {
+    std::uint64_t id = 0;
+  };
+  std::variant<Quit, Tab, Pane> target;
+};
+
+// Placeholder until the system monitor lands.
+struct SystemSample {
+  float cpu_percent = 0;
+};
+// Placeholder until the Docker wrapper lands.
+struct Container {
+  std::string id;
+  std::string name;
+  std::string image;
+  std::string state;
+  std::string status;
+  std::string ports;
+};
+// Placeholder until the Docker wrapper lands.
+struct ContainerListing {
+  Result<std::vector<Container>> containers;
+  bool requested = false;
+};
+// Placeholder until the Docker wrapper lands.
+struct ContainerAction {
+  std::string text;
+  std::optional<std::string> error;
+};
+
+// Placeholder until the compare page lands.
+struct WorktreeChoice {
+  std::optional<std::filesystem::path> folder;
+};
+// Placeholder until the compare page lands.
+struct CompareResult {
+  std::uint64_t generation = 0;
+};
+// Placeholder until the compare page lands.
+struct FileComparison {
+  std::filesystem::path a;
+  std::filesystem::path b;
+  std::string file;
+};
+
+// Placeholder until Mission Control lands.
+struct MissionControl {};
+
+// Placeholder until the command palette lands.
+struct CommandPalette {
+  std::string query;
+  std::size_t selected = 0;
+};
+// Placeholder until the terminal find bar lands.
+struct FindBar {
+  std::string query;
+  std::uint64_t generation = 0;
+  bool searched = false;
+  bool found = false;
+};
+// Placeholder until the menus land.
+struct Menu {
+  std::string title;
+};
+// Placeholder until the key map lands.
+struct KeyBinding {
+  std::string chord;
+  std::string command;
+};
+
+}  // namespace brisklane::app

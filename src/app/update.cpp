@@ -1,0 +1,273 @@
+#include "app/update.hpp"
+
+#include <cmath>
+#include <utility>
+#include <variant>
+
+#include "log/log.hpp"
+
+namespace brisklane::app {
+namespace {
+
+constexpr std::string_view kHandleTarget = "brisklane::app::handle";
+
+struct Dispatcher {
+  App& app;
+
+  // Window, files and ticks.
+  Task operator()(msg::CloseRequested&) { return Task::close_window(); }
+
+  Task operator()(msg::WindowFocused& m) {
+    bool regained = m.focused && !app.window_focused;
+    app.window_focused = m.focused;
+    // The 2 s timer only ticks one period after it restarts; the work it does
+    // is due now.
+    if (regained) return Task::message(msg::Tick{});
+    return Task::none();
+  }
+
+  Task operator()(msg::Tick&) { return Task::none(); }
+  Task operator()(msg::GitTick&) { return Task::none(); }
+
+  Task operator()(msg::ScreenshotTick&) {
+    return Task::screenshot(
+        [](ui::Screenshot shot) -> Message { return msg::ScreenshotTaken{std::move(shot)}; });
+  }
+
+  Task operator()(msg::ScreenshotTaken&) { return Task::none(); }
+
+  Task operator()(msg::FileHovered&) {
+    app.file_hover = true;
+    return Task::none();
+  }
+  Task operator()(msg::FilesHoveredLeft&) {
+    app.file_hover = false;
+    return Task::none();
+  }
+  Task operator()(msg::FileDropped&) {
+    app.file_hover = false;
+    return Task::none();
+  }
+
+  Task operator()(msg::TaskFailed&) {
+    log::error(kHandleTarget, "a background task panicked");
+    app.git.pending_request.reset();
+    app.git.job_busy = false;
+    app.monitor.sample_busy = false;
+    app.explorer_poll_busy = false;
+    app.git_dashboard.busy = false;
+    app.agents.branch_read_busy = false;
+    app.notice = std::string(kTaskFailedNotice);
+    return Task::none();
+  }
+
+  // Overlays, notices, menus.
+  Task operator()(msg::DismissNotice&) {
+    app.notice.reset();
+    return Task::none();
+  }
+  Task operator()(msg::DismissSettingsProblems&) {
+    app.settings_problems.clear();
+    return Task::none();
+  }
+  Task operator()(msg::CloseAbout&) {
+    app.about_shown = false;
+    return Task::none();
+  }
+  Task operator()(msg::CloseShortcuts&) {
+    app.shortcuts_shown = false;
+    return Task::none();
+  }
+  Task operator()(msg::PaletteClose&) {
+    app.palette.reset();
+    return Task::none();
+  }
+  Task operator()(msg::MenuOpen& m) {
+    if (app.menu_bar.open_menu == m.menu) {
+      app.menu_bar = MenuBar{};
+    } else {
+      app.menu_bar = MenuBar{m.menu, std::nullopt};
+    }
+    return Task::none();
+  }
+  Task operator()(msg::MenuHover& m) {
+    if (app.menu_bar.is_open() && app.menu_bar.open_menu != m.menu)
+      app.menu_bar = MenuBar{m.menu, std::nullopt};
+    return Task::none();
+  }
+  Task operator()(msg::MenuItemHover& m) {
+    if (app.menu_bar.is_open()) app.menu_bar.hovered_item = m.item;
+    return Task::none();
+  }
+  Task operator()(msg::MenuClose&) {
+    app.menu_bar = MenuBar{};
+    return Task::none();
+  }
+  Task operator()(msg::PasteCancelled&) {
+    app.pending_paste.reset();
+    return Task::none();
+  }
+  Task operator()(msg::CancelClose&) {
+    app.pending_close.reset();
+    return Task::none();
+  }
+  Task operator()(msg::CloseFind&) {
+    app.find_bar.reset();
+    return Task::none();
+  }
+
+  // Panes.
+  Task operator()(msg::PaneResized& m) {
+    Tab* tab = active_tab(app);
+    if (tab && std::isfinite(m.ratio)) tab->panes.set_ratio(m.split_id, m.ratio);
+    return Task::none();
+  }
+
+  // Agents.
+  Task operator()(msg::AgentsProbed& m) {
+    app.agents.installs = std::move(m.installs);
+    return Task::none();
+  }
+
+  // Git.
+  Task operator()(msg::CloseDiff&) {
+    app.git.diff.reset();
+    return Task::none();
+  }
+  Task operator()(msg::CloseCommit&) {
+    app.git.history.reset();
+    return Task::none();
+  }
+  Task operator()(msg::AskSwitchBranch& m) {
+    app.git.switch_branch = std::move(m.branch);
+    return Task::none();
+  }
+  Task operator()(msg::CancelSwitchBranch&) {
+    app.git.switch_branch.reset();
+    return Task::none();
+  }
+  Task operator()(msg::NewBranchNameChanged& m) {
+    app.git.new_branch_name = std::move(m.name);
+    return Task::none();
+  }
+  Task operator()(msg::RemoveWorktreeCancel&) {
+    app.remove_worktree_dialog.reset();
+    return Task::none();
+  }
+
+  // Handled once their subsystems land; until then they change nothing.
+  Task operator()(msg::Session&) { return Task::none(); }
+  Task operator()(msg::Pane&) { return Task::none(); }
+  Task operator()(msg::KeyEvent&) { return Task::none(); }
+  Task operator()(msg::CommandChosen&) { return Task::none(); }
+  Task operator()(msg::SelectTab&) { return Task::none(); }
+  Task operator()(msg::FocusPane&) { return Task::none(); }
+  Task operator()(msg::PasteRequested&) { return Task::none(); }
+  Task operator()(msg::ClipboardRead&) { return Task::none(); }
+  Task operator()(msg::PasteConfirmed&) { return Task::none(); }
+  Task operator()(msg::RunCommand&) { return Task::none(); }
+  Task operator()(msg::PaletteQuery&) { return Task::none(); }
+  Task operator()(msg::PaletteSubmit&) { return Task::none(); }
+  Task operator()(msg::PaletteHover&) { return Task::none(); }
+  Task operator()(msg::MenuItemClick&) { return Task::none(); }
+  Task operator()(msg::FileLinkResolved&) { return Task::none(); }
+  Task operator()(msg::ExplorerListed&) { return Task::none(); }
+  Task operator()(msg::ExplorerPollTick&) { return Task::none(); }
+  Task operator()(msg::ExplorerPollDone&) { return Task::none(); }
+  Task operator()(msg::ExplorerScrolled&) { return Task::none(); }
+  Task operator()(msg::GoToFolderInput&) { return Task::none(); }
+  Task operator()(msg::GoToFolderSubmit&) { return Task::none(); }
+  Task operator()(msg::GoToFolderChecked&) { return Task::none(); }
+  Task operator()(msg::ExplorerSelect&) { return Task::none(); }
+  Task operator()(msg::ExplorerToggle&) { return Task::none(); }
+  Task operator()(msg::ExplorerActivate&) { return Task::none(); }
+  Task operator()(msg::ProjectContextScanned&) { return Task::none(); }
+  Task operator()(msg::InsertPath&) { return Task::none(); }
+  Task operator()(msg::PromptLibraryLoaded&) { return Task::none(); }
+  Task operator()(msg::StudioSelectTemplate&) { return Task::none(); }
+  Task operator()(msg::StudioVariableEdit&) { return Task::none(); }
+  Task operator()(msg::StudioClose&) { return Task::none(); }
+  Task operator()(msg::GitPanelLoaded&) { return Task::none(); }
+  Task operator()(msg::StagePaths&) { return Task::none(); }
+  Task operator()(msg::UnstagePaths&) { return Task::none(); }
+  Task operator()(msg::CommitEditorAction&) { return Task::none(); }
+  Task operator()(msg::GitJobDone&) { return Task::none(); }
+  Task operator()(msg::ShowDiff&) { return Task::none(); }
+  Task operator()(msg::DiffLoaded&) { return Task::none(); }
+  Task operator()(msg::HistoryLoaded&) { return Task::none(); }
+  Task operator()(msg::ShowCommit&) { return Task::none(); }
+  Task operator()(msg::CommitLoaded&) { return Task::none(); }
+  Task operator()(msg::ConfirmSwitchBranch&) { return Task::none(); }
+  Task operator()(msg::TrackBranch&) { return Task::none(); }
+  Task operator()(msg::CreateBranchSubmit&) { return Task::none(); }
+  Task operator()(msg::OpenChangedFile&) { return Task::none(); }
+  Task operator()(msg::Viewer&) { return Task::none(); }
+  Task operator()(msg::CloseCheckDone&) { return Task::none(); }
+  Task operator()(msg::ConfirmClose&) { return Task::none(); }
+  Task operator()(msg::FindQueryChanged&) { return Task::none(); }
+  Task operator()(msg::FindDebounced&) { return Task::none(); }
+  Task operator()(msg::FindNext&) { return Task::none(); }
+  Task operator()(msg::MonitorSampled&) { return Task::none(); }
+  Task operator()(msg::ContainersListed&) { return Task::none(); }
+  Task operator()(msg::ContainerActionDone&) { return Task::none(); }
+  Task operator()(msg::MissionTick&) { return Task::none(); }
+  Task operator()(msg::WorktreeAgentChosen&) { return Task::none(); }
+  Task operator()(msg::WorktreeBranchInput&) { return Task::none(); }
+  Task operator()(msg::WorktreeBranchesLoaded&) { return Task::none(); }
+  Task operator()(msg::WorktreeSubmit&) { return Task::none(); }
+  Task operator()(msg::WorktreeCancel&) { return Task::none(); }
+  Task operator()(msg::WorktreeCreated&) { return Task::none(); }
+  Task operator()(msg::RemoveWorktreeConfirm&) { return Task::none(); }
+  Task operator()(msg::WorktreeRemoved&) { return Task::none(); }
+  Task operator()(msg::CompareLoaded&) { return Task::none(); }
+  Task operator()(msg::ComparePickA&) { return Task::none(); }
+  Task operator()(msg::ComparePickB&) { return Task::none(); }
+  Task operator()(msg::CompareSelectFile&) { return Task::none(); }
+  Task operator()(msg::CompareFileLoaded&) { return Task::none(); }
+  Task operator()(msg::CompareTestCommandChanged&) { return Task::none(); }
+  Task operator()(msg::CompareEditorAction&) { return Task::none(); }
+  Task operator()(msg::FastTick&) { return Task::none(); }
+  Task operator()(msg::GitDashboardLoaded&) { return Task::none(); }
+  Task operator()(msg::BranchesRead&) { return Task::none(); }
+};
+
+// The visible panes of the active tab lose their bell marks once shown to a
+// user who is looking.
+void acknowledge_visible_panes(App& app) {
+  if (!app.window_focused || app.mission_open || app.git_dashboard.open || app.compare.open) return;
+  const Tab* tab = active_tab(app);
+  if (!tab) return;
+  for (std::uint64_t id : tab->panes.panes()) {
+    auto it = app.terminals.find(id);
+    if (it != app.terminals.end()) it->second.bell = false;
+  }
+}
+
+// Keeps the tab strip scrolled to the active tab when either changes.
+Task follow_tab_strip(App& app) {
+  if (app.active_tab == app.seen_active_tab && app.tabs.size() == app.seen_tab_count)
+    return Task::none();
+  app.seen_active_tab = app.active_tab;
+  app.seen_tab_count = app.tabs.size();
+  float x = app.tabs.size() < 2
+                ? 0.0f
+                : static_cast<float>(app.active_tab) / static_cast<float>(app.tabs.size() - 1);
+  return Task::snap_to("brisklane-tabs", x, 0.0f);
+}
+
+}  // namespace
+
+Task dispatch_message(App& app, Message message) {
+  return std::visit(Dispatcher{app}, message);
+}
+
+Task update(App& app, Message message) {
+  Task task = dispatch_message(app, std::move(message));
+  acknowledge_visible_panes(app);
+  // The explorer following the terminal, the AI panel's project scan and the
+  // git panel's work folder join here with their subsystems.
+  task.append(follow_tab_strip(app));
+  return task;
+}
+
+}  // namespace brisklane::app

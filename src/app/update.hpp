@@ -1,0 +1,21 @@
+#pragma once
+// The update function: every message changes the App and may return a task
+// for the runtime. It does no I/O of its own, so it runs without a window.
+
+#include "app/app.hpp"
+#include "app/message.hpp"
+
+namespace brisklane::app {
+
+inline constexpr std::string_view kTaskFailedNotice =
+    "A background task failed unexpectedly; it will be retried.";
+
+// Dispatches the message, then keeps the state derived from the focused
+// terminal and the tab list in step; returns every task started.
+Task update(App& app, Message message);
+
+// One branch per message variant; a branch with nothing to start returns the
+// empty task.
+Task dispatch_message(App& app, Message message);
+
+}  // namespace brisklane::app

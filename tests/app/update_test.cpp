@@ -1,0 +1,185 @@
+#include "app/update.hpp"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+#include <variant>
+
+#include "app/boot.hpp"
+
+namespace brisklane::app {
+namespace {
+
+App app_with_tabs(std::size_t count) {
+  App app;
+  app.shells = {ShellProfile{"bash", "/bin/bash", {}, ProgramKind::Other}};
+  for (std::size_t i = 0; i < count; ++i) new_tab_with_shell(app, std::nullopt, std::nullopt);
+  return app;
+}
+
+template <class Op>
+std::size_t count_ops(const Task& t) {
+  return t.all<Op>().size();
+}
+
+TEST(Message, CopiesAreDeep) {
+  Message a = msg::StagePaths{{"a.txt", "b.txt"}};
+  Message b = a;
+  std::get<msg::StagePaths>(b).paths[0] = "changed";
+  EXPECT_EQ(std::get<msg::StagePaths>(a).paths[0], "a.txt");
+
+  Message d = msg::DiffLoaded{"f.c", DiffMode::Untracked, Result<DiffText>::failure("no repo")};
+  Message e = d;
+  const auto& got = std::get<msg::DiffLoaded>(e);
+  EXPECT_EQ(got.mode, DiffMode::Untracked);
+  EXPECT_EQ(got.diff.error(), "no repo");
+}
+
+TEST(Update, CloseRequestedClosesTheWindow) {
+  App app = app_with_tabs(1);
+  Task t = dispatch_message(app, msg::CloseRequested{});
+  EXPECT_EQ(count_ops<Task::CloseWindow>(t), 1u);
+}
+
+TEST(Update, RegainingFocusTicksAtOnce) {
+  App app;
+  Task lost = dispatch_message(app, msg::WindowFocused{false});
+  EXPECT_FALSE(app.window_focused);
+  EXPECT_TRUE(lost.empty());
+
+  Task regained = dispatch_message(app, msg::WindowFocused{true});
+  EXPECT_TRUE(app.window_focused);
+  auto sends = regained.all<Task::Send>();
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<msg::Tick>(sends[0]->message));
+
+  // Focus reported again without a loss in between is no change.
+  EXPECT_TRUE(dispatch_message(app, msg::WindowFocused{true}).empty());
+}
+
+TEST(Update, ScreenshotTickAsksForTheWindowImage) {
+  App app;
+  Task t = dispatch_message(app, msg::ScreenshotTick{});
+  auto shots = t.all<Task::TakeScreenshot>();
+  ASSERT_EQ(shots.size(), 1u);
+  ui::Screenshot s;
+  s.width = 2;
+  s.height = 1;
+  s.rgba.assign(8, 0xFF);
+  Message result = shots[0]->then(s);
+  ASSERT_TRUE(std::holds_alternative<msg::ScreenshotTaken>(result));
+  EXPECT_EQ(std::get<msg::ScreenshotTaken>(result).screenshot.width, 2);
+}
+
+TEST(Update, TaskFailedClearsPeriodicBusyFlagsOnly) {
+  App app;
+  app.git.pending_request = "/repo";
+  app.git.job_busy = true;
+  app.monitor.sample_busy = true;
+  app.explorer_poll_busy = true;
+  app.git_dashboard.busy = true;
+  app.agents.branch_read_busy = true;
+  app.docker.listing_busy = true;
+  app.compare.busy = true;
+  dispatch_message(app, msg::TaskFailed{});
+  EXPECT_FALSE(app.git.pending_request);
+  EXPECT_FALSE(app.git.job_busy || app.monitor.sample_busy || app.explorer_poll_busy ||
+               app.git_dashboard.busy || app.agents.branch_read_busy);
+  EXPECT_TRUE(app.docker.listing_busy);
+  EXPECT_TRUE(app.compare.busy);
+  EXPECT_EQ(app.notice, "A background task failed unexpectedly; it will be retried.");
+}
+
+TEST(Update, MenuOpenTogglesAndHoverSwitches) {
+  App app;
+  dispatch_message(app, msg::MenuHover{2});
+  EXPECT_FALSE(app.menu_bar.is_open());
+  dispatch_message(app, msg::MenuOpen{1});
+  EXPECT_EQ(app.menu_bar.open_menu, 1u);
+  dispatch_message(app, msg::MenuItemHover{3});
+  EXPECT_EQ(app.menu_bar.hovered_item, 3u);
+  dispatch_message(app, msg::MenuHover{2});
+  EXPECT_EQ(app.menu_bar.open_menu, 2u);
+  EXPECT_FALSE(app.menu_bar.hovered_item);
+  dispatch_message(app, msg::MenuOpen{2});
+  EXPECT_FALSE(app.menu_bar.is_open());
+}
+
+TEST(Update, SimpleStateChanges) {
+  App app;
+  app.notice = "x";
+  app.settings_problems = {"p"};
+  app.about_shown = app.shortcuts_shown = true;
+  dispatch_message(app, msg::FileHovered{});
+  EXPECT_TRUE(app.file_hover);
+  dispatch_message(app, msg::FileDropped{"/tmp/f"});
+  EXPECT_FALSE(app.file_hover);
+  dispatch_message(app, msg::DismissNotice{});
+  dispatch_message(app, msg::DismissSettingsProblems{});
+  dispatch_message(app, msg::CloseAbout{});
+  dispatch_message(app, msg::CloseShortcuts{});
+  EXPECT_FALSE(app.notice);
+  EXPECT_TRUE(app.settings_problems.empty());
+  EXPECT_FALSE(app.about_shown || app.shortcuts_shown);
+  dispatch_message(app, msg::AskSwitchBranch{"feature"});
+  EXPECT_EQ(app.git.switch_branch, "feature");
+  dispatch_message(app, msg::CancelSwitchBranch{});
+  EXPECT_FALSE(app.git.switch_branch);
+}
+
+TEST(Update, PaneResizedSetsTheActiveTabsSplit) {
+  App app = app_with_tabs(1);
+  Tab& tab = app.tabs[0];
+  std::uint64_t second = new_terminal_pane(app, app.shells[0], std::nullopt, AgentKind::None);
+  ASSERT_TRUE(tab.panes.split(tab.focused, SplitAxis::SideBySide, second));
+  std::uint64_t split_id = *tab.panes.root();
+  dispatch_message(app, msg::PaneResized{split_id, 0.3f});
+  EXPECT_FLOAT_EQ(std::get<PaneGrid::Split>(*tab.panes.node(split_id)).ratio, 0.3f);
+}
+
+TEST(Update, UnhandledMessagesChangeNothing) {
+  App app = app_with_tabs(2);
+  std::size_t tabs = app.tabs.size();
+  std::uint64_t next = app.next_pane_id;
+  Task t = dispatch_message(app, msg::Session{1, 1, SessionEvent{SessionEvent::Bell{}}});
+  EXPECT_TRUE(t.empty());
+  EXPECT_EQ(app.tabs.size(), tabs);
+  EXPECT_EQ(app.next_pane_id, next);
+}
+
+TEST(Update, TabStripFollowsTheActiveTab) {
+  struct Case {
+    std::size_t tabs;
+    std::size_t active;
+    float x;
+  };
+  for (const Case& c : {Case{1, 0, 0.0f}, Case{5, 4, 1.0f}, Case{5, 2, 0.5f}}) {
+    App app = app_with_tabs(c.tabs);
+    app.active_tab = c.active;
+    Task t = update(app, msg::Tick{});
+    auto snaps = t.all<Task::SnapTo>();
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0]->id, "brisklane-tabs");
+    EXPECT_FLOAT_EQ(snaps[0]->x, c.x);
+    EXPECT_FLOAT_EQ(snaps[0]->y, 0.0f);
+    // Nothing changed since: no second snap.
+    EXPECT_TRUE(update(app, msg::Tick{}).all<Task::SnapTo>().empty());
+  }
+}
+
+TEST(Update, VisiblePanesLoseTheirBellOnlyWhileFocused) {
+  App app = app_with_tabs(2);
+  std::uint64_t shown = app.tabs[1].focused;
+  std::uint64_t hidden = app.tabs[0].focused;
+  app.terminals.at(shown).bell = true;
+  app.terminals.at(hidden).bell = true;
+  app.window_focused = false;
+  update(app, msg::GitTick{});
+  EXPECT_TRUE(app.terminals.at(shown).bell);
+  update(app, msg::WindowFocused{true});
+  EXPECT_FALSE(app.terminals.at(shown).bell);
+  EXPECT_TRUE(app.terminals.at(hidden).bell);
+}
+
+}  // namespace
+}  // namespace brisklane::app
