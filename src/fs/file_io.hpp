@@ -2,7 +2,9 @@
 // Whole-file reads and crash-safe whole-file replacement.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +32,23 @@ FileRead read_file(const std::filesystem::path& path, std::size_t limit = SIZE_M
 // was and the temporary file is removed. Concurrent writers do not share a
 // temporary file; the last rename wins.
 Status write_file_atomically(const std::filesystem::path& path, std::string_view text);
+
+// Removes temporary files that write_file_atomically left beside `path` when
+// its writer was killed (`<name>.XXXXXX`), once they are older than
+// `min_age_seconds`, so a running writer's file is never touched.
+void remove_stale_temporaries(const std::filesystem::path& path, long min_age_seconds = 600);
+
+// What tells a changed file from an unchanged one without reading it.
+struct FileStamp {
+  std::int64_t mtime_ns = 0;
+  std::uint64_t size = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file `path` names (links followed); none when it cannot
+// be queried.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
 
 }  // namespace brisklane::fs

@@ -1,10 +1,13 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>  // mkostemp
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <system_error>
 
@@ -100,6 +103,40 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
     ::close(dir);
   }
   return Status::success();
+}
+
+void remove_stale_temporaries(const std::filesystem::path& path, long min_age_seconds) {
+  const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
+  const std::string prefix = path.filename().native() + ".";
+  DIR* dir = ::opendir(parent.c_str());
+  if (dir == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+    std::string_view suffix = name.substr(prefix.size());
+    bool template_like = true;
+    for (char c : suffix) {
+      template_like &= (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    }
+    if (!template_like) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || now - st.st_mtime < min_age_seconds) continue;
+    ::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  FileStamp s;
+  s.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.size = static_cast<std::uint64_t>(st.st_size);
+  s.inode = static_cast<std::uint64_t>(st.st_ino);
+  s.device = static_cast<std::uint64_t>(st.st_dev);
+  return s;
 }
 
 }  // namespace brisklane::fs

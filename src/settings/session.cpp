@@ -173,7 +173,10 @@ std::string session_text(const SavedSession& session) {
 fs::Status write_session(const stdfs::path& path, const SavedSession& session) {
   // A unique temporary name: two running instances never write into each
   // other's temporary file, and a killed writer never leaves a partial file.
-  return fs::write_file_atomically(path, session_text(session));
+  fs::Status st = fs::write_file_atomically(path, session_text(session));
+  // Writers killed mid-save leave their temporary files; sweep old ones.
+  if (st.ok()) fs::remove_stale_temporaries(path);
+  return st;
 }
 
 }  // namespace brisklane::settings

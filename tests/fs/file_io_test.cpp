@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -73,6 +74,43 @@ TEST_F(FileIo, AtomicWriteReplacesAndCleansUp) {
   EXPECT_EQ(st.error().rfind("could not write ", 0), 0u) << st.error();
   EXPECT_EQ(entries(), before);
   EXPECT_TRUE(stdfs::is_directory(dir_ / "taken" / "x"));
+}
+
+TEST_F(FileIo, StaleTemporariesAreSwept) {
+  const stdfs::path p = dir_ / "session.toml";
+  ASSERT_TRUE(write_file_atomically(p, "x"));
+  for (const char* name : {"session.toml.Ab12Cd", "session.toml.zzzzzz", "session.toml.tmp",
+                           "session.toml.Ab12Cd7", "other.toml.Ab12Cd"}) {
+    std::ofstream(dir_ / name) << "old";
+  }
+  std::ofstream(dir_ / "session.toml.fresh1") << "new";
+  stdfs::create_directory(dir_ / "session.toml.folder");
+  const auto old = stdfs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const char* name : {"session.toml.Ab12Cd", "session.toml.zzzzzz", "session.toml.tmp",
+                           "session.toml.Ab12Cd7", "other.toml.Ab12Cd", "session.toml.folder"}) {
+    stdfs::last_write_time(dir_ / name, old);
+  }
+  remove_stale_temporaries(p);
+  EXPECT_FALSE(stdfs::exists(dir_ / "session.toml.Ab12Cd"));
+  EXPECT_FALSE(stdfs::exists(dir_ / "session.toml.zzzzzz"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "session.toml.fresh1"));  // too young
+  EXPECT_TRUE(stdfs::exists(dir_ / "session.toml.tmp"));     // not our name form
+  EXPECT_TRUE(stdfs::exists(dir_ / "session.toml.Ab12Cd7"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "other.toml.Ab12Cd"));
+  EXPECT_TRUE(stdfs::exists(dir_ / "session.toml.folder"));
+  EXPECT_EQ(read_file(p).data, "x");
+}
+
+TEST_F(FileIo, StampsTellChanges) {
+  const stdfs::path p = dir_ / "s.toml";
+  EXPECT_EQ(file_stamp(p), std::nullopt);
+  ASSERT_TRUE(write_file_atomically(p, "a"));
+  auto first = file_stamp(p);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(file_stamp(p), first);
+  // Same size, and possibly the same time: the replaced file is a new inode.
+  ASSERT_TRUE(write_file_atomically(p, "b"));
+  EXPECT_NE(file_stamp(p), first);
 }
 
 TEST(RemoteFs, RealMountTable) {
