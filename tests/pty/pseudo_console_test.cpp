@@ -60,6 +60,13 @@ std::string proc_status_line(int pid, const std::string& key) {
   return {};
 }
 
+std::string comm(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  in >> name;
+  return name;
+}
+
 bool eventually(const std::function<bool()>& done) {
   for (int i = 0; i < 2000; ++i) {
     if (done()) return true;
@@ -272,17 +279,18 @@ TEST(PseudoConsole, ChildGetsACleanProcessState) {
   ASSERT_FALSE(s.error) << s.error->text();
   ASSERT_TRUE(s.pid);
   const int pid = *s.pid;
-  ASSERT_TRUE(eventually([&] {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    comm >> name;
-    return name == "sleep";
-  }));
+  ASSERT_TRUE(eventually([&] { return comm(pid) == "sleep"; }));
 
+  // The dynamic loader of the new program opens files for a moment; a leaked
+  // descriptor stays.
   std::set<std::string> fds;
-  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-    fds.insert(e.path().filename().string());
-  EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2"}));
+  EXPECT_TRUE(eventually([&] {
+    fds.clear();
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+      fds.insert(e.path().filename().string());
+    return fds == std::set<std::string>{"0", "1", "2"};
+  })) << "open in the child: "
+      << ::testing::PrintToString(fds);
 
   auto tty = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0");
   EXPECT_EQ(tty.string().rfind("/dev/pts/", 0), 0u) << tty;
@@ -313,6 +321,71 @@ TEST(PseudoConsole, ShutdownHangsUpTheGroupAndReaps) {
   EXPECT_TRUE(proc_stat(pid).empty()) << "shell not reaped";
   EXPECT_TRUE(eventually([&] { return gone_or_dead(bg); })) << "group member survived";
   EXPECT_TRUE(s.sender.closed());
+}
+
+// Children of `parent` that have become `name`.
+std::vector<int> children_of(int parent, const std::string& name) {
+  std::vector<int> out;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string entry = e.path().filename().string();
+    if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int pid = std::stoi(entry);
+    auto f = proc_stat(pid);
+    if (f.size() > 1 && f[1] == std::to_string(parent) && comm(pid) == name) out.push_back(pid);
+  }
+  return out;
+}
+
+StartOptions interactive_bash() {
+  StartOptions o;
+  o.program = "/bin/bash";
+  o.args = {"--norc", "--noprofile", "-i"};
+  o.env = {{"PS1", "READY> "}, {"TERM", "xterm-256color"}};
+  return o;
+}
+
+// An interactive bash with job control: a foreground job and a background
+// job run in groups of their own; closing the session ends both.
+TEST(PseudoConsole, ShutdownOfAnInteractiveBashEndsItsJobs) {
+  struct Case {
+    const char* what;
+    const char* input;
+    std::size_t jobs;
+  } cases[] = {
+      {"bash passes the hangup on", "sleep 61 &\rsleep 62\r", 2},
+      // A shell that survives the hangup passes nothing on; it is killed
+      // after the grace period, and its end hangs up the foreground job.
+      {"bash keeps running", "trap 'echo HUP' HUP; sleep 63\r", 1},
+  };
+  for (const auto& c : cases) {
+    LoopOptions lo;
+    lo.shutdown_grace = std::chrono::milliseconds(300);
+    Session s(interactive_bash(), lo);
+    ASSERT_FALSE(s.error) << s.error->text();
+    ASSERT_TRUE(s.wait_for("READY> ")) << c.what;
+    const int shell = *s.pid;
+    s.sender.send_input(std::string(c.input));
+    std::vector<int> jobs;
+    ASSERT_TRUE(eventually([&] {
+      jobs = children_of(shell, "sleep");
+      return jobs.size() == c.jobs;
+    })) << c.what
+        << ": " << s.output();
+    for (int job : jobs) EXPECT_EQ(proc_stat(job)[2], std::to_string(job)) << "own process group";
+    ASSERT_TRUE(s.sender.shutdown());
+    s.join();
+    EXPECT_TRUE(proc_stat(shell).empty()) << c.what << ": shell not reaped";
+    for (int job : jobs)
+      EXPECT_TRUE(eventually([&] { return gone_or_dead(job); })) << c.what << ": job survived";
+  }
+}
+
+TEST(PseudoConsole, InteractiveBashReportsItsExitCode) {
+  Session s(interactive_bash());
+  ASSERT_FALSE(s.error) << s.error->text();
+  ASSERT_TRUE(s.wait_for("READY> "));
+  s.sender.send_input(std::string("exit 42\r"));
+  EXPECT_EQ(s.wait_exit(), 42) << s.output();
 }
 
 // A program that ignores the hangup is killed after the grace period.
