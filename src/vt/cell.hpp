@@ -1,0 +1,152 @@
+#pragma once
+// One grid cell in 12 bytes. Common data (character, colours, flags) lives in
+// the cell; rare data (combining marks, hyperlink, underline colour) lives in
+// the row's side table, flagged by `has_extra`.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace brisklane::vt {
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// A colour as a cell stores it: default, palette index (0-255, or the named
+// indices 256-268) or RGB, in 26 bits.
+class Color {
+ public:
+  enum class Kind : uint8_t { Default = 0, Indexed = 1, Rgb = 2 };
+  static constexpr uint32_t kValueMask = 0x00FFFFFF;
+
+  constexpr Color() = default;
+  static constexpr Color indexed(uint16_t index) { return Color(1u << 24 | index); }
+  static constexpr Color rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return Color(2u << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b);
+  }
+  static constexpr Color from_bits(uint32_t bits) { return Color(bits & 0x03FFFFFF); }
+
+  constexpr Kind kind() const { return Kind((bits_ >> 24) & 3); }
+  constexpr bool is_default() const { return kind() == Kind::Default; }
+  constexpr uint16_t index() const { return uint16_t(bits_ & 0xFFFF); }
+  constexpr Rgb rgb() const {
+    return Rgb{uint8_t(bits_ >> 16), uint8_t(bits_ >> 8), uint8_t(bits_)};
+  }
+  constexpr uint32_t bits() const { return bits_; }
+  friend constexpr bool operator==(Color, Color) = default;
+
+ private:
+  constexpr explicit Color(uint32_t bits) : bits_(bits) {}
+  uint32_t bits_ = 0;
+};
+
+// Named colour indices beyond the 256-colour palette.
+inline constexpr uint16_t kColorForeground = 256;
+inline constexpr uint16_t kColorBackground = 257;
+inline constexpr uint16_t kColorCursor = 258;
+inline constexpr uint16_t kColorCount = 269;
+
+enum class UnderlineStyle : uint8_t { None, Single, Double, Curly, Dotted, Dashed };
+
+struct Hyperlink {
+  std::string id;  // the program's id, or one made up per link
+  std::string uri;
+};
+
+class Cell {
+ public:
+  // Flag bits, stored above the 21-bit code point.
+  enum Flag : uint32_t {
+    kBold = 1u << 21,
+    kDim = 1u << 22,
+    kItalic = 1u << 23,
+    kBlink = 1u << 24,
+    kInverse = 1u << 25,
+    kHidden = 1u << 26,
+    kStrike = 1u << 27,
+    kOverline = 1u << 28,
+    kWide = 1u << 29,        // first cell of a double-width character
+    kWideSpacer = 1u << 30,  // second cell of a double-width character
+    kHasExtra = 1u << 31,    // the row's side table has an entry for this cell
+  };
+  static constexpr uint32_t kCodeMask = 0x1FFFFF;
+  static constexpr uint32_t kStyleMask =
+      kBold | kDim | kItalic | kBlink | kInverse | kHidden | kStrike | kOverline;
+
+  constexpr Cell() = default;
+
+  // The character; 0 in a cell never written (shown as a space).
+  constexpr char32_t ch() const { return char32_t(word_ & kCodeMask); }
+  constexpr void set_ch(char32_t c) { word_ = (word_ & ~kCodeMask) | (uint32_t(c) & kCodeMask); }
+  constexpr bool has(uint32_t flag) const { return (word_ & flag) != 0; }
+  constexpr void set(uint32_t flag, bool on) { word_ = on ? (word_ | flag) : (word_ & ~flag); }
+  constexpr uint32_t flags() const { return word_ & ~kCodeMask; }
+
+  constexpr bool bold() const { return has(kBold); }
+  constexpr bool dim() const { return has(kDim); }
+  constexpr bool italic() const { return has(kItalic); }
+  constexpr bool blink() const { return has(kBlink); }
+  constexpr bool inverse() const { return has(kInverse); }
+  constexpr bool hidden() const { return has(kHidden); }
+  constexpr bool strike() const { return has(kStrike); }
+  constexpr bool overline() const { return has(kOverline); }
+  constexpr bool wide() const { return has(kWide); }
+  constexpr bool wide_spacer() const { return has(kWideSpacer); }
+  constexpr bool has_extra() const { return has(kHasExtra); }
+
+  constexpr Color fg() const { return Color::from_bits(fg_); }
+  constexpr Color bg() const { return Color::from_bits(bg_); }
+  constexpr void set_fg(Color c) { fg_ = (fg_ & ~0x03FFFFFFu) | c.bits(); }
+  constexpr void set_bg(Color c) { bg_ = (bg_ & ~0x03FFFFFFu) | c.bits(); }
+  constexpr UnderlineStyle underline() const { return UnderlineStyle((fg_ >> 26) & 7); }
+  constexpr void set_underline(UnderlineStyle s) {
+    fg_ = (fg_ & ~(7u << 26)) | (uint32_t(s) << 26);
+  }
+
+  // Blank as far as text goes: nothing written, or a plain space.
+  constexpr bool is_blank_text() const {
+    char32_t c = ch();
+    return (c == 0 || c == U' ') && !has_extra();
+  }
+  // Blank with default attributes: what a never-written cell looks like.
+  constexpr bool is_empty() const {
+    return (word_ & ~kCodeMask) == 0 && fg_ == 0 && bg_ == 0 && (ch() == 0 || ch() == U' ');
+  }
+
+  // Same everything but the character.
+  constexpr bool same_style(const Cell& o) const {
+    return flags() == o.flags() && fg_ == o.fg_ && bg_ == o.bg_;
+  }
+  friend constexpr bool operator==(const Cell&, const Cell&) = default;
+
+  // A cell made from a pen template and a character.
+  static constexpr Cell with_char(const Cell& pen, char32_t c) {
+    Cell cell = pen;
+    cell.word_ |= uint32_t(c) & kCodeMask;
+    return cell;
+  }
+
+ private:
+  uint32_t word_ = 0;  // code point, then flags
+  uint32_t fg_ = 0;    // colour bits, then the underline style in bits 26-28
+  uint32_t bg_ = 0;
+};
+static_assert(sizeof(Cell) == 12);
+
+// Rare per-cell data, kept in the row's side table.
+struct CellExtra {
+  uint16_t column = 0;
+  Color underline_color;                  // default: the foreground
+  std::shared_ptr<const Hyperlink> link;  // null: no link
+  std::u32string combining;               // zero-width characters after the base
+
+  bool empty() const { return underline_color.is_default() && !link && combining.empty(); }
+};
+
+// Zero-width characters kept per cell; more are dropped so a flood of
+// combining marks cannot grow a row without bound.
+inline constexpr size_t kMaxCombining = 16;
+
+}  // namespace brisklane::vt

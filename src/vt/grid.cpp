@@ -1,0 +1,100 @@
+#include "vt/grid.hpp"
+
+#include <algorithm>
+
+namespace brisklane::vt {
+
+Grid::Grid(int columns, int rows, int max_history)
+    : columns_(columns), rows_(rows), max_history_(std::clamp(max_history, 0, kMaxScrollback)) {
+  ring_.reserve(size_t(rows));
+  for (int i = 0; i < rows; ++i) ring_.emplace_back(columns);
+}
+
+int Grid::scroll_into_history(int n, const Cell& blank) {
+  n = std::min(n, rows_ + max_history_);
+  if (max_history_ == 0) {
+    rotate_up(0, rows_ - 1, std::min(n, rows_), blank);
+    return 0;
+  }
+  int dropped = 0;
+  const size_t cap = size_t(rows_) + size_t(max_history_);
+  for (int i = 0; i < n; ++i) {
+    if (ring_.size() < cap) {
+      // Still growing: the ring is in order and the screen ends at the back.
+      ring_.emplace_back(columns_);
+      if (!blank.is_empty()) ring_.back().reset(blank);
+      ++zero_;
+      ++history_;
+    } else {
+      // Full: the oldest history line's slot becomes the new bottom line.
+      Row& r = ring_[index(rows_)];
+      r.reset(blank);
+      if (r.size() != columns_) r.resize(columns_, blank);
+      zero_ = (zero_ + 1) % ring_.size();
+      ++dropped;
+    }
+  }
+  return dropped;
+}
+
+void Grid::rotate_up(int top, int bottom, int n, const Cell& blank) {
+  if (top > bottom || n <= 0) return;
+  n = std::min(n, bottom - top + 1);
+  for (int i = top; i <= bottom - n; ++i) line(i).swap(line(i + n));
+  for (int i = bottom - n + 1; i <= bottom; ++i) line(i).reset(blank);
+}
+
+void Grid::rotate_down(int top, int bottom, int n, const Cell& blank) {
+  if (top > bottom || n <= 0) return;
+  n = std::min(n, bottom - top + 1);
+  for (int i = bottom; i >= top + n; --i) line(i).swap(line(i - n));
+  for (int i = top; i < top + n; ++i) line(i).reset(blank);
+}
+
+void Grid::clear_history() {
+  if (history_ == 0) return;
+  std::vector<Row> screen;
+  screen.reserve(size_t(rows_));
+  for (int l = 0; l < rows_; ++l) screen.push_back(std::move(line(l)));
+  ring_ = std::move(screen);
+  zero_ = 0;
+  history_ = 0;
+}
+
+void Grid::set_max_history(int lines) {
+  lines = std::clamp(lines, 0, kMaxScrollback);
+  if (lines == max_history_) return;
+  auto all = take_lines();
+  max_history_ = lines;
+  assign(std::move(all), columns_, rows_);
+}
+
+std::vector<Row> Grid::take_lines() {
+  std::vector<Row> out;
+  out.reserve(size_t(history_ + rows_));
+  for (int l = -history_; l < rows_; ++l) out.push_back(std::move(line(l)));
+  ring_.clear();
+  zero_ = 0;
+  history_ = 0;
+  return out;
+}
+
+void Grid::assign(std::vector<Row> lines, int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  const Cell blank;
+  while (int(lines.size()) < rows) lines.emplace_back(columns);
+  size_t keep = std::min(lines.size(), size_t(rows) + size_t(max_history_));
+  size_t skip = lines.size() - keep;
+  ring_.clear();
+  ring_.reserve(keep);
+  for (size_t i = skip; i < lines.size(); ++i) {
+    Row& r = lines[i];
+    if (r.size() != columns) r.resize(columns, blank);
+    ring_.push_back(std::move(r));
+  }
+  history_ = int(keep) - rows;
+  zero_ = size_t(history_);
+}
+
+}  // namespace brisklane::vt

@@ -1,0 +1,439 @@
+#include "vt/parser.hpp"
+
+#include <algorithm>
+
+namespace brisklane::vt {
+
+namespace {
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kBel = 0x07;
+constexpr uint8_t kCan = 0x18;
+constexpr uint8_t kSub = 0x1A;
+constexpr size_t kShrinkAbove = 64 * 1024;
+}  // namespace
+
+void Parser::reset() {
+  state_ = State::Ground;
+  clear_sequence();
+  utf8_need_ = 0;
+  text_len_ = 0;
+  str_.clear();
+  str_overflow_ = false;
+  string_escape_ = false;
+}
+
+void Parser::clear_sequence() {
+  seq_ = Sequence{};
+  params_overflow_ = false;
+  too_many_intermediates_ = false;
+}
+
+void Parser::flush_text(ParserHandler& h) {
+  if (text_len_) {
+    h.print(std::u32string_view(text_, text_len_));
+    text_len_ = 0;
+  }
+}
+
+void Parser::put_codepoint(ParserHandler& h, char32_t cp) {
+  if (cp >= 0x80 && cp < 0xA0) {
+    // A C1 control sent as UTF-8.
+    flush_text(h);
+    control(h, uint8_t(cp));
+    return;
+  }
+  if (text_len_ == kTextBuffer) flush_text(h);
+  text_[text_len_++] = cp;
+}
+
+void Parser::control(ParserHandler& h, uint8_t c) {
+  switch (c) {
+    case kEsc:
+      clear_sequence();
+      state_ = State::Escape;
+      return;
+    case kCan:
+    case kSub:
+      state_ = State::Ground;
+      return;
+    case 0x90:  // DCS
+      clear_sequence();
+      str_.clear();
+      str_overflow_ = false;
+      state_ = State::DcsEntry;
+      return;
+    case 0x9B:  // CSI
+      clear_sequence();
+      state_ = State::CsiEntry;
+      return;
+    case 0x9D:  // OSC
+      str_.clear();
+      str_overflow_ = false;
+      string_escape_ = false;
+      state_ = State::OscString;
+      return;
+    case 0x98:  // SOS
+    case 0x9E:  // PM
+    case 0x9F:  // APC
+      string_escape_ = false;
+      state_ = State::StringIgnore;
+      return;
+    case 0x9C:  // ST outside a string
+      state_ = State::Ground;
+      return;
+    default:
+      h.execute(c);
+      return;
+  }
+}
+
+void Parser::param_digit(uint8_t c) {
+  if (seq_.params.count == 0) seq_.params.count = 1;
+  if (params_overflow_) return;
+  uint16_t& v = seq_.params.value[seq_.params.count - 1];
+  uint32_t nv = uint32_t(v) * 10 + uint32_t(c - '0');
+  v = uint16_t(std::min<uint32_t>(nv, Params::kMaxValue));
+}
+
+void Parser::param_separator(bool sub) {
+  Params& p = seq_.params;
+  if (p.count == 0) p.count = 1;
+  if (p.count >= Params::kMaxParams) {
+    // Further parameters are dropped; keep the ones we have.
+    params_overflow_ = true;
+    return;
+  }
+  p.value[p.count] = 0;
+  if (sub) p.sub_mask |= 1u << p.count;
+  ++p.count;
+}
+
+void Parser::collect(uint8_t c) {
+  if (seq_.intermediate_count < 2) {
+    seq_.intermediates[seq_.intermediate_count++] = char(c);
+  } else {
+    too_many_intermediates_ = true;
+  }
+}
+
+void Parser::step_escape(ParserHandler& h, uint8_t c) {
+  if (c < 0x20) {
+    control(h, c);
+    return;
+  }
+  if (c >= 0x80) return;  // ignored inside a sequence
+  if (c <= 0x2F) {
+    collect(c);
+    state_ = State::EscapeIntermediate;
+    return;
+  }
+  if (c == 0x7F) return;
+  if (state_ == State::Escape) {
+    switch (c) {
+      case '[':
+        clear_sequence();
+        state_ = State::CsiEntry;
+        return;
+      case ']':
+        str_.clear();
+        str_overflow_ = false;
+        string_escape_ = false;
+        state_ = State::OscString;
+        return;
+      case 'P':
+        clear_sequence();
+        str_.clear();
+        str_overflow_ = false;
+        state_ = State::DcsEntry;
+        return;
+      case 'X':
+      case '^':
+      case '_':
+        string_escape_ = false;
+        state_ = State::StringIgnore;
+        return;
+      default:
+        break;
+    }
+  }
+  seq_.final = char(c);
+  state_ = State::Ground;
+  if (!too_many_intermediates_) h.esc_dispatch(seq_);
+}
+
+void Parser::step_csi(ParserHandler& h, uint8_t c) {
+  if (c < 0x20) {
+    control(h, c);
+    return;
+  }
+  if (c >= 0x80 || c == 0x7F) return;
+  const bool entry = state_ == State::CsiEntry;
+  if (state_ == State::CsiIgnore) {
+    if (c >= 0x40) state_ = State::Ground;
+    return;
+  }
+  if (c >= 0x40) {
+    seq_.final = char(c);
+    state_ = State::Ground;
+    if (!too_many_intermediates_) h.csi_dispatch(seq_);
+    return;
+  }
+  if (c <= 0x2F) {
+    collect(c);
+    state_ = State::CsiIntermediate;
+    return;
+  }
+  if (state_ == State::CsiIntermediate) {  // parameter byte after an intermediate
+    state_ = State::CsiIgnore;
+    return;
+  }
+  if (c >= 0x3C) {  // < = > ?
+    if (entry) {
+      seq_.prefix = char(c);
+      state_ = State::CsiParam;
+    } else {
+      state_ = State::CsiIgnore;
+    }
+    return;
+  }
+  state_ = State::CsiParam;
+  if (c <= '9') {
+    param_digit(c);
+  } else if (c == ';') {
+    param_separator(false);
+  } else if (c == ':') {
+    param_separator(true);
+  }
+}
+
+void Parser::step_dcs(ParserHandler& h, uint8_t c) {
+  (void)h;
+  if (c == kEsc || c == kCan || c == kSub) {
+    control(h, c);
+    return;
+  }
+  if (c < 0x20 || c >= 0x80 || c == 0x7F) return;
+  if (state_ == State::DcsIgnore) return;  // ended by ST through the string path
+  if (c >= 0x40) {
+    seq_.final = char(c);
+    str_.clear();
+    str_overflow_ = false;
+    string_escape_ = false;
+    state_ = too_many_intermediates_ ? State::DcsIgnore : State::DcsPassthrough;
+    return;
+  }
+  if (c <= 0x2F) {
+    collect(c);
+    state_ = State::DcsIntermediate;
+    return;
+  }
+  if (state_ == State::DcsIntermediate) {
+    state_ = State::DcsIgnore;
+    return;
+  }
+  if (c >= 0x3C) {
+    if (state_ == State::DcsEntry) {
+      seq_.prefix = char(c);
+      state_ = State::DcsParam;
+    } else {
+      state_ = State::DcsIgnore;
+    }
+    return;
+  }
+  state_ = State::DcsParam;
+  if (c <= '9') {
+    param_digit(c);
+  } else if (c == ';') {
+    param_separator(false);
+  } else if (c == ':') {
+    param_separator(true);
+  }
+}
+
+void Parser::string_end(ParserHandler& h, bool bel) {
+  const State s = state_;
+  state_ = State::Ground;
+  string_escape_ = false;
+  if (!str_overflow_) {
+    if (s == State::OscString) h.osc_dispatch(str_, bel);
+    if (s == State::DcsPassthrough) h.dcs_dispatch(seq_, str_);
+  }
+  str_.clear();
+  str_overflow_ = false;
+  if (str_.capacity() > kShrinkAbove) std::string().swap(str_);
+}
+
+void Parser::step_string(ParserHandler& h, uint8_t c) {
+  if (string_escape_) {
+    string_escape_ = false;
+    if (c == '\\') {
+      string_end(h, false);
+      return;
+    }
+    // ESC followed by anything else abandons the string and starts a new
+    // escape sequence with that byte.
+    str_.clear();
+    str_overflow_ = false;
+    clear_sequence();
+    state_ = State::Escape;
+    step_escape(h, c);
+    return;
+  }
+  if (c == kEsc) {
+    string_escape_ = true;
+    return;
+  }
+  if (c == kCan || c == kSub) {
+    state_ = State::Ground;
+    str_.clear();
+    return;
+  }
+  if (c == kBel && state_ == State::OscString) {
+    string_end(h, true);
+    return;
+  }
+  if (state_ == State::StringIgnore) return;
+  if (c == 0x9C && !str_.empty() && uint8_t(str_.back()) == 0xC2) {
+    // ST as UTF-8.
+    str_.pop_back();
+    string_end(h, false);
+    return;
+  }
+  if (c < 0x20 && state_ == State::OscString) return;  // controls are not payload
+  const size_t limit = state_ == State::OscString ? kMaxOscBytes : kMaxDcsBytes;
+  if (str_.size() >= limit) {
+    str_overflow_ = true;
+    return;
+  }
+  str_.push_back(char(c));
+}
+
+void Parser::feed(ParserHandler& h, const uint8_t* p, size_t n) {
+  const uint8_t* end = p + n;
+  while (p < end) {
+    if (state_ == State::Ground) {
+      if (utf8_need_ == 0 && text_len_ == 0) {
+        const uint8_t* q = p;
+        while (q < end && uint8_t(*q - 0x20) < 0x5F) ++q;
+        if (q != p) {
+          h.print_ascii(std::string_view(reinterpret_cast<const char*>(p), size_t(q - p)));
+          p = q;
+          continue;
+        }
+      }
+      uint8_t c = *p++;
+      if (utf8_need_) {
+        if ((c & 0xC0) == 0x80) {
+          utf8_cp_ = (utf8_cp_ << 6) | (c & 0x3F);
+          if (--utf8_need_ == 0) {
+            char32_t cp = utf8_cp_;
+            if (cp < utf8_min_ || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+            put_codepoint(h, cp);
+          }
+          continue;
+        }
+        // Sequence cut short: one replacement, then this byte on its own.
+        utf8_need_ = 0;
+        put_codepoint(h, 0xFFFD);
+        if (state_ != State::Ground) {
+          --p;
+          continue;
+        }
+      }
+      if (c >= 0x20 && c < 0x7F) {
+        if (text_len_ == kTextBuffer) flush_text(h);
+        text_[text_len_++] = c;
+        continue;
+      }
+      if (c < 0x20) {
+        flush_text(h);
+        control(h, c);
+        continue;
+      }
+      if (c == 0x7F) continue;
+      if (c >= 0xC2 && c <= 0xDF) {
+        utf8_need_ = 1;
+        utf8_cp_ = c & 0x1F;
+        utf8_min_ = 0x80;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        utf8_need_ = 2;
+        utf8_cp_ = c & 0x0F;
+        utf8_min_ = 0x800;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        utf8_need_ = 3;
+        utf8_cp_ = c & 0x07;
+        utf8_min_ = 0x10000;
+      } else {
+        put_codepoint(h, 0xFFFD);
+      }
+      continue;
+    }
+
+    switch (state_) {
+      case State::Escape:
+      case State::EscapeIntermediate:
+        step_escape(h, *p++);
+        break;
+      case State::CsiEntry:
+      case State::CsiParam:
+      case State::CsiIntermediate:
+      case State::CsiIgnore:
+        step_csi(h, *p++);
+        break;
+      case State::DcsEntry:
+      case State::DcsParam:
+      case State::DcsIntermediate:
+      case State::DcsIgnore:
+        if (*p == kEsc || state_ == State::DcsIgnore) {
+          // DcsIgnore runs until ST like a string.
+          if (state_ == State::DcsIgnore) {
+            uint8_t c = *p++;
+            if (string_escape_) {
+              string_escape_ = false;
+              if (c == '\\') {
+                state_ = State::Ground;
+              } else {
+                clear_sequence();
+                state_ = State::Escape;
+                step_escape(h, c);
+              }
+            } else if (c == kEsc) {
+              string_escape_ = true;
+            } else if (c == kCan || c == kSub) {
+              state_ = State::Ground;
+            }
+            break;
+          }
+        }
+        step_dcs(h, *p++);
+        break;
+      case State::OscString:
+      case State::DcsPassthrough:
+      case State::StringIgnore: {
+        // Copy plain payload bytes in bulk.
+        if (!string_escape_) {
+          const uint8_t* q = p;
+          while (q < end && *q >= 0x20 && *q != 0x9C) ++q;
+          if (q != p) {
+            if (state_ != State::StringIgnore && !str_overflow_) {
+              const size_t limit = state_ == State::OscString ? kMaxOscBytes : kMaxDcsBytes;
+              size_t room = limit > str_.size() ? limit - str_.size() : 0;
+              size_t take = std::min(room, size_t(q - p));
+              str_.append(reinterpret_cast<const char*>(p), take);
+              if (take < size_t(q - p)) str_overflow_ = true;
+            }
+            p = q;
+            continue;
+          }
+        }
+        step_string(h, *p++);
+        break;
+      }
+      case State::Ground:
+        break;
+    }
+  }
+  flush_text(h);
+}
+
+}  // namespace brisklane::vt

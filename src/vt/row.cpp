@@ -1,0 +1,135 @@
+#include "vt/row.hpp"
+
+#include <algorithm>
+
+namespace brisklane::vt {
+
+Row::Row(const Row& o)
+    : cells_(o.cells_),
+      extras_(o.extras_ ? std::make_unique<std::vector<CellExtra>>(*o.extras_) : nullptr),
+      wrapped_(o.wrapped_) {}
+
+Row& Row::operator=(const Row& o) {
+  if (this != &o) {
+    cells_ = o.cells_;
+    extras_ = o.extras_ ? std::make_unique<std::vector<CellExtra>>(*o.extras_) : nullptr;
+    wrapped_ = o.wrapped_;
+  }
+  return *this;
+}
+
+void Row::fill(int from, int to, const Cell& blank) {
+  from = std::max(from, 0);
+  to = std::min(to, size());
+  if (from >= to) return;
+  if (extras_) {
+    auto& ex = *extras_;
+    ex.erase(std::remove_if(ex.begin(), ex.end(),
+                            [&](const CellExtra& e) { return e.column >= from && e.column < to; }),
+             ex.end());
+  }
+  Cell b = blank;
+  b.set(Cell::kHasExtra, false);
+  std::fill(cells_.begin() + from, cells_.begin() + to, b);
+}
+
+void Row::reset(const Cell& blank) {
+  Cell b = blank;
+  b.set(Cell::kHasExtra, false);
+  std::fill(cells_.begin(), cells_.end(), b);
+  if (extras_) extras_->clear();
+  wrapped_ = false;
+}
+
+void Row::resize(int columns, const Cell& blank) {
+  Cell b = blank;
+  b.set(Cell::kHasExtra, false);
+  if (columns < size() && extras_) {
+    auto& ex = *extras_;
+    ex.erase(std::remove_if(ex.begin(), ex.end(),
+                            [&](const CellExtra& e) { return e.column >= columns; }),
+             ex.end());
+  }
+  cells_.resize(size_t(columns), b);
+}
+
+void Row::insert_cells(int col, int n, int right, const Cell& blank) {
+  right = std::min(right, size() - 1);
+  if (col > right || n <= 0) return;
+  n = std::min(n, right - col + 1);
+  // Cells in [right-n+1, right] fall off.
+  if (extras_) {
+    auto& ex = *extras_;
+    ex.erase(std::remove_if(
+                 ex.begin(), ex.end(),
+                 [&](const CellExtra& e) { return e.column > right - n && e.column <= right; }),
+             ex.end());
+    for (auto& e : ex)
+      if (e.column >= col && e.column <= right) e.column = uint16_t(e.column + n);
+  }
+  std::move_backward(cells_.begin() + col, cells_.begin() + right + 1 - n,
+                     cells_.begin() + right + 1);
+  Cell b = blank;
+  b.set(Cell::kHasExtra, false);
+  std::fill(cells_.begin() + col, cells_.begin() + col + n, b);
+}
+
+void Row::delete_cells(int col, int n, int right, const Cell& blank) {
+  right = std::min(right, size() - 1);
+  if (col > right || n <= 0) return;
+  n = std::min(n, right - col + 1);
+  if (extras_) {
+    auto& ex = *extras_;
+    ex.erase(
+        std::remove_if(ex.begin(), ex.end(),
+                       [&](const CellExtra& e) { return e.column >= col && e.column < col + n; }),
+        ex.end());
+    for (auto& e : ex)
+      if (e.column >= col + n && e.column <= right) e.column = uint16_t(e.column - n);
+  }
+  std::move(cells_.begin() + col + n, cells_.begin() + right + 1, cells_.begin() + col);
+  Cell b = blank;
+  b.set(Cell::kHasExtra, false);
+  std::fill(cells_.begin() + right + 1 - n, cells_.begin() + right + 1, b);
+}
+
+const CellExtra* Row::extra(int col) const {
+  if (!extras_) return nullptr;
+  for (const auto& e : *extras_)
+    if (e.column == col) return &e;
+  return nullptr;
+}
+
+CellExtra& Row::extra_for(int col) {
+  if (!extras_) extras_ = std::make_unique<std::vector<CellExtra>>();
+  cells_[size_t(col)].set(Cell::kHasExtra, true);
+  for (auto& e : *extras_)
+    if (e.column == col) return e;
+  extras_->push_back(CellExtra{uint16_t(col), {}, nullptr, {}});
+  return extras_->back();
+}
+
+void Row::drop_extra(int col) {
+  cells_[size_t(col)].set(Cell::kHasExtra, false);
+  if (!extras_) return;
+  auto& ex = *extras_;
+  for (size_t i = 0; i < ex.size(); ++i) {
+    if (ex[i].column == col) {
+      ex[i] = std::move(ex.back());
+      ex.pop_back();
+      return;
+    }
+  }
+}
+
+int Row::content_length() const {
+  int n = size();
+  while (n > 0) {
+    const Cell& c = cells_[size_t(n - 1)];
+    if (!c.is_empty() || c.has_extra()) break;
+    --n;
+  }
+  return n;
+}
+
+}  // namespace brisklane::vt

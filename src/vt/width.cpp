@@ -1,0 +1,58 @@
+#include "vt/width.hpp"
+
+#include <utf8proc.h>
+
+#include <array>
+#include <cstdint>
+
+namespace brisklane::vt {
+
+namespace {
+
+int compute_width(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
+  if (c < 0x300) return c == 0xAD ? 1 : 1;
+  const utf8proc_property_t* prop = utf8proc_get_property(utf8proc_int32_t(c));
+  switch (prop->category) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_CF:
+      return 0;
+    default:
+      break;
+  }
+  if (c >= 0x1160 && c <= 0x11FF) return 0;  // Hangul medial vowels and final consonants
+  if (c == 0x200B) return 0;
+  int w = utf8proc_charwidth(utf8proc_int32_t(c));
+  if (w < 0) return 1;
+  if (w == 0) {
+    // Unassigned and private-use characters still take a cell.
+    return prop->category == UTF8PROC_CATEGORY_CN || prop->category == UTF8PROC_CATEGORY_CO ||
+                   prop->category == UTF8PROC_CATEGORY_CS
+               ? 1
+               : 0;
+  }
+  return w > 2 ? 2 : w;
+}
+
+// Widths of the Basic Multilingual Plane, two bits each.
+struct BmpTable {
+  std::array<uint8_t, 0x10000 / 4> bits{};
+  BmpTable() {
+    for (uint32_t c = 0; c < 0x10000; ++c)
+      bits[c >> 2] |= uint8_t(compute_width(char32_t(c)) << ((c & 3) * 2));
+  }
+};
+
+}  // namespace
+
+int char_width(char32_t c) {
+  if (c < 0x300) return c >= 0x20 && (c < 0x7F || c >= 0xA0) ? 1 : 0;
+  if (c < 0x10000) {
+    static const BmpTable table;
+    return (table.bits[c >> 2] >> ((c & 3) * 2)) & 3;
+  }
+  return compute_width(c);
+}
+
+}  // namespace brisklane::vt
