@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include <toml++/toml.h>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
@@ -39,12 +41,42 @@ std::optional<std::string> getenv_lookup(const char* name) {
 std::string number_text(std::int64_t v) {
   return fmt::format("{}", v);
 }
-// Shortest decimal form: 40 rather than 40.0, 7.5 as written.
-std::string number_text(double v) {
-  return fmt::format("{}", v);
-}
-std::string number_text(float v) {
-  return fmt::format("{}", v);
+// Shortest decimal form that reads back as the same value, never with an
+// exponent: 40 rather than 40.0, 7.5 as written, 1e16 as 10000000000000000.
+template <class F>
+std::string number_text(F v) {
+  std::array<char, 64> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific);
+  if (r.ec != std::errc()) return fmt::format("{}", v);
+  std::string_view sci(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
+  std::string out;
+  if (!sci.empty() && sci[0] == '-') {
+    out.push_back('-');
+    sci.remove_prefix(1);
+  }
+  const std::size_t e = sci.find('e');
+  if (e == std::string_view::npos) return std::string(sci);  // inf, nan
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exp = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exp);
+  // The point goes after digit number exp + 1.
+  const int point = exp + 1;
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else if (static_cast<std::size_t>(point) >= digits.size()) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point) - digits.size(), '0');
+  } else {
+    out += digits.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(point));
+  }
+  return out;
 }
 
 std::string theme_list() {

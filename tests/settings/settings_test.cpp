@@ -113,6 +113,19 @@ TEST(ReadSettings, BadValuePerKey) {
        [](const Settings& s) { return s.font_size == 8.0f; }},
       {"[terminal]\nfont_size = -3", "terminal.font_size = -3 is outside 8\u201332; using 8",
        [](const Settings& s) { return s.font_size == 8.0f; }},
+      {"[terminal]\nfont_size = 32.25", "terminal.font_size = 32.25 is outside 8\u201332; using 32",
+       [](const Settings& s) { return s.font_size == 32.0f; }},
+      {"[terminal]\nfont_size = 1e16",
+       "terminal.font_size = 10000000000000000 is outside 8\u201332; using 32",
+       [](const Settings& s) { return s.font_size == 32.0f; }},
+      {"[terminal]\nfont_size = -0.0", "terminal.font_size = -0 is outside 8\u201332; using 8",
+       [](const Settings& s) { return s.font_size == 8.0f; }},
+      {"[terminal]\nfont_size = 1.25e-7",
+       "terminal.font_size = 0.000000125 is outside 8\u201332; using 8",
+       [](const Settings& s) { return s.font_size == 8.0f; }},
+      {"[terminal]\nfont_size = 0.000001",
+       "terminal.font_size = 0.000001 is outside 8\u201332; using 8",
+       [](const Settings& s) { return s.font_size == 8.0f; }},
       {"[terminal]\nfont_size = 12.5", "", [](const Settings& s) { return s.font_size == 12.5f; }},
       {"[terminal]\nfont_size = 8", "", [](const Settings& s) { return s.font_size == 8.0f; }},
       {"[terminal]\nfont_size = \"14\"",
@@ -242,7 +255,8 @@ TEST(ReadSettings, EveryProblemIsOneLine) {
     EXPECT_EQ(p.find("\u2028"), std::string::npos) << p;
     EXPECT_EQ(p.find("\u0085"), std::string::npos) << p;
   }
-  EXPECT_EQ(load.problems[2], "terminal.font_size = 1e+300 is outside 8\u201332; using 32");
+  EXPECT_EQ(load.problems[2],
+            "terminal.font_size = 1" + std::string(300, '0') + " is outside 8\u201332; using 32");
   EXPECT_EQ(load.problems[4],
             "terminal.scrollback = -9223372036854775808 is outside 0\u2013100000; using 0");
 }
