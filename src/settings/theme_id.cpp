@@ -2,18 +2,12 @@
 
 #include <string>
 
+#include "settings/text.hpp"
+
 namespace brisklane::settings {
 
-namespace {
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-}  // namespace
-
 std::optional<ThemeId> theme_from_name(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  std::string folded(text);
+  std::string folded(trim_space(text));
   for (char& c : folded) {
     if (c == '_' || c == ' ') {
       c = '-';

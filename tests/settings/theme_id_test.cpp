@@ -22,6 +22,7 @@ TEST(ThemeFromName, AcceptsFoldedSpellings) {
       {"High Contrast", ThemeId::HighContrast},
       {"HIGH_CONTRAST", ThemeId::HighContrast},
       {"  cyber \t", ThemeId::Cyber},
+      {"\u00A0arctic\u3000", ThemeId::Arctic},
       {"MidNight", ThemeId::Midnight},
       {"Dark", std::nullopt},
       {"", std::nullopt},
