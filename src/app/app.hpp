@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/command.hpp"
+#include "app/keymap.hpp"
 #include "app/message.hpp"
+#include "app/palette.hpp"
 #include "app/pane_grid.hpp"
 #include "app/placeholders.hpp"
 #include "app/theme.hpp"
@@ -163,7 +165,7 @@ struct App {
   std::optional<std::filesystem::path> settings_path;
   bool settings_mtime_known = false;
   std::filesystem::file_time_type settings_mtime{};
-  std::vector<KeyBinding> key_map;
+  KeyMap key_map;
   std::optional<std::string> last_session_text;
   std::optional<std::string> last_session_error;
   std::optional<std::filesystem::file_time_type> ssh_config_mtime;
@@ -179,7 +181,7 @@ struct App {
   bool shortcuts_shown = false;
   bool studio_docked = false;
   MenuBar menu_bar;
-  std::vector<Menu> menus;
+  std::vector<PlaceholderMenu> menus;
   std::vector<Command> recent_commands;  // newest first, at most 5, no repeats
   std::optional<CommandPalette> palette;
   std::optional<FindBar> find_bar;

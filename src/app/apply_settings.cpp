@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "app/keymap.hpp"
+#include "fs/local_path.hpp"
 #include "log/log.hpp"
 
 namespace brisklane::app {
@@ -24,13 +26,14 @@ bool equals_ascii_ci(std::string_view a, std::string_view b) {
 
 SettingsIo real_settings_io() {
   SettingsIo io;
+  io.load = [](const std::filesystem::path& p) { return settings::load_settings(p); };
   io.mtime = [](const std::filesystem::path& p) -> std::optional<std::filesystem::file_time_type> {
     std::error_code ec;
     auto t = std::filesystem::last_write_time(p, ec);
     if (ec) return std::nullopt;
     return t;
   };
-  io.is_local_path = [](const std::filesystem::path& p) { return p.is_absolute(); };
+  io.is_local_path = [](const std::filesystem::path& p) { return fs::is_local_path(p); };
   io.is_folder = [](const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::is_directory(p, ec);
@@ -126,7 +129,9 @@ void apply_settings(App& app, bool initial, const SettingsIo& io) {
   }
   if (initial || now.show_hidden != old.show_hidden) app.explorer.show_hidden = now.show_hidden;
   if (initial) app.explorer.root = app.start_folder;
-  // The [keys] table joins the key map here once the key-map parser lands.
+  KeyMapBuild keys = build_key_map(app.settings.keys);
+  app.key_map = std::move(keys.bindings);
+  for (auto& m : keys.messages) problems.push_back(std::move(m));
 
   for (const auto& p : problems) log::warn(kSettingsTarget, "settings: {}", p);
   app.settings_problems = std::move(problems);

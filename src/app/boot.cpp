@@ -1,13 +1,14 @@
 #include "app/boot.hpp"
 
-#include <unistd.h>
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
 #include "app/apply_settings.hpp"
+#include "app/keymap.hpp"
 #include "app/theme.hpp"
+#include "terminal/shell.hpp"
+#include "terminal/ssh.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -17,35 +18,6 @@ bool equals_ascii_ci(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return lower(x) == lower(y);
   });
-}
-
-// An executable regular file named `name` in an absolute folder of PATH.
-std::optional<std::filesystem::path> search_path(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return std::nullopt;
-  std::string_view rest(path);
-  while (true) {
-    auto colon = rest.find(':');
-    std::filesystem::path dir(std::string(rest.substr(0, colon)));
-    if (dir.is_absolute()) {
-      std::filesystem::path candidate = dir / std::string(name);
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
-        return candidate;
-    }
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return std::nullopt;
-}
-
-// Placeholder detector until shell detection lands: the login shell, else
-// /bin/sh.
-std::vector<ShellProfile> detect_shells_placeholder() {
-  std::string program = "/bin/sh";
-  if (const char* shell = std::getenv("SHELL"); shell && *shell == '/') program = shell;
-  std::string name = std::filesystem::path(program).filename().string();
-  return {ShellProfile{name, program, {}, ProgramKind::Other}};
 }
 
 // Builds the grid nodes of one saved layout; none when it yields no pane.
@@ -147,9 +119,16 @@ Task restore_session_layout(App& app, const settings::SavedSession& session,
 
 BootInputs environment_boot_inputs() {
   BootInputs in;
-  in.shells = detect_shells_placeholder();
-  in.ssh_program = search_path("ssh");
-  in.docker_program = search_path("docker");
+  in.shells = terminal::detect_shells();
+  in.ssh_program = terminal::find_on_path("ssh");
+  in.docker_program = terminal::find_on_path("docker");
+  if (auto config = terminal::ssh_config_path()) {
+    in.ssh_hosts = terminal::ssh_hosts(*config);
+    std::error_code mtime_error;
+    auto t = std::filesystem::last_write_time(*config, mtime_error);
+    if (!mtime_error) in.ssh_config_mtime = t;
+  }
+  in.settings_path = settings::settings_path();
   std::error_code ec;
   auto cwd = std::filesystem::current_path(ec);
   if (!ec) in.current_folder = cwd;
@@ -158,6 +137,12 @@ BootInputs environment_boot_inputs() {
   in.file_mtime = io.mtime;
   in.is_local_path = io.is_local_path;
   in.is_folder = io.is_folder;
+  in.read_session =
+      [](const std::filesystem::path& settings_file) -> std::optional<settings::SavedSession> {
+    auto path = settings::session_path(settings_file);
+    if (!path) return std::nullopt;
+    return settings::read_session(*path);
+  };
   return in;
 }
 
@@ -171,7 +156,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
   app.ssh_hosts = in.ssh_hosts;
   app.terminal_palette = current_palette().terminal;
   app.settings = settings::Settings{};
-  // The built-in key map joins here once the key-map module lands.
+  app.key_map = default_key_bindings();
   std::filesystem::path launch = in.current_folder.value_or(std::filesystem::path("."));
   app.explorer = ExplorerTree{launch, false};
   app.settings_path = in.settings_path;

@@ -12,26 +12,14 @@
 #include <vector>
 
 #include "app/result.hpp"
+#include "terminal/shell.hpp"
+#include "terminal/ssh.hpp"
 
 namespace brisklane::app {
 
-// Placeholder until the terminal subsystem's program kinds land.
-enum class ProgramKind : std::uint8_t { PowerShell, Cmd, Other, Fish, GitBash, Wsl, Remote };
-
-// Placeholder until the terminal subsystem's shell profiles land.
-struct ShellProfile {
-  std::string name;
-  std::string program;
-  std::vector<std::string> args;
-  ProgramKind kind = ProgramKind::Other;
-  bool operator==(const ShellProfile&) const = default;
-};
-
-// Placeholder until the terminal subsystem's ssh host list lands.
-struct SshHost {
-  std::string alias;
-  bool operator==(const SshHost&) const = default;
-};
+using terminal::ProgramKind;
+using terminal::ShellProfile;
+using terminal::SshHost;
 
 // Placeholder until the agent subsystem lands.
 enum class AgentKind : std::uint8_t { Claude = 0, Codex = 1, None = 2 };
@@ -259,11 +247,6 @@ struct FileComparison {
 // Placeholder until Mission Control lands.
 struct MissionControl {};
 
-// Placeholder until the command palette lands.
-struct CommandPalette {
-  std::string query;
-  std::size_t selected = 0;
-};
 // Placeholder until the terminal find bar lands.
 struct FindBar {
   std::string query;
@@ -272,13 +255,8 @@ struct FindBar {
   bool found = false;
 };
 // Placeholder until the menus land.
-struct Menu {
+struct PlaceholderMenu {
   std::string title;
-};
-// Placeholder until the key map lands.
-struct KeyBinding {
-  std::string chord;
-  std::string command;
 };
 
 }  // namespace brisklane::app

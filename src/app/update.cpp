@@ -1,15 +1,19 @@
 #include "app/update.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <variant>
 
+#include "app/subscriptions.hpp"
 #include "log/log.hpp"
+#include "ui/png.hpp"
 
 namespace brisklane::app {
 namespace {
 
 constexpr std::string_view kHandleTarget = "brisklane::app::handle";
+constexpr std::string_view kTasksTarget = "brisklane::app::tasks";
 
 struct Dispatcher {
   App& app;
@@ -34,7 +38,10 @@ struct Dispatcher {
         [](ui::Screenshot shot) -> Message { return msg::ScreenshotTaken{std::move(shot)}; });
   }
 
-  Task operator()(msg::ScreenshotTaken&) { return Task::none(); }
+  Task operator()(msg::ScreenshotTaken& m) {
+    if (const char* path = std::getenv(kScreenshotEnv)) save_screenshot(m.screenshot, path);
+    return Task::none();
+  }
 
   Task operator()(msg::FileHovered&) {
     app.file_hover = true;
@@ -256,6 +263,24 @@ Task follow_tab_strip(App& app) {
 }
 
 }  // namespace
+
+void save_screenshot(const ui::Screenshot& shot, const std::filesystem::path& path) {
+  // The encoder takes the row stride as an int: wider frames cannot be encoded.
+  constexpr int kMaxWidth = 536870911;
+  bool well_formed = shot.width > 0 && shot.height > 0 && shot.width <= kMaxWidth &&
+                     shot.rgba.size() == static_cast<std::size_t>(shot.width) *
+                                             static_cast<std::size_t>(shot.height) * 4;
+  if (!well_formed) {
+    log::warn(kTasksTarget, "screenshot not saved: could not encode the frame");
+    return;
+  }
+  fs::Status status = ui::save_png(path, shot);
+  if (!status) {
+    log::warn(kTasksTarget, "screenshot not saved: {}", status.error());
+    return;
+  }
+  log::info(kTasksTarget, "screenshot saved to {}", path.string());
+}
 
 Task dispatch_message(App& app, Message message) {
   return std::visit(Dispatcher{app}, message);

@@ -4,11 +4,17 @@
 
 #include "app/app.hpp"
 #include "app/message.hpp"
+#include "ui/task.hpp"
+
+#include <filesystem>
 
 namespace brisklane::app {
 
 inline constexpr std::string_view kTaskFailedNotice =
     "A background task failed unexpectedly; it will be retried.";
+
+// Writes the image as PNG to `path`; the outcome is only logged.
+void save_screenshot(const ui::Screenshot& shot, const std::filesystem::path& path);
 
 // Dispatches the message, then keeps the state derived from the focused
 // terminal and the tab list in step; returns every task started.

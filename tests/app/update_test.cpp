@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <type_traits>
 #include <variant>
 
 #include "app/boot.hpp"
+#include "app/subscriptions.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -179,6 +186,44 @@ TEST(Update, VisiblePanesLoseTheirBellOnlyWhileFocused) {
   update(app, msg::WindowFocused{true});
   EXPECT_FALSE(app.terminals.at(shown).bell);
   EXPECT_TRUE(app.terminals.at(hidden).bell);
+}
+
+}  // namespace
+}  // namespace brisklane::app
+
+namespace brisklane::app {
+namespace {
+
+TEST(SaveScreenshot, WritesPngAndRefusesMalformedFrames) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("appcore-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ui::Screenshot good;
+  good.width = 3;
+  good.height = 2;
+  good.rgba.assign(3 * 2 * 4, 0x80);
+  struct Case {
+    int width, height;
+    std::size_t bytes;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{3, 2, 20}, Case{-1, 2, 8}}) {
+    ui::Screenshot bad;
+    bad.width = c.width;
+    bad.height = c.height;
+    bad.rgba.assign(c.bytes, 0);
+    save_screenshot(bad, dir / "bad.png");
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.png")) << c.width << "x" << c.height;
+  }
+
+  ::setenv(kScreenshotEnv, (dir / "shot.png").c_str(), 1);
+  App app;
+  dispatch_message(app, msg::ScreenshotTaken{good});
+  ::unsetenv(kScreenshotEnv);
+  std::ifstream in(dir / "shot.png", std::ios::binary);
+  std::string head(8, '\0');
+  in.read(head.data(), 8);
+  EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
