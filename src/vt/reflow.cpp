@@ -115,8 +115,8 @@ void Terminal::resize_primary(int new_cols, int new_rows) {
       for (size_t k = i; k <= j; ++k) {
         const Row& row = lines[k];
         int len = k < j ? row.size() : row.content_length();
-        if (k < j && len > 0 && row[len - 1].is_empty() && lines[k + 1].size() > 0 &&
-            lines[k + 1][0].wide()) {
+        if (k < j && len > 0 && row[len - 1].ch() == 0 && !row[len - 1].wide_spacer() &&
+            lines[k + 1].size() > 0 && lines[k + 1][0].wide()) {
           --len;  // the blank left where a wide character did not fit
         }
         if (int(k) == cursor_line) cursor_offset = int(cells.size()) + cursor_col;

@@ -44,7 +44,10 @@ void build_line(const Terminal& t, int first, LogicalLine& out) {
   int l = first;
   for (;;) {
     const Row& row = t.line(l);
-    const int len = row.wrapped() ? row.size() : row.content_length();
+    int len = row.wrapped() ? row.size() : row.content_length();
+    if (row.wrapped() && l < t.rows() - 1 && len > 0 && row[len - 1].ch() == 0 &&
+        !row[len - 1].wide_spacer() && t.line(l + 1)[0].wide())
+      --len;  // left empty where a wide character did not fit
     for (int c = 0; c < len; ++c) {
       const Cell& cell = row[c];
       if (cell.wide_spacer()) continue;

@@ -201,11 +201,14 @@ std::string Terminal::text_range(Point start, Point end) const {
   end.line = clamp_line(end.line);
   start.column = std::clamp(start.column, 0, cols_ - 1);
   end.column = std::clamp(end.column, 0, cols_ - 1);
+  size_t seg = 0;  // start of the current logical line's text
   for (int l = start.line; l <= end.line; ++l) {
     const Row& row = line(l);
     const int from = l == start.line ? start.column : 0;
-    const int to = l == end.line ? end.column : cols_ - 1;
-    const size_t seg = text.size();
+    int to = l == end.line ? end.column : cols_ - 1;
+    const bool joined = l != end.line && row.wrapped() && to == cols_ - 1;
+    // The cell left empty where a wide character did not fit is no text.
+    if (joined && row[to].ch() == 0 && !row[to].wide_spacer() && line(l + 1)[0].wide()) --to;
     for (int c = from; c <= to; ++c) {
       const Cell& cell = row[c];
       if (cell.wide_spacer()) continue;
@@ -214,10 +217,10 @@ std::string Terminal::text_range(Point start, Point end) const {
         if (const CellExtra* e = row.extra(c))
           for (char32_t z : e->combining) append_utf8(text, z);
     }
-    const bool joined = l != end.line && row.wrapped() && to == cols_ - 1;
     if (!joined) {
       trim_trailing_blanks(text, seg);
       if (l != end.line) text.push_back('\n');
+      seg = text.size();
     }
   }
   return text;
