@@ -45,8 +45,9 @@ class OutputSink {
   // The step is over: release whatever was held for it.
   virtual void on_step_end() {}
 
-  // The program has ended and its last output has been offered. Called once;
-  // not called when the loop ends on a shutdown request.
+  // The program has ended and its last output has been offered (or the loop
+  // failed and ended the program). Called once; not called when the loop
+  // ends on a shutdown request.
   virtual void on_exit(int /*exit_code*/) {}
 };
 
@@ -128,6 +129,7 @@ class EventLoop {
   void flush_input();
   bool handle_requests();  // false on shutdown
   void finish_exit(int code);
+  void fail();
 
   std::unique_ptr<PseudoConsole> console_;
   std::unique_ptr<OutputSink> sink_;

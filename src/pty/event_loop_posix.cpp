@@ -175,14 +175,18 @@ void EventLoop::run() {
     if (ready < 0) {
       if (errno == EINTR) continue;
       log::error(kTarget, "poll failed: {}", os_error_text(errno));
-      break;
+      return fail();
     }
     if ((fds[0].revents | fds[1].revents | fds[2].revents) & POLLNVAL) {
       log::error(kTarget, "a descriptor of the reader loop was closed under it");
-      break;
+      return fail();
     }
     if (fds[0].revents & POLLIN) {
-      if (!handle_requests()) break;
+      if (!handle_requests()) {
+        channel_->close();
+        console_->close(options_.shutdown_grace);
+        return;
+      }
     }
     const short io = fds[1].revents;
     if (io & POLLOUT) flush_input();
@@ -199,8 +203,14 @@ void EventLoop::run() {
       }
     }
   }
+}
+
+void EventLoop::fail() {
+  // The loop cannot go on: end the program, and report its end like an exit
+  // so that its owner does not wait for output that will never come.
   channel_->close();
   console_->close(options_.shutdown_grace);
+  sink_->on_exit(console_->try_wait().value_or(-1));
 }
 
 EventLoop::StepEnd EventLoop::read_step() {

@@ -33,13 +33,20 @@ class FakeConsole final : public PseudoConsole {
   struct Control {
     int exit_fd;
     std::atomic<int>* code;
+    int io_fd;
+    std::atomic<bool>* io_broken;
+    // Closes the terminal under the loop, as a fault elsewhere might.
+    void break_io() {
+      io_broken->store(true);
+      ::close(io_fd);
+    }
     void end(int c) {
       code->store(c);
       std::uint64_t one = 1;
       EXPECT_EQ(::write(exit_fd, &one, sizeof one), ssize_t(sizeof one));
     }
   };
-  Control control() { return {exit_, &code_}; }
+  Control control() { return {exit_, &code_, near_, &io_broken_}; }
 
   std::optional<std::int32_t> pid() const override { return 4242; }
   std::optional<std::int32_t> process_group() const override { return 4242; }
@@ -65,7 +72,7 @@ class FakeConsole final : public PseudoConsole {
     return c;
   }
   void close(std::chrono::milliseconds) override {
-    if (near_ >= 0) ::close(near_);
+    if (near_ >= 0 && !io_broken_) ::close(near_);
     if (exit_ >= 0) ::close(exit_);
     near_ = exit_ = -1;
   }
@@ -74,6 +81,7 @@ class FakeConsole final : public PseudoConsole {
   int near_ = -1;
   int exit_ = -1;
   std::atomic<int> code_{-1};
+  std::atomic<bool> io_broken_{false};
 };
 
 // Records everything the loop does to it; declines offers while `busy`.
@@ -251,6 +259,49 @@ TEST(EventLoop, QueuedInputIsWrittenInOrderWithoutBlockingTheSender) {
   EXPECT_FALSE(sender.resize({}));
   std::lock_guard l(h.sink->m);
   EXPECT_EQ(h.sink->exits, 0);
+}
+
+// A sink may answer the program from the reader thread through a sender
+// (replies to terminal queries do).
+TEST(EventLoop, SinkCanReplyThroughTheSender) {
+  int far = -1;
+  auto console = std::make_unique<FakeConsole>(far);
+  auto control = console->control();
+  std::shared_ptr<Sender> reply = std::make_shared<Sender>();
+  auto loop = EventLoop::create(
+      std::move(console), make_function_sink([reply](std::span<const char> b) {
+        if (std::string_view(b.data(), b.size()).find('?') != std::string_view::npos)
+          reply->send_input(std::string("answer"));
+      }));
+  ASSERT_TRUE(loop);
+  *reply = loop.value()->sender();
+  std::thread run([&] { loop.value()->run(); });
+  write_all(far, "query?");
+  char buf[6];
+  std::size_t got = 0;
+  while (got < sizeof buf) {
+    ssize_t n = ::read(far, buf + got, sizeof buf - got);
+    ASSERT_GT(n, 0);
+    got += std::size_t(n);
+  }
+  EXPECT_EQ(std::string(buf, sizeof buf), "answer");
+  control.end(0);
+  run.join();
+  ::close(far);
+}
+
+// A loop that cannot go on ends the program and reports it as an exit.
+TEST(EventLoop, FailureIsReportedAsAnExit) {
+  Harness h(false);
+  auto sender = h.loop->sender();
+  std::thread run([&] { h.loop->run(); });
+  h.control.break_io();
+  sender.resize({});  // wake the loop so that it polls the closed descriptor
+  run.join();
+  EXPECT_TRUE(sender.closed());
+  std::lock_guard l(h.sink->m);
+  EXPECT_EQ(h.sink->exits, 1);
+  EXPECT_EQ(h.sink->exit_code, -1);
 }
 
 TEST(EventLoop, DefaultSenderIsClosed) {
