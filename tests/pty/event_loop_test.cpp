@@ -19,6 +19,9 @@ namespace {
 class FakeConsole final : public PseudoConsole {
  public:
   // `far` is the test's end of the terminal.
+  // Without an exit handle the loop must ask `try_wait` on a timer.
+  bool has_exit_handle = true;
+
   explicit FakeConsole(int& far) {
     int sv[2];
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
@@ -51,7 +54,7 @@ class FakeConsole final : public PseudoConsole {
   std::optional<std::int32_t> pid() const override { return 4242; }
   std::optional<std::int32_t> process_group() const override { return 4242; }
   int io_handle() const override { return near_; }
-  int exit_handle() const override { return exit_; }
+  int exit_handle() const override { return has_exit_handle ? exit_ : -1; }
   IoResult read(std::span<char> into) override {
     ssize_t n = ::read(near_, into.data(), into.size());
     if (n > 0) return {IoStatus::ok, std::size_t(n)};
@@ -259,6 +262,24 @@ TEST(EventLoop, QueuedInputIsWrittenInOrderWithoutBlockingTheSender) {
   EXPECT_FALSE(sender.resize({}));
   std::lock_guard l(h.sink->m);
   EXPECT_EQ(h.sink->exits, 0);
+}
+
+TEST(EventLoop, WithoutAnExitHandleTheChildIsPolled) {
+  int far = -1;
+  auto console = std::make_unique<FakeConsole>(far);
+  console->has_exit_handle = false;
+  auto control = console->control();
+  std::optional<int> code;
+  LoopOptions options;
+  options.exit_poll_interval = std::chrono::milliseconds(5);
+  auto loop = EventLoop::create(std::move(console),
+                                make_function_sink({}, [&](int c) { code = c; }), options);
+  ASSERT_TRUE(loop);
+  std::thread run([&] { loop.value()->run(); });
+  control.end(3);
+  run.join();
+  EXPECT_EQ(code, 3);
+  ::close(far);
 }
 
 // A sink may answer the program from the reader thread through a sender
