@@ -87,7 +87,16 @@ std::string quote_fish(std::string_view s) {
 
 std::string quote_posix(std::string_view text) {
   if (all_of_nonempty(text, is_plain)) return std::string(text);
-  return "'" + replace_all(text, '\'', "'\\''") + "'";
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out.append("'\\''");
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('\'');
+  return out;
 }
 
 std::optional<std::pair<char, std::string>> split_drive_path(std::string_view s) {
@@ -103,7 +112,8 @@ std::optional<std::pair<char, std::string>> split_drive_path(std::string_view s)
 std::string quote_path_for_shell(ProgramKind kind, std::string_view path) {
   std::string stripped;
   if (path.starts_with("\\\\?\\UNC\\")) {
-    stripped = "\\\\" + std::string(path.substr(8));
+    stripped = "\\\\";
+    stripped.append(path.substr(8));
   } else if (path.starts_with("\\\\?\\")) {
     stripped = std::string(path.substr(4));
   } else {
@@ -120,15 +130,23 @@ std::string quote_path_for_shell(ProgramKind kind, std::string_view path) {
       return quote_fish(p);
     case ProgramKind::GitBash: {
       if (const auto drive = split_drive_path(p)) {
-        return quote_posix("/" + std::string(1, drive->first) + "/" + drive->second);
+        std::string unix_path = "/";
+        unix_path.push_back(drive->first);
+        unix_path.push_back('/');
+        unix_path.append(drive->second);
+        return quote_posix(unix_path);
       }
       if (p.starts_with("\\\\")) return quote_posix(replace_all(p, '\\', "/"));
       return quote_posix(p);
     }
     case ProgramKind::Wsl: {
       if (const auto drive = split_drive_path(p)) {
-        std::string mnt = "/mnt/" + std::string(1, drive->first);
-        if (!drive->second.empty()) mnt += "/" + drive->second;
+        std::string mnt = "/mnt/";
+        mnt.push_back(drive->first);
+        if (!drive->second.empty()) {
+          mnt.push_back('/');
+          mnt.append(drive->second);
+        }
         return quote_posix(mnt);
       }
       return quote_posix(p);

@@ -1,5 +1,8 @@
 #include "terminal/reports.hpp"
 
+#include <unistd.h>
+
+#include <climits>
 #include <limits>
 
 #include "terminal/text_scan.hpp"
@@ -220,6 +223,12 @@ std::optional<PromptMark> parse_prompt_mark(std::string_view payload) {
     default:
       return std::nullopt;
   }
+}
+
+std::string local_host_name() {
+  char buf[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(buf, sizeof buf - 1) != 0) return {};
+  return std::string(buf);
 }
 
 std::optional<OscReport> classify_osc_payload(std::string_view payload,

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +39,20 @@ class OscScanner {
   // payload stayed within the limit.
   template <typename OnPayload>
   void scan(std::string_view bytes, OnPayload&& on_payload) {
-    for (const char ch : bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    for (; p != end; ++p) {
+      const char ch = *p;
       const auto b = static_cast<unsigned char>(ch);
       switch (state_) {
-        case OscScanState::Ground:
-          if (b == 0x1B) state_ = OscScanState::Escape;
+        case OscScanState::Ground: {
+          // Almost all output is outside any OSC: jump to the next ESC.
+          const void* esc = std::memchr(p, 0x1B, static_cast<std::size_t>(end - p));
+          if (!esc) return;
+          p = static_cast<const char*>(esc);
+          state_ = OscScanState::Escape;
           break;
+        }
         case OscScanState::Escape:
           if (b == ']') {
             begin();
@@ -145,6 +154,10 @@ struct FolderReport {
   bool operator==(const FolderReport&) const = default;
 };
 using OscReport = std::variant<FolderReport, PromptMark, StatusReport>;
+
+// This machine's host name, against which OSC 7 hosts are checked; empty when
+// the system gives none.
+std::string local_host_name();
 
 // Tries the readers in turn (folder, mark, status); nothing when none accepts.
 std::optional<OscReport> classify_osc_payload(std::string_view payload,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,114 @@ TEST(ClassifyOscPayload, TriesFolderThenMarkThenStatus) {
   EXPECT_FALSE(classify_osc_payload("7;file://far/tmp", "near"));
   EXPECT_FALSE(classify_osc_payload("0;window title", ""));
   EXPECT_FALSE(classify_osc_payload("52;c;aGk=", ""));
+}
+
+// Random output built from the pieces reports are made of: no input may crash a
+// reader, and whatever is accepted keeps its bounds.
+TEST(OscReaders, HoldTheirBoundsOnArbitraryOutput) {
+  static const char* const kPieces[] = {"\x1b",
+                                        "]",
+                                        "\x07",
+                                        "\x1b\\",
+                                        "7;file://",
+                                        "localhost",
+                                        "/",
+                                        "%",
+                                        "%4",
+                                        "%41",
+                                        "%+A",
+                                        "%00",
+                                        "%C3",
+                                        "%A9",
+                                        "9;9;",
+                                        "\"",
+                                        " ",
+                                        "133;",
+                                        "633;",
+                                        "A",
+                                        "D",
+                                        "E",
+                                        ";",
+                                        "8;",
+                                        "brisklane-prompt:",
+                                        "+",
+                                        "-",
+                                        "18446744073709551616",
+                                        "7501;",
+                                        "state=",
+                                        "working",
+                                        "blocked",
+                                        "clear",
+                                        ":",
+                                        "id=",
+                                        "a/b",
+                                        "title=",
+                                        "msg=",
+                                        "QUJD",
+                                        "=",
+                                        "\\x",
+                                        "\\",
+                                        "\xc3",
+                                        "\xa9",
+                                        "\xff",
+                                        "\x18",
+                                        "\x9b",
+                                        "\xe2\x80\x8b",
+                                        "x",
+                                        "0123456789"};
+  static const char* const kHeads[] = {"7;file://localhost/",
+                                       "7;file:///",
+                                       "9;9;/",
+                                       "133;D;",
+                                       "633;E;",
+                                       "8;;brisklane-prompt:",
+                                       "7501;state=working:title=",
+                                       "7501;state=blocked:id=",
+                                       "7501;state=done:msg=",
+                                       "133;A"};
+  static const char* const kEnds[] = {"\x07", "\x1b\\"};
+  std::mt19937 rng(7501);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<std::size_t> head(0, std::size(kHeads) - 1);
+  std::uniform_int_distribution<int> count(0, 12);
+  std::uniform_int_distribution<int> coin(0, 1);
+  OscScanner scanner;
+  std::size_t accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string chunk;
+    if (coin(rng)) chunk += std::string("\x1b]") + kHeads[head(rng)];
+    for (int n = count(rng); n > 0; --n) chunk += kPieces[pick(rng)];
+    if (coin(rng)) chunk += kEnds[coin(rng)];
+    scanner.scan(chunk, [&](std::string_view payload) {
+      ASSERT_LE(payload.size(), kOscPayloadLimit);
+      const auto report = classify_osc_payload(payload, "box");
+      if (!report) return;
+      ++accepted;
+      if (const auto* folder = std::get_if<FolderReport>(&*report)) {
+        ASSERT_FALSE(folder->path.empty());
+        EXPECT_EQ(folder->path.front(), '/');
+        for (const char c : folder->path) {
+          EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f);
+        }
+      } else if (const auto* mark = std::get_if<PromptMark>(&*report)) {
+        if (const auto* line = std::get_if<CommandLine>(mark)) {
+          EXPECT_LE(line->text.size(), 4 * kMaxCommandTextChars);
+          for (const char c : line->text) {
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f);
+          }
+        }
+      } else if (const auto* status = std::get_if<StatusReport>(&*report)) {
+        std::vector<AgentStatus> list;
+        apply_agent_status(list, *status);
+        for (const auto& s : list) {
+          EXPECT_LE(s.id.size(), kMaxStatusIdBytes);
+          EXPECT_LE(s.title.value_or("").size(), kStatusTitleBytes);
+          EXPECT_LE(s.message.value_or("").size(), kStatusMessageBytes);
+        }
+      }
+    });
+  }
+  EXPECT_GT(accepted, 1000u);
 }
 
 }  // namespace
