@@ -119,6 +119,7 @@ TEST(ParseAgentStatus, ReadsFieldsAtTheirBounds) {
       {"7501;state=idle:title=" + std::string(257, 'A'), std::nullopt},
       {"7501;state=idle:title=" + b64(std::string(193, 'a')), std::nullopt},
       {"7501;state=idle:msg=" + b64(std::string(2049, 'a')), std::nullopt},
+      {"7501;state=idle:msg=" + std::string(2733, 'Q'), std::nullopt},
       {"7501;state=idle:title=" + b64("a\tb"), std::nullopt},
       {"7501;state=idle:title=" + b64("a\nb"), std::nullopt},
       {"7501;state=idle:title=" + b64("a\xc2\x85"), std::nullopt},  // U+0085
