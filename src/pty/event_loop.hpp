@@ -28,6 +28,12 @@ namespace brisklane::pty {
 // not yet taken; the step ends when nothing more is ready or `max_step_bytes`
 // have been taken, and the loop then looks at its requests and the child
 // before it starts the next one.
+//
+// A sink that parses into a terminal behind a fair lock takes the lease on
+// the first offer of a step, tries the data lock while `must_take` is false
+// (declining when the terminal is busy), waits for it when `must_take` is
+// true, and lets both go in `on_step_end`; a waiting main thread then gets the
+// terminal between two steps.
 class OutputSink {
  public:
   virtual ~OutputSink() = default;
