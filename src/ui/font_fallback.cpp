@@ -1,0 +1,139 @@
+#include "ui/font_fallback.hpp"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+
+#include "log/log.hpp"
+
+namespace brisklane::ui {
+namespace {
+
+constexpr std::int16_t kNone = -1;
+constexpr const char* kLog = "brisklane::ui::glyphs";
+
+int style_index(bool bold, bool italic) {
+  return (bold ? 1 : 0) | (italic ? 2 : 0);
+}
+
+std::uint32_t memo_key(char32_t cp, int style) {
+  return static_cast<std::uint32_t>(cp) | static_cast<std::uint32_t>(style) << 21;
+}
+
+}  // namespace
+
+struct FontFallback::Impl {
+  FcConfig* config = nullptr;
+  std::vector<FcCharSet*> charsets;  // parallel to fonts_
+
+  ~Impl() {
+    for (FcCharSet* c : charsets) FcCharSetDestroy(c);
+  }
+};
+
+FontFallback::FontFallback() : impl_(std::make_unique<Impl>()) {
+  if (FcInit()) {
+    impl_->config = FcConfigGetCurrent();
+  } else {
+    log::warn(kLog, "fontconfig could not be initialised; no fallback fonts");
+  }
+}
+
+FontFallback::~FontFallback() = default;
+
+bool FontFallback::prefers_color(char32_t cp) {
+  return cp >= 0x1F000 && cp <= 0x1FAFF;
+}
+
+std::optional<int> FontFallback::known(char32_t cp, int style, bool color_only) const {
+  for (int id : by_style_[static_cast<std::size_t>(style)]) {
+    if (color_only && !fonts_[static_cast<std::size_t>(id)].color) continue;
+    if (FcCharSetHasChar(impl_->charsets[static_cast<std::size_t>(id)], cp)) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> FontFallback::find(char32_t cp, bool bold, bool italic) {
+  const int style = style_index(bold, italic);
+  const std::uint32_t key = memo_key(cp, style);
+  if (auto it = remembered_.find(key); it != remembered_.end()) {
+    if (it->second == kNone) return std::nullopt;
+    return it->second;
+  }
+  if (!impl_->config || cp > 0x10FFFF) return std::nullopt;
+
+  std::optional<int> id;
+  if (prefers_color(cp)) {
+    id = known(cp, style, true);
+    if (!id) id = query(cp, bold, italic, true);
+  }
+  if (!id) id = known(cp, style, false);
+  if (!id) id = query(cp, bold, italic, false);
+
+  if (remembered_.size() >= kMaxRemembered) remembered_.clear();
+  remembered_.emplace(key, id ? static_cast<std::int16_t>(*id) : kNone);
+  return id;
+}
+
+std::optional<int> FontFallback::query(char32_t cp, bool bold, bool italic, bool color) {
+  ++queries_;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  if (!pattern || !wanted) {
+    if (pattern) FcPatternDestroy(pattern);
+    if (wanted) FcCharSetDestroy(wanted);
+    return std::nullopt;
+  }
+  FcCharSetAddChar(wanted, cp);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("monospace"));
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  if (color) FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+  FcCharSetDestroy(wanted);
+  FcConfigSubstitute(impl_->config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(impl_->config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return std::nullopt;
+
+  std::optional<int> id;
+  FcCharSet* charset = nullptr;
+  FcChar8* file = nullptr;
+  FcBool is_color = FcFalse;
+  FcPatternGetBool(match, FC_COLOR, 0, &is_color);
+  // The best match may still lack the character (nothing has it, or the
+  // colour wish outranked coverage): only a font that has it will do.
+  if (FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch &&
+      FcCharSetHasChar(charset, cp) &&
+      FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && (!color || is_color)) {
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcChar8* family = nullptr;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    FcPatternGetString(match, FC_FAMILY, 0, &family);
+    const std::string path = reinterpret_cast<const char*>(file);
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+      if (fonts_[i].path == path && fonts_[i].index == index) id = static_cast<int>(i);
+    }
+    if (!id && fonts_.size() < kMaxFonts) {
+      fonts_.push_back({path, index, family ? reinterpret_cast<const char*>(family) : "",
+                        is_color == FcTrue, weight >= FC_WEIGHT_DEMIBOLD, slant != FC_SLANT_ROMAN});
+      impl_->charsets.push_back(FcCharSetCopy(charset));
+      id = static_cast<int>(fonts_.size() - 1);
+      log::debug(kLog, "fallback font {} ({}) for U+{:04X}", fonts_.back().family, path,
+                 static_cast<std::uint32_t>(cp));
+    }
+    if (id) {
+      auto& list = by_style_[static_cast<std::size_t>(style_index(bold, italic))];
+      if (std::find(list.begin(), list.end(), *id) == list.end()) list.push_back(*id);
+    }
+  }
+  FcPatternDestroy(match);
+  return id;
+}
+
+}  // namespace brisklane::ui

@@ -1,0 +1,401 @@
+#include "ui/glyph_cache.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_ADVANCES_H
+
+#include <algorithm>
+#include <cmath>
+
+#include "log/log.hpp"
+#include "ui/fonts.hpp"
+
+namespace brisklane::ui {
+namespace {
+
+constexpr const char* kLog = "brisklane::ui::glyphs";
+
+FT_Library lib(void* p) {
+  return static_cast<FT_Library>(p);
+}
+
+int size64(float size) {
+  return static_cast<int>(std::lround(static_cast<double>(size) * 64.0));
+}
+
+std::uint64_t entry_key(char32_t cp, FontStyle style, int size_64) {
+  return static_cast<std::uint64_t>(cp) | static_cast<std::uint64_t>(style) << 21 |
+         static_cast<std::uint64_t>(size_64) << 23;
+}
+
+// NaN goes to the smallest size too.
+float clamp_size(float size) {
+  if (!(size >= GlyphCache::kMinSize)) return GlyphCache::kMinSize;
+  return std::min(size, GlyphCache::kMaxSize);
+}
+
+bool is_control(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+}
+
+// Row `y` of a FreeType bitmap, whichever way its rows flow.
+const unsigned char* bitmap_row(const FT_Bitmap& bm, unsigned y) {
+  if (bm.pitch >= 0) return bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+  return bm.buffer + static_cast<std::ptrdiff_t>(bm.rows - 1 - y) * -bm.pitch;
+}
+
+// Area-averaging resample of a `channels`-channel float image: each target
+// pixel takes the source area under it, so downscaled emoji stay smooth.
+std::vector<float> resample(const std::vector<float>& src, int sw, int sh, int dw, int dh,
+                            int channels) {
+  auto axis = [](int from, int to) {
+    // For each target index: (source index, weight) pairs.
+    std::vector<std::vector<std::pair<int, float>>> w(static_cast<std::size_t>(to));
+    const double scale = static_cast<double>(from) / to;
+    for (int d = 0; d < to; ++d) {
+      const double a = d * scale, b = (d + 1) * scale;
+      for (int s = static_cast<int>(a); s < from && s < b; ++s) {
+        const double overlap = std::min<double>(s + 1, b) - std::max<double>(s, a);
+        if (overlap > 0) w[static_cast<std::size_t>(d)].emplace_back(s, overlap / scale);
+      }
+    }
+    return w;
+  };
+  const auto wx = axis(sw, dw), wy = axis(sh, dh);
+  std::vector<float> mid(static_cast<std::size_t>(dw) * sh * channels, 0.0f);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < dw; ++x)
+      for (const auto& [s, k] : wx[static_cast<std::size_t>(x)])
+        for (int c = 0; c < channels; ++c)
+          mid[(static_cast<std::size_t>(y) * dw + x) * channels + c] +=
+              k * src[(static_cast<std::size_t>(y) * sw + s) * channels + c];
+  std::vector<float> out(static_cast<std::size_t>(dw) * dh * channels, 0.0f);
+  for (int y = 0; y < dh; ++y)
+    for (const auto& [s, k] : wy[static_cast<std::size_t>(y)])
+      for (int x = 0; x < dw; ++x)
+        for (int c = 0; c < channels; ++c)
+          out[(static_cast<std::size_t>(y) * dw + x) * channels + c] +=
+              k * mid[(static_cast<std::size_t>(s) * dw + x) * channels + c];
+  return out;
+}
+
+std::uint8_t to_byte(float v) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+}  // namespace
+
+struct GlyphCache::Face {
+  FT_Face ft = nullptr;
+  bool color = false;    // colour bitmaps
+  bool scalable = true;  // outlines; else fixed strikes
+  bool bold = false;     // the face's own weight and slant
+  bool italic = false;
+  float size = -1;         // the size last set
+  float strike_scale = 1;  // fixed strikes: from the strike to the wanted size
+
+  ~Face() {
+    if (ft) FT_Done_Face(ft);
+  }
+};
+
+float FontMetrics::baseline(float line_height) const {
+  return std::round((line_height - (ascender + descender)) / 2.0f + ascender);
+}
+
+GlyphCache::Created GlyphCache::create() {
+  return create(Options{});
+}
+
+GlyphCache::Created GlyphCache::create(const Options& options) {
+  std::unique_ptr<GlyphCache> cache(new GlyphCache(options));
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return {nullptr, "FreeType could not be initialised"};
+  cache->library_ = library;
+  const std::pair<FontFace, std::pair<bool, bool>> faces[] = {
+      {FontFace::Mono, {false, false}},
+      {FontFace::MonoBold, {true, false}},
+      {FontFace::MonoItalic, {false, true}}};
+  for (const auto& [which, style] : faces) {
+    const auto bytes = font_bytes(which);
+    auto face = std::make_unique<Face>();
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0,
+                           &face->ft) != 0 ||
+        !FT_IS_SCALABLE(face->ft)) {
+      return {nullptr, "The embedded terminal font could not be loaded"};
+    }
+    face->bold = style.first;
+    face->italic = style.second;
+    cache->own_.push_back(std::move(face));
+  }
+  return {std::move(cache), {}};
+}
+
+GlyphCache::GlyphCache(const Options& options)
+    : options_(options), atlas_(options.atlas_initial, options.atlas_max) {
+  atlas_clears_ = atlas_.clears();
+}
+
+GlyphCache::~GlyphCache() {
+  own_.clear();
+  fallback_faces_.clear();
+  if (library_) FT_Done_FreeType(lib(library_));
+}
+
+bool GlyphCache::set_size(Face& face, float size) {
+  if (face.size == size) return true;
+  if (face.scalable) {
+    if (FT_Set_Char_Size(face.ft, 0, size64(size), 72, 72) != 0) return false;
+  } else {
+    // The smallest strike at least as big as wanted, else the biggest.
+    const int count = face.ft->num_fixed_sizes;
+    if (count <= 0) return false;
+    int best = -1;
+    for (int i = 0; i < count; ++i) {
+      const FT_Pos ppem = face.ft->available_sizes[i].y_ppem;
+      if (ppem >= size64(size) && (best < 0 || ppem < face.ft->available_sizes[best].y_ppem)) {
+        best = i;
+      }
+    }
+    if (best < 0) {
+      best = 0;
+      for (int i = 1; i < count; ++i)
+        if (face.ft->available_sizes[i].y_ppem > face.ft->available_sizes[best].y_ppem) best = i;
+    }
+    if (FT_Select_Size(face.ft, best) != 0) return false;
+    // Fit the strike's line box into the terminal face's.
+    const FontMetrics m = metrics(size);
+    const double strike_box =
+        static_cast<double>(face.ft->size->metrics.ascender - face.ft->size->metrics.descender) /
+        64.0;
+    face.strike_scale =
+        strike_box > 0 ? static_cast<float>((m.ascender + m.descender) / strike_box) : 1.0f;
+  }
+  face.size = size;
+  return true;
+}
+
+FontMetrics GlyphCache::metrics(float size) {
+  size = clamp_size(size);
+  if (auto it = metrics_.find(size64(size)); it != metrics_.end()) return it->second;
+  Face& face = *own_[0];
+  FontMetrics m;
+  m.size = size;
+  if (set_size(face, size)) {
+    const double em = face.ft->units_per_EM > 0 ? face.ft->units_per_EM : 1000;
+    const double scale = size / em;
+    m.ascender = static_cast<float>(face.ft->ascender * scale);
+    m.descender = static_cast<float>(-face.ft->descender * scale);
+    m.underline_position = static_cast<float>(-face.ft->underline_position * scale);
+    m.underline_thickness =
+        std::max(1.0f, static_cast<float>(face.ft->underline_thickness * scale));
+    FT_Fixed adv = 0;
+    if (FT_Get_Advance(face.ft, FT_Get_Char_Index(face.ft, 'M'), FT_LOAD_NO_HINTING, &adv) == 0) {
+      m.advance = static_cast<float>(adv) / 65536.0f;
+    }
+  }
+  metrics_[size64(size)] = m;
+  return m;
+}
+
+GlyphCache::Face* GlyphCache::fallback_face(int id) {
+  if (auto it = fallback_faces_.find(id); it != fallback_faces_.end()) return it->second.get();
+  const FallbackFont& font = fallback_.font(id);
+  auto face = std::make_unique<Face>();
+  if (FT_New_Face(lib(library_), font.path.c_str(), font.index, &face->ft) != 0) {
+    log::warn(kLog, "fallback font {} could not be loaded", font.path);
+    face->ft = nullptr;
+    fallback_faces_[id] = nullptr;
+    return nullptr;
+  }
+  face->color = FT_HAS_COLOR(face->ft);
+  face->scalable = FT_IS_SCALABLE(face->ft);
+  face->bold = font.bold;
+  face->italic = font.italic;
+  Face* raw = face.get();
+  fallback_faces_[id] = std::move(face);
+  return raw;
+}
+
+bool GlyphCache::rasterise_from(Face& face, std::int16_t face_id, unsigned index, FontStyle style,
+                                float size, Entry& out) {
+  if (!set_size(face, size)) return false;
+  FT_Int32 flags = FT_LOAD_DEFAULT;
+  if (face.color) flags |= FT_LOAD_COLOR;
+  if (face.scalable) flags |= FT_LOAD_TARGET_LIGHT;
+  if (FT_Load_Glyph(face.ft, index, flags) != 0) return false;
+  FT_GlyphSlot slot = face.ft->glyph;
+  const bool bold = style == FontStyle::Bold || style == FontStyle::BoldItalic;
+  const bool italic = style == FontStyle::Italic || style == FontStyle::BoldItalic;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (bold && !face.bold) FT_GlyphSlot_Embolden(slot);
+    if (italic && !face.italic) FT_GlyphSlot_Oblique(slot);
+  }
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+    return false;
+  }
+  const FT_Bitmap& bm = slot->bitmap;
+  const int bw = static_cast<int>(bm.width), bh = static_cast<int>(bm.rows);
+  float scale = face.scalable ? 1.0f : face.strike_scale;
+  // A bitmap glyph never spreads past two cells.
+  const float max_width = 2.0f * metrics(size).advance;
+  if (!face.scalable && bw > 0 && static_cast<float>(bw) * scale > max_width) {
+    scale = max_width / static_cast<float>(bw);
+  }
+  out = Entry{};
+  out.face = face_id;
+  out.advance = face.scalable ? static_cast<float>(slot->linearHoriAdvance) / 65536.0f
+                              : static_cast<float>(slot->advance.x) / 64.0f * scale;
+  out.left = static_cast<float>(slot->bitmap_left) * scale;
+  out.top = static_cast<float>(slot->bitmap_top) * scale;
+  if (bw <= 0 || bh <= 0 || bm.buffer == nullptr) return true;
+
+  const bool rgba = bm.pixel_mode == FT_PIXEL_MODE_BGRA;
+  if (!rgba && bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) {
+    return true;  // no other format is asked for; draw nothing rather than noise
+  }
+  const int channels = rgba ? 4 : 1;
+  // Premultiplied floats (FreeType's colour bitmaps are premultiplied).
+  std::vector<float> img(static_cast<std::size_t>(bw) * bh * channels);
+  for (int y = 0; y < bh; ++y) {
+    const unsigned char* row = bitmap_row(bm, static_cast<unsigned>(y));
+    for (int x = 0; x < bw; ++x) {
+      float* px = &img[(static_cast<std::size_t>(y) * bw + x) * channels];
+      if (rgba) {
+        px[0] = row[x * 4 + 2];
+        px[1] = row[x * 4 + 1];
+        px[2] = row[x * 4 + 0];
+        px[3] = row[x * 4 + 3];
+      } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        px[0] = static_cast<float>(row[x]) * 255.0f /
+                static_cast<float>(std::max<unsigned short>(bm.num_grays - 1, 1));
+      } else {
+        px[0] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255.0f : 0.0f;
+      }
+    }
+  }
+  int w = bw, h = bh;
+  if (scale != 1.0f) {
+    w = std::max(1, static_cast<int>(std::lround(bw * scale)));
+    h = std::max(1, static_cast<int>(std::lround(bh * scale)));
+    img = resample(img, bw, bh, w, h, channels);
+  }
+  const auto slot_rect = atlas_.allocate(w, h);
+  if (!slot_rect) {
+    if (!warned_full_) {
+      log::warn(kLog, "a glyph of {}x{} pixels does not fit the glyph atlas", w, h);
+      warned_full_ = true;
+    }
+    return true;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * channels);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
+    if (rgba) {
+      const float a = img[i * 4 + 3];
+      // Back to straight alpha, which the back ends blend with.
+      const float k = a > 0.0f ? 255.0f / a : 0.0f;
+      for (int c = 0; c < 3; ++c) bytes[i * 4 + c] = to_byte(img[i * 4 + c] * k);
+      bytes[i * 4 + 3] = to_byte(a);
+    } else {
+      bytes[i] = to_byte(img[i]);
+    }
+  }
+  if (rgba) {
+    atlas_.write_rgba(*slot_rect, bytes.data(), w * 4);
+  } else {
+    atlas_.write_coverage(*slot_rect, bytes.data(), w);
+  }
+  out.slot = *slot_rect;
+  out.width = static_cast<float>(w);
+  out.height = static_cast<float>(h);
+  out.color = rgba;
+  return true;
+}
+
+std::optional<GlyphCache::Entry> GlyphCache::rasterise(char32_t cp, FontStyle style, float size) {
+  const bool bold = style == FontStyle::Bold || style == FontStyle::BoldItalic;
+  const bool italic = style == FontStyle::Italic || style == FontStyle::BoldItalic;
+  const std::int16_t own_id = italic ? 2 : bold ? 1 : 0;
+  Face& own = *own_[static_cast<std::size_t>(own_id)];
+  Entry e{};
+  if (const FT_UInt index = FT_Get_Char_Index(own.ft, cp); index != 0) {
+    if (rasterise_from(own, own_id, index, style, size, e)) return e;
+  }
+  if (const auto id = fallback_.find(cp, bold, italic)) {
+    if (Face* face = fallback_face(*id)) {
+      if (const FT_UInt index = FT_Get_Char_Index(face->ft, cp); index != 0) {
+        if (rasterise_from(*face, static_cast<std::int16_t>(kFallbackFaces + *id), index, style,
+                           size, e)) {
+          return e;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+Glyph GlyphCache::to_glyph(const Entry& e) const {
+  Glyph g;
+  g.left = e.left;
+  g.top = e.top;
+  g.width = e.width;
+  g.height = e.height;
+  g.advance = e.advance;
+  g.color = e.color;
+  g.face = e.face;
+  if (g.drawable()) g.uv = atlas_.uv(e.slot);
+  return g;
+}
+
+Glyph GlyphCache::glyph(char32_t cp, FontStyle style, float size) {
+  if (is_control(cp)) return Glyph{};
+  size = clamp_size(size);
+  const std::uint64_t key = entry_key(cp, style, size64(size));
+  if (auto it = entries_.find(key); it != entries_.end()) return to_glyph(it->second);
+
+  if (entries_.size() >= options_.max_entries) {
+    entries_.clear();
+    atlas_.clear();
+  }
+  std::optional<Entry> e;
+  if (cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) e = rasterise(cp, style, size);
+  // Whatever was cached before a clear of the atlas is gone; the new entry
+  // was placed after it.
+  if (atlas_.clears() != atlas_clears_) {
+    entries_.clear();
+    atlas_clears_ = atlas_.clears();
+  }
+  if (!e) {
+    // Missing everywhere: the replacement character, remembered for `cp`
+    // so the fonts are not searched again.
+    if (cp != kReplacement) {
+      glyph(kReplacement, style, size);
+      if (auto it = entries_.find(entry_key(kReplacement, style, size64(size)));
+          it != entries_.end()) {
+        e = it->second;
+      }
+    }
+    if (!e) e = Entry{0, 0, 0, 0, metrics(size).advance, {}, false, 0};
+  }
+  entries_[key] = *e;
+  return to_glyph(*e);
+}
+
+std::string GlyphCache::face_family(std::int16_t face) const {
+  switch (face) {
+    case 0:
+      return std::string(kMonoFamily);
+    case 1:
+      return std::string(kMonoFamily) + " Bold";
+    case 2:
+      return std::string(kMonoFamily) + " Italic";
+    default:
+      break;
+  }
+  const int id = face - kFallbackFaces;
+  if (id < 0 || static_cast<std::size_t>(id) >= fallback_.font_count()) return {};
+  return fallback_.font(id).family;
+}
+
+}  // namespace brisklane::ui

@@ -1,0 +1,139 @@
+#pragma once
+// The terminal's glyph cache. FreeType rasterises each (code point, style,
+// size) on first use into a `GlyphAtlas`; later look-ups are a hash probe.
+// Faces: the embedded JetBrains Mono regular, bold and italic (bold italic is
+// the italic face emboldened), then fallback fonts found through fontconfig
+// (CJK, Hangul, symbols, colour emoji; colour bitmap fonts are loaded at
+// their fixed strike and scaled to the line); a code point no font has is
+// drawn as the replacement character.
+//
+// A glyph's metrics are relative to a pen on the baseline, so the painter
+// places each glyph at its own cell's x (cell widths are not whole pixels):
+// quad left = cell x + `left`, quad top = baseline − `top`, where baseline =
+// row y + `FontMetrics::baseline(line height)`. Snap the quad's corner to
+// whole pixels: the bitmap is rasterised for a whole-pixel origin, and a
+// half-pixel quad is smeared by linear filtering.
+//
+// UVs are valid for the atlas generation current when they were returned;
+// see `GlyphAtlas`. Zoom is a new size, so new cache keys.
+//
+// Main thread only: FreeType faces and fontconfig are not shared.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/font_fallback.hpp"
+#include "ui/glyph_atlas.hpp"
+
+namespace brisklane::ui {
+
+enum class FontStyle : std::uint8_t { Regular, Bold, Italic, BoldItalic };
+
+inline FontStyle font_style(bool bold, bool italic) {
+  return static_cast<FontStyle>((bold ? 1 : 0) | (italic ? 2 : 0));
+}
+
+// Vertical metrics of the regular face at one size, in pixels.
+struct FontMetrics {
+  float size = 0;
+  float ascender = 0;            // above the baseline
+  float descender = 0;           // below the baseline, positive
+  float advance = 0;             // the monospace advance: one cell's natural width
+  float underline_position = 0;  // below the baseline, positive
+  float underline_thickness = 1;
+
+  // Offset of the baseline from the top of a line `line_height` tall: the
+  // face's box centred in the line, on a whole pixel.
+  float baseline(float line_height) const;
+};
+
+struct Glyph {
+  // The bitmap's quad relative to the pen: left of it by `left` (negative
+  // for overhangs), its top `top` above the baseline.
+  float left = 0, top = 0;
+  float width = 0, height = 0;
+  float advance = 0;
+  UvRect uv;
+  bool color = false;     // RGBA bitmap: draw with white, not the text colour
+  std::int16_t face = 0;  // see `GlyphCache::face_family`
+
+  bool drawable() const { return width > 0 && height > 0; }
+};
+
+class GlyphCache {
+ public:
+  struct Options {
+    int atlas_initial = GlyphAtlas::kDefaultInitialSize;
+    int atlas_max = GlyphAtlas::kDefaultMaxSize;
+    std::size_t max_entries = 1 << 16;
+  };
+  // Sizes outside this range are clamped.
+  static constexpr float kMinSize = 4.0f;
+  static constexpr float kMaxSize = 400.0f;
+  // `Glyph::face` values of the three own faces; fallbacks follow.
+  static constexpr std::int16_t kFallbackFaces = 3;
+  static constexpr char32_t kReplacement = 0xFFFD;
+
+  struct Created;
+  // Fails when FreeType cannot start or an embedded face does not load.
+  static Created create(const Options& options);
+  static Created create();
+
+  ~GlyphCache();
+  GlyphCache(const GlyphCache&) = delete;
+  GlyphCache& operator=(const GlyphCache&) = delete;
+
+  // The glyph of `cp`, rasterised on first use. Control characters and
+  // blanks give a glyph with only an advance.
+  Glyph glyph(char32_t cp, FontStyle style, float size);
+
+  FontMetrics metrics(float size);
+
+  GlyphAtlas& atlas() { return atlas_; }
+  const GlyphAtlas& atlas() const { return atlas_; }
+  // Sends atlas changes to the texture; call once a frame before drawing.
+  void upload(AtlasUploader& uploader) { atlas_.upload(uploader); }
+
+  // The family name of a `Glyph::face`.
+  std::string face_family(std::int16_t face) const;
+  std::size_t entry_count() const { return entries_.size(); }
+  const FontFallback& fallback() const { return fallback_; }
+
+ private:
+  struct Face;
+  struct Entry {
+    float left, top, width, height, advance;
+    AtlasRect slot;
+    bool color;
+    std::int16_t face;
+  };
+  GlyphCache(const Options& options);
+  Glyph to_glyph(const Entry& e) const;
+  std::optional<Entry> rasterise(char32_t cp, FontStyle style, float size);
+  bool rasterise_from(Face& face, std::int16_t face_id, unsigned index, FontStyle style, float size,
+                      Entry& out);
+  Face* fallback_face(int id);
+  bool set_size(Face& face, float size);
+
+  Options options_;
+  GlyphAtlas atlas_;
+  FontFallback fallback_;
+  void* library_ = nullptr;  // FT_Library
+  std::vector<std::unique_ptr<Face>> own_;
+  std::unordered_map<int, std::unique_ptr<Face>> fallback_faces_;
+  std::unordered_map<std::uint64_t, Entry> entries_;
+  std::unordered_map<std::int32_t, FontMetrics> metrics_;
+  std::uint64_t atlas_clears_ = 0;
+  bool warned_full_ = false;
+};
+
+struct GlyphCache::Created {
+  std::unique_ptr<GlyphCache> cache;
+  std::string error;  // one line, when `cache` is null
+};
+
+}  // namespace brisklane::ui
