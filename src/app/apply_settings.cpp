@@ -44,6 +44,14 @@ SettingsIo real_settings_io() {
   return io;
 }
 
+bool settings_file_changed(const App& app, const SettingsIo& io) {
+  if (!app.settings_path) return false;
+  auto mtime = io.mtime ? io.mtime(*app.settings_path) : std::nullopt;
+  if (!mtime) return app.settings_mtime_known;
+  if (app.settings_mtime_known) return *mtime != app.settings_mtime;
+  return true;
+}
+
 void set_font_metrics(App& app, float size) {
   if (!std::isfinite(size)) size = settings::kFontSizeDefault;
   size = std::clamp(size, settings::kFontSizeMin, settings::kFontSizeMax);

@@ -29,6 +29,10 @@ SettingsIo real_settings_io();
 // puts the defaults and its problems in force, and every value is applied.
 void apply_settings(App& app, bool initial, const SettingsIo& io);
 
+// Whether the settings file changed since the last apply: its modification
+// time differs, it appeared, or it vanished after a time was remembered.
+bool settings_file_changed(const App& app, const SettingsIo& io);
+
 // Font size clamped to 8..32, cell width 0.6 of it, line height 1.35 of it
 // rounded up.
 void set_font_metrics(App& app, float size);

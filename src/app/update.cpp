@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "app/apply_settings.hpp"
+#include "app/session_store.hpp"
 #include "app/subscriptions.hpp"
 #include "log/log.hpp"
 #include "ui/png.hpp"
@@ -30,7 +32,14 @@ struct Dispatcher {
     return Task::none();
   }
 
-  Task operator()(msg::Tick&) { return Task::none(); }
+  Task operator()(msg::Tick&) {
+    SettingsIo io = real_settings_io();
+    if (settings_file_changed(app, io)) apply_settings(app, false, io);
+    save_session(app);
+    // The ssh configuration check, the monitor sample and the watched viewer
+    // files join here with their subsystems.
+    return Task::none();
+  }
   Task operator()(msg::GitTick&) { return Task::none(); }
 
   Task operator()(msg::ScreenshotTick&) {
