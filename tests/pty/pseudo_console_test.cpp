@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +190,39 @@ TEST(PseudoConsole, SizeAndUtf8InputModeAreSet) {
   s.join();
   EXPECT_NE(s.output().find("43 132"), std::string::npos) << s.output();
   EXPECT_NE(s.output().find("\niutf8"), std::string::npos) << s.output();
+}
+
+// The test binary doubles as a child that prints the terminal's size in
+// cells and pixels: started with this variable set it does so before main.
+const bool kWinsizeChild = [] {
+  const char* role = std::getenv("BRISKLANE_PTY_TEST_CHILD");
+  if (!role || std::string(role) != "winsize") return false;
+  struct winsize ws = {};
+  ::ioctl(0, TIOCGWINSZ, &ws);
+  std::printf("<%u %u %u %u>", ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel);
+  std::fflush(stdout);
+  ::_exit(0);
+}();
+
+TEST(PseudoConsole, PixelSizeIsTheGridTimesTheCell) {
+  struct Case {
+    WindowSize size;
+    const char* expected;
+  } cases[] = {
+      {{80, 24, 8, 16}, "<80 24 640 384>"},
+      {{1000, 500, 200, 200}, "<1000 500 65535 65535>"},  // clamped, not wrapped
+  };
+  for (const auto& c : cases) {
+    StartOptions o;
+    o.program = fs::read_symlink("/proc/self/exe").string();
+    o.env = {{"BRISKLANE_PTY_TEST_CHILD", "winsize"}};
+    o.size = c.size;
+    Session s(o);
+    ASSERT_FALSE(s.error) << s.error->text();
+    EXPECT_EQ(s.wait_exit(), 0);
+    s.join();
+    EXPECT_EQ(s.output(), c.expected);
+  }
 }
 
 TEST(PseudoConsole, ResizeIsSeenByTheChild) {
