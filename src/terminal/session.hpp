@@ -1,0 +1,71 @@
+#pragma once
+// A live shell: started in a pseudo-terminal with prompt integration, its
+// output read on a reader thread of its own, through the output hook into the
+// emulator. The main thread reaches the emulator through its fair lock and
+// the shared state through its mutex, always in that order.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pty/event_loop.hpp"
+#include "pty/result.hpp"
+#include "terminal/events.hpp"
+#include "terminal/integration.hpp"
+#include "terminal/palette.hpp"
+#include "terminal/shared_state.hpp"
+#include "terminal/shell.hpp"
+#include "vt/fair_lock.hpp"
+#include "vt/terminal.hpp"
+
+namespace brisklane::terminal {
+
+struct SessionOptions {
+  std::optional<ShellProfile> profile;  // none: the first detected shell
+  std::optional<std::string> cwd;       // none: ours
+  std::map<std::string, std::string> env;
+  SessionSize size;
+  std::uint32_t scrollback = 10000;
+  bool shell_integration = true;
+  TerminalPalette palette = default_terminal_palette();
+};
+
+using TerminalHandle = std::shared_ptr<vt::FairMutex<vt::Terminal>>;
+
+class TerminalSession {
+ public:
+  TerminalSession() = default;
+  TerminalSession(TerminalSession&&) noexcept = default;
+  TerminalSession& operator=(TerminalSession&& other) noexcept;
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  // Asks the reader loop to shut down; the shell is hung up and reaped there.
+  ~TerminalSession();
+
+  pty::Sender loop_sender;
+  ShellProfile profile;
+  std::optional<std::uint32_t> pid;
+  TerminalHandle term;
+  SharedSessionHandle shared;
+  std::shared_ptr<SessionEventProxy> proxy;
+  SessionSize size;
+};
+
+// What would be started for the options: the profile (after the default was
+// resolved), its argument vector and its environment overlay. Fails only
+// when no profile is given and no shell is found.
+struct SessionLaunch {
+  ShellProfile profile;
+  pty::StartOptions start;
+};
+pty::Result<SessionLaunch> plan_session(const SessionOptions& options,
+                                        const InheritedEnv& inherited);
+
+pty::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventCallback sink);
+
+// The emulator settings every session gets.
+vt::TerminalConfig session_terminal_config(const SessionOptions& options);
+
+}  // namespace brisklane::terminal

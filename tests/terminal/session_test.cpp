@@ -1,0 +1,268 @@
+// Sessions over real shells in real pseudo-terminals: start-up, the prompt
+// integration's marks, folder reports, the last command's output, search in
+// the scrollback and program status reports.
+
+#include "terminal/session.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "session_test_util.hpp"
+#include "terminal/operations.hpp"
+#include "terminal/search.hpp"
+#include "terminal/snapshot.hpp"
+
+namespace brisklane::terminal {
+namespace {
+
+using testing::bash_options;
+using testing::EventLog;
+using testing::grid_text;
+using testing::TempDir;
+using testing::wait_until;
+
+std::deque<CommandRecord> records(TerminalSession& s) {
+  std::lock_guard lock(s.shared->mutex);
+  return s.shared->state.commands;
+}
+
+// Types a command line and waits until the shell shows its next prompt.
+bool run_command(TerminalSession& s, const std::string& line) {
+  const std::size_t before = records(s).size();
+  write_input(s, line + "\r");
+  return wait_until([&] {
+    auto r = records(s);
+    return r.size() > before && r.back().state == CommandState::AtPrompt &&
+           r.back().prompt_number.has_value();
+  });
+}
+
+class BashSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = spawn_session(bash_options(), log.sender());
+    ASSERT_TRUE(started.ok()) << started.error().text();
+    session = std::move(started).value();
+    ASSERT_TRUE(wait_until([&] { return waiting_at_prompt(session) && has_prompt_marks(session); }))
+        << grid_text(session);
+  }
+
+  EventLog log;
+  TerminalSession session;
+};
+
+TEST_F(BashSession, MarksEveryCommandWithItsExitStatus) {
+  ASSERT_TRUE(run_command(session, "true"));
+  ASSERT_TRUE(run_command(session, "false"));
+  ASSERT_TRUE(run_command(session, "(exit 7)"));
+  const auto r = records(session);
+  ASSERT_GE(r.size(), 4u);
+  const std::size_t n = r.size();
+  EXPECT_EQ(r[n - 4].state, CommandState::Finished);
+  EXPECT_EQ(r[n - 4].exit_code, 0);
+  EXPECT_EQ(r[n - 3].exit_code, 1);
+  EXPECT_EQ(r[n - 2].exit_code, 7);
+  EXPECT_EQ(r[n - 1].state, CommandState::AtPrompt);
+  // Prompt links are numbered in order, one per prompt.
+  for (std::size_t i = 1; i < n; ++i) EXPECT_EQ(*r[i].prompt_number, *r[i - 1].prompt_number + 1);
+  {
+    std::lock_guard lock(session.shared->mutex);
+    EXPECT_TRUE(session.shared->state.command_marks_seen);
+  }
+  EXPECT_TRUE(testing::is_finished_with(last_command_record(session), 7));
+
+  // The painter's marks: finished prompts show their outcome; the waiting
+  // prompt shows none.
+  auto shot = take_snapshot(session, default_terminal_palette(), nullptr);
+  ASSERT_TRUE(shot.snapshot);
+  std::vector<MarkOutcome> outcomes;
+  for (const auto& m : shot.snapshot->prompt_marks) outcomes.push_back(m.outcome);
+  ASSERT_GE(outcomes.size(), 3u);
+  EXPECT_EQ(outcomes[outcomes.size() - 3], MarkOutcome::Succeeded);
+  EXPECT_EQ(outcomes[outcomes.size() - 2], MarkOutcome::Failed);
+  EXPECT_EQ(shot.snapshot->prompt_marks.back().exit_code, 7);
+}
+
+TEST_F(BashSession, FolderFollowsCd) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  for (const char* name : {"a%41b", "a b", "\xC3\xA9", "plain"}) {
+    const std::string folder = dir.path() + "/" + name;
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_TRUE(run_command(session, "cd '" + folder + "'"));
+    EXPECT_TRUE(wait_until([&] {
+      auto cwds = log.of<SessionEvent::Cwd>();
+      return !cwds.empty() && cwds.back().path == folder;
+    })) << name;
+  }
+  // Staying in a folder announces nothing new.
+  const std::size_t count = log.of<SessionEvent::Cwd>().size();
+  ASSERT_TRUE(run_command(session, "true"));
+  EXPECT_EQ(log.of<SessionEvent::Cwd>().size(), count);
+}
+
+TEST_F(BashSession, LastCommandOutputIsWhatTheCommandPrinted) {
+  ASSERT_TRUE(run_command(session, "printf 'a\\nb\\n'"));
+  auto result = last_command_output(session);
+  ASSERT_TRUE(std::holds_alternative<LastCommandOutput>(result))
+      << last_command_error_message(std::get<LastCommandError>(result));
+  const auto& out = std::get<LastCommandOutput>(result);
+  EXPECT_EQ(out.text, "$ printf 'a\\nb\\n'\na\nb");
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_FALSE(out.running);
+  EXPECT_EQ(out.lines_left_out, 0u);
+}
+
+TEST_F(BashSession, FullScreenProgramIsNotReportedAsMissingIntegration) {
+  ASSERT_TRUE(run_command(session, "echo hi"));
+  write_input(session, "printf '\\e[?1049h'; sleep 5\r");
+  ASSERT_TRUE(wait_until([&] { return input_modes(session).alt_screen; }));
+  auto result = last_command_output(session);
+  ASSERT_TRUE(std::holds_alternative<LastCommandError>(result));
+  EXPECT_EQ(std::get<LastCommandError>(result), LastCommandError::Scrolled);
+  write_input(session, "\x03");
+}
+
+TEST(SessionSearch, FindsTextAcrossAWrappedRowInTheScrollback) {
+  EventLog log;
+  auto started = spawn_session(bash_options(20, 5), log.sender());
+  ASSERT_TRUE(started.ok());
+  TerminalSession s = std::move(started).value();
+  ASSERT_TRUE(wait_until([&] { return waiting_at_prompt(s); }));
+  // 17 x's, then "nee" | "dle" on the next row; the typed line never holds
+  // the word itself.
+  ASSERT_TRUE(run_command(s, "printf '%s%s\\n' xxxxxxxxxxxxxxxxxnee dle; seq 1 40"));
+  ASSERT_TRUE(search_grid(s, "needle", true));
+  EXPECT_EQ(selection_text(s), "needle");
+  auto shot = take_snapshot(s, default_terminal_palette(), nullptr);
+  ASSERT_TRUE(shot.snapshot);
+  EXPECT_GT(shot.snapshot->display_offset, 0u);
+  // The match's first row is the top row of the view.
+  const auto& top = shot.snapshot->at(17, 0);
+  EXPECT_EQ(top.ch, U'n');
+}
+
+TEST_F(BashSession, StatusReportsReachTheListAndQueriesAreAnswered) {
+  ASSERT_TRUE(run_command(
+      session, "printf '\\e]7501;state=working:progress=50:app=claude\\e\\\\'; sleep 0.2"));
+  // The prompt start that follows drops the unfinished entry again; the
+  // event says it was there.
+  EXPECT_TRUE(wait_until([&] { return !log.of<SessionEvent::StatusChanged>().empty(); }));
+
+  // A finished entry stays across prompts.
+  ASSERT_TRUE(run_command(session, "printf '\\e]7501;id=job:state=done:app=claude\\e\\\\'"));
+  auto summary = session_status_summary(session);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->state, StatusState::Done);
+  EXPECT_EQ(summary->id, "job");
+  EXPECT_TRUE(clear_finished_status(session));
+  EXPECT_FALSE(session_status_summary(session));
+
+  // The answer to a query is the query itself, typed into the program.
+  ASSERT_TRUE(run_command(session,
+                          "printf '\\e]7501;?\\e\\\\'; IFS= read -r -s -n 10 -t 5 ans; "
+                          "printf 'ans=%q\\n' \"$ans\""));
+  const std::string text = grid_text(session);
+  EXPECT_NE(text.find("ans=$'\\E]7501;?\\E\\\\'"), std::string::npos) << text;
+}
+
+TEST(SessionStart, ShellExitReportsItsCode) {
+  EventLog log;
+  auto started = spawn_session(testing::script_options("exit 3"), log.sender());
+  ASSERT_TRUE(started.ok());
+  EXPECT_TRUE(wait_until([&] { return !log.of<SessionEvent::Exit>().empty(); }));
+  EXPECT_EQ(log.of<SessionEvent::Exit>().front().code, 3);
+}
+
+TEST(SessionStart, MissingProgramFailsWithTheSystemError) {
+  EventLog log;
+  SessionOptions options;
+  options.profile = shell_profile_new("bash", "/nonexistent/bin/bash", {});
+  auto started = spawn_session(options, log.sender());
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().message, "failed to start shell '/nonexistent/bin/bash'");
+  EXPECT_EQ(started.error().cause(), std::strerror(ENOENT));
+}
+
+TEST(SessionStart, PlainShWorksWithoutIntegration) {
+  EventLog log;
+  SessionOptions options;
+  options.profile = shell_profile_new("sh", "/bin/sh", {});
+  options.env["PS1"] = "$ ";
+  auto started = spawn_session(options, log.sender());
+  ASSERT_TRUE(started.ok());
+  TerminalSession s = std::move(started).value();
+  write_input(s, "echo sh-$((6*7))\r");
+  EXPECT_TRUE(wait_until([&] { return grid_text(s).find("sh-42") != std::string::npos; }));
+  EXPECT_FALSE(has_prompt_marks(s));
+  auto result = last_command_output(s);
+  ASSERT_TRUE(std::holds_alternative<LastCommandError>(result));
+  EXPECT_EQ(std::get<LastCommandError>(result), LastCommandError::NoMarks);
+}
+
+// A stand-in named pwsh that records its arguments, one per line.
+std::string fake_pwsh(const TempDir& dir) {
+  const std::string path = dir.path() + "/pwsh";
+  std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$OUT\"\n";
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST(SessionStart, PowerShellKindGetsItsIntegrationArguments) {
+  TempDir dir;
+  const std::string program = fake_pwsh(dir);
+  for (bool integration : {true, false}) {
+    const std::string out = dir.path() + (integration ? "/on" : "/off");
+    SessionOptions options;
+    options.profile = shell_profile_new("PowerShell 7", program, {"-NoLogo"});
+    ASSERT_EQ(options.profile->kind, ProgramKind::PowerShell);
+    options.shell_integration = integration;
+    options.env["OUT"] = out;
+    EventLog log;
+    auto started = spawn_session(options, log.sender());
+    ASSERT_TRUE(started.ok()) << started.error().text();
+    ASSERT_TRUE(wait_until([&] { return !log.of<SessionEvent::Exit>().empty(); }));
+    const auto args = lines_of(out);
+    if (integration) {
+      ASSERT_EQ(args.size(), 4u);
+      EXPECT_EQ(args[0], "-NoLogo");
+      EXPECT_EQ(args[1], "-NoExit");
+      EXPECT_EQ(args[2], "-Command");
+      EXPECT_EQ(args[3], powershell_integration_script());
+      EXPECT_EQ(args[3].size(), 1686u);
+    } else {
+      EXPECT_EQ(args, std::vector<std::string>{"-NoLogo"});
+    }
+  }
+}
+
+TEST(SessionStart, EnvironmentTableAndBashPromptCommand) {
+  SessionOptions options = bash_options();
+  options.env["TERM"] = "dumb";
+  options.env["TERM_PROGRAM"] = "other";
+  options.env["PROMPT_COMMAND"] = "history -a";
+  auto plan = plan_session(options, InheritedEnv{});
+  ASSERT_TRUE(plan.ok());
+  const auto& env = plan.value().start.env;
+  EXPECT_EQ(env.at("TERM"), "dumb");
+  EXPECT_EQ(env.at("COLORTERM"), "truecolor");
+  EXPECT_EQ(env.at("TERM_PROGRAM"), "Brisklane");
+  EXPECT_EQ(env.at("TERM_PROGRAM_VERSION"), "0.2.1");
+  EXPECT_TRUE(env.at("PROMPT_COMMAND").ends_with("; history -a"));
+  EXPECT_EQ(plan.value().start.args, (std::vector<std::string>{"--norc", "--noprofile"}));
+}
+
+}  // namespace
+}  // namespace brisklane::terminal

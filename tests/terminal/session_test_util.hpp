@@ -1,0 +1,117 @@
+#pragma once
+// Helpers for tests that run real shells in real pseudo-terminals: bounded
+// waits (poll a condition up to a generous deadline, never assert timing), an
+// event collector and screen text.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "terminal/events.hpp"
+#include "terminal/operations.hpp"
+#include "terminal/session.hpp"
+
+namespace brisklane::terminal::testing {
+
+inline bool wait_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Collects every event of one session through a real pane channel.
+class EventLog {
+ public:
+  EventLog() : channel_(SessionEventChannel::create([this] { wakes_.fetch_add(1); })) {}
+
+  SessionEventCallback sender() { return channel_->sender(7, 1); }
+
+  // Everything received so far.
+  std::vector<SessionEvent> events() {
+    std::lock_guard lock(mutex_);
+    for (PaneEvent& e : channel_->drain()) all_.push_back(std::move(e.event));
+    return all_;
+  }
+
+  template <class T>
+  std::vector<T> of() {
+    std::vector<T> out;
+    for (const SessionEvent& e : events())
+      if (auto* v = std::get_if<T>(&e.event)) out.push_back(*v);
+    return out;
+  }
+
+  SessionEventChannel& channel() { return *channel_; }
+  int wakes() const { return wakes_.load(); }
+
+ private:
+  std::atomic<int> wakes_{0};
+  std::shared_ptr<SessionEventChannel> channel_;
+  std::mutex mutex_;
+  std::vector<SessionEvent> all_;
+};
+
+// The text of the whole grid, scrollback included.
+inline std::string grid_text(TerminalSession& session) {
+  auto term = session.term->lock();
+  return term->text_range(vt::Point{term->topmost_line(), 0},
+                          vt::Point{term->bottommost_line(), term->columns() - 1});
+}
+
+// An interactive bash without the user's start-up files, with a fixed prompt.
+inline SessionOptions bash_options(std::uint16_t columns = 80, std::uint16_t lines = 24) {
+  SessionOptions options;
+  options.profile = shell_profile_new("bash", "/bin/bash", {"--norc", "--noprofile"});
+  options.env["PS1"] = "$ ";
+  options.env["HISTFILE"] = "/dev/null";
+  options.size.columns = columns;
+  options.size.lines = lines;
+  return options;
+}
+
+// A shell that runs one script and ends.
+inline SessionOptions script_options(const std::string& script, std::uint16_t columns = 80,
+                                     std::uint16_t lines = 24) {
+  SessionOptions options;
+  options.profile = shell_profile_new("bash", "/bin/bash", {"--norc", "--noprofile", "-c", script});
+  options.size.columns = columns;
+  options.size.lines = lines;
+  return options;
+}
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "brisklane-session-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+    // Follow links (a /tmp that is a link would not match reported folders).
+    if (!path_.empty()) path_ = std::filesystem::canonical(path_).string();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline bool is_finished_with(const std::optional<CommandRecord>& record, std::int32_t code) {
+  return record && record->state == CommandState::Finished && record->exit_code == code;
+}
+
+}  // namespace brisklane::terminal::testing
