@@ -129,6 +129,18 @@ TEST(ShellLaunchFor, GivesBashItsPromptCommand) {
             own + "; update_title");
 }
 
+TEST(InheritedEnvFromProcess, TreatsNonUtf8ValuesAsUnset) {
+  ::setenv("PROMPT", "$T\xff$G", 1);
+  ::setenv("PROMPT_COMMAND", "history -a", 1);
+  ::unsetenv("PSModulePath");
+  const auto env = inherited_env_from_process();
+  EXPECT_FALSE(env.prompt);
+  EXPECT_EQ(env.prompt_command, "history -a");
+  EXPECT_FALSE(env.ps_module_path);
+  ::unsetenv("PROMPT");
+  ::unsetenv("PROMPT_COMMAND");
+}
+
 std::string host_name() {
   char buf[256] = {};
   ::gethostname(buf, sizeof buf - 1);
