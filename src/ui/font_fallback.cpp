@@ -45,9 +45,11 @@ bool FontFallback::prefers_color(char32_t cp) {
   return cp >= 0x1F000 && cp <= 0x1FAFF;
 }
 
-std::optional<int> FontFallback::known(char32_t cp, int style, bool color_only) const {
+std::optional<int> FontFallback::known(char32_t cp, int style, bool color) const {
   for (int id : by_style_[static_cast<std::size_t>(style)]) {
-    if (color_only && !fonts_[static_cast<std::size_t>(id)].color) continue;
+    // Colour fonts answer only for emoji: text symbols they also carry
+    // keep their text look unless fontconfig itself picks a colour font.
+    if (fonts_[static_cast<std::size_t>(id)].color != color) continue;
     if (FcCharSetHasChar(impl_->charsets[static_cast<std::size_t>(id)], cp)) return id;
   }
   return std::nullopt;

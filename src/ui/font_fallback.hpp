@@ -54,7 +54,9 @@ class FontFallback {
  private:
   struct Impl;
   std::optional<int> query(char32_t cp, bool bold, bool italic, bool color);
-  std::optional<int> known(char32_t cp, int style, bool color_only) const;
+  // A font already found for the style that has `cp`: colour fonts only or
+  // text fonts only.
+  std::optional<int> known(char32_t cp, int style, bool color) const;
 
   std::unique_ptr<Impl> impl_;
   std::vector<FallbackFont> fonts_;

@@ -351,11 +351,21 @@ Glyph GlyphCache::to_glyph(const Entry& e) const {
 Glyph GlyphCache::glyph(char32_t cp, FontStyle style, float size) {
   if (is_control(cp)) return Glyph{};
   size = clamp_size(size);
-  const std::uint64_t key = entry_key(cp, style, size64(size));
+  const int s64 = size64(size);
+  AsciiRow& row = ascii_[static_cast<std::size_t>(style) & 3];
+  if (cp < 128 && row.size64 == s64 && row.valid[cp]) {
+    if (row.generation != atlas_.generation()) {
+      for (std::size_t i = 0; i < 128; ++i)
+        if (row.valid[i]) row.glyphs[i] = to_glyph(row.entries[i]);
+      row.generation = atlas_.generation();
+    }
+    return row.glyphs[cp];
+  }
+  const std::uint64_t key = entry_key(cp, style, s64);
   if (auto it = entries_.find(key); it != entries_.end()) return to_glyph(it->second);
 
   if (entries_.size() >= options_.max_entries) {
-    entries_.clear();
+    drop_entries();
     atlas_.clear();
   }
   std::optional<Entry> e;
@@ -363,7 +373,7 @@ Glyph GlyphCache::glyph(char32_t cp, FontStyle style, float size) {
   // Whatever was cached before a clear of the atlas is gone; the new entry
   // was placed after it.
   if (atlas_.clears() != atlas_clears_) {
-    entries_.clear();
+    drop_entries();
     atlas_clears_ = atlas_.clears();
   }
   if (!e) {
@@ -379,7 +389,38 @@ Glyph GlyphCache::glyph(char32_t cp, FontStyle style, float size) {
     if (!e) e = Entry{0, 0, 0, 0, metrics(size).advance, {}, false, 0};
   }
   entries_[key] = *e;
+  if (cp < 128) {
+    if (row.size64 != s64) {
+      row.valid.reset();
+      row.size64 = s64;
+    }
+    if (row.generation != atlas_.generation()) {
+      for (std::size_t i = 0; i < 128; ++i)
+        if (row.valid[i]) row.glyphs[i] = to_glyph(row.entries[i]);
+      row.generation = atlas_.generation();
+    }
+    row.entries[cp] = *e;
+    row.glyphs[cp] = to_glyph(*e);
+    row.valid.set(cp);
+  }
   return to_glyph(*e);
+}
+
+void GlyphCache::drop_entries() {
+  entries_.clear();
+  for (auto& row : ascii_) row.valid.reset();
+}
+
+GlyphQuad place_glyph(const Glyph& glyph, float x, float span, float baseline_y) {
+  float pen = x;
+  if (glyph.face >= GlyphCache::kFallbackFaces) pen += (span - glyph.advance) / 2.0f;
+  GlyphQuad q;
+  q.x0 = std::round(pen + glyph.left);
+  q.y0 = std::round(baseline_y - glyph.top);
+  q.x1 = q.x0 + glyph.width;
+  q.y1 = q.y0 + glyph.height;
+  q.uv = glyph.uv;
+  return q;
 }
 
 std::string GlyphCache::face_family(std::int16_t face) const {

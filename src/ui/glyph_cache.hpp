@@ -19,6 +19,8 @@
 //
 // Main thread only: FreeType faces and fontconfig are not shared.
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,6 +65,18 @@ struct Glyph {
 
   bool drawable() const { return width > 0 && height > 0; }
 };
+
+// A glyph's quad on screen, on whole pixels.
+struct GlyphQuad {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  UvRect uv;
+};
+
+// Places a glyph for a character whose cells start at `x` and span `span`
+// pixels (one or two cells), with the baseline at `baseline_y`. The
+// terminal's own faces are drawn from the cell's left edge; a fallback
+// glyph, whose advance is not the grid's, is centred on its span.
+GlyphQuad place_glyph(const Glyph& glyph, float x, float span, float baseline_y);
 
 class GlyphCache {
  public:
@@ -118,6 +132,7 @@ class GlyphCache {
                       Entry& out);
   Face* fallback_face(int id);
   bool set_size(Face& face, float size);
+  void drop_entries();
 
   Options options_;
   GlyphAtlas atlas_;
@@ -126,6 +141,16 @@ class GlyphCache {
   std::vector<std::unique_ptr<Face>> own_;
   std::unordered_map<int, std::unique_ptr<Face>> fallback_faces_;
   std::unordered_map<std::uint64_t, Entry> entries_;
+  // ASCII of the size last used per style, without hashing: the bulk of
+  // what a terminal draws.
+  struct AsciiRow {
+    int size64 = -1;
+    std::bitset<128> valid;
+    std::uint64_t generation = 0;  // of the atlas the UVs in `glyphs` belong to
+    std::array<Entry, 128> entries{};
+    std::array<Glyph, 128> glyphs{};
+  };
+  std::array<AsciiRow, 4> ascii_{};
   std::unordered_map<std::int32_t, FontMetrics> metrics_;
   std::uint64_t atlas_clears_ = 0;
   bool warned_full_ = false;

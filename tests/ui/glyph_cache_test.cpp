@@ -228,6 +228,50 @@ TEST(GlyphCache, EntryCountIsBounded) {
   EXPECT_TRUE(cache->glyph('x', FontStyle::Regular, kSize).drawable());
 }
 
+TEST(GlyphCache, AsciiGlyphsFollowAtlasGrowth) {
+  GlyphCache::Options o;
+  o.atlas_initial = 64;
+  o.atlas_max = 1024;
+  auto cache = make(o);
+  const Glyph before = cache->glyph('a', FontStyle::Regular, kSize);
+  const long alpha = ink(*cache, before).alpha;
+  const int width = cache->atlas().width();
+  for (char32_t cp = 0x4E00; cache->atlas().width() == width; ++cp) {
+    cache->glyph(cp, FontStyle::Regular, kSize);
+  }
+  ASSERT_EQ(cache->atlas().clears(), 0u);
+  const Glyph after = cache->glyph('a', FontStyle::Regular, kSize);
+  EXPECT_NE(after.uv, before.uv);
+  EXPECT_EQ(ink(*cache, after).alpha, alpha);
+  // And the other styles and sizes keep their own glyphs.
+  EXPECT_NE(cache->glyph('a', FontStyle::Bold, kSize).uv, after.uv);
+  EXPECT_NE(cache->glyph('a', FontStyle::Regular, 20.0f).uv, after.uv);
+  EXPECT_EQ(cache->glyph('a', FontStyle::Regular, kSize).uv, after.uv);
+}
+
+TEST(GlyphCache, PlacementSnapsToPixelsAndCentresFallbackGlyphs) {
+  auto cache = make();
+  const FontMetrics m = cache->metrics(kSize);
+  const float baseline = m.baseline(22.0f);
+  // Own faces start at the cell's fractional x; the quad lands on whole pixels.
+  for (const float x : {10.0f, 18.4f, 26.8f, 35.2f}) {
+    const Glyph g = cache->glyph('H', FontStyle::Regular, kSize);
+    const GlyphQuad q = place_glyph(g, x, m.advance, 40.0f + baseline);
+    EXPECT_EQ(q.x0, std::round(q.x0));
+    EXPECT_EQ(q.y0, std::round(q.y0));
+    EXPECT_NEAR(q.x0, x + g.left, 0.5f);
+    EXPECT_EQ(q.x1 - q.x0, g.width);
+    EXPECT_EQ(q.y1 - q.y0, g.height);
+    EXPECT_EQ(q.uv, g.uv);
+  }
+  // A CJK glyph narrower than its two cells sits in their middle.
+  const Glyph cjk = cache->glyph(0x4E2D, FontStyle::Regular, kSize);
+  const float span = 2 * m.advance;
+  const GlyphQuad q = place_glyph(cjk, 10.0f, span, 40.0f + baseline);
+  const float left_gap = q.x0 - 10.0f, right_gap = 10.0f + span - q.x1;
+  EXPECT_LE(std::abs(left_gap - right_gap), 2.5f) << left_gap << " " << right_gap;
+}
+
 class MirrorTexture : public AtlasUploader {
  public:
   bool resize(int w, int h) override {

@@ -74,5 +74,18 @@ TEST(FontFallback, EmojiPreferColourOverMonochromeCoverage) {
   EXPECT_TRUE(fb.font(*id).color);
 }
 
+TEST(FontFallback, TextSymbolsKeepTheirTextLookAfterEmoji) {
+  FontFallback fb;
+  ASSERT_TRUE(fb.find(0x1F600, false, false));
+  // The colour font also carries U+2764, but a text font has it too.
+  const auto heart = fb.find(0x2764, false, false);
+  ASSERT_TRUE(heart);
+  EXPECT_FALSE(fb.font(*heart).color) << fb.font(*heart).family;
+  // What only the colour font has still comes from it.
+  const auto check = fb.find(0x2705, false, false);
+  ASSERT_TRUE(check);
+  EXPECT_TRUE(fb.font(*check).color);
+}
+
 }  // namespace
 }  // namespace brisklane::ui
