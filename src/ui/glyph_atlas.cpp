@@ -81,15 +81,18 @@ bool GlyphAtlas::grow() {
   return true;
 }
 
-std::optional<AtlasRect> GlyphAtlas::allocate(int w, int h) {
-  if (w <= 0 || h <= 0 || w + kPadding > max_size_ ||
-      h + kPadding + kWhiteBlock + kPadding > max_size_) {
-    return std::nullopt;
-  }
+bool GlyphAtlas::fits(int w, int h) const {
+  return w > 0 && h > 0 && w + kPadding <= max_size_ &&
+         h + kPadding + kWhiteBlock + kPadding <= max_size_;
+}
+
+std::optional<AtlasRect> GlyphAtlas::allocate(int w, int h, bool may_clear) {
+  if (!fits(w, h)) return std::nullopt;
   for (;;) {
     if (auto r = place(w, h)) return r;
     if (!grow()) break;
   }
+  if (!may_clear) return std::nullopt;
   clear();
   return place(w, h);
 }

@@ -64,10 +64,12 @@ class GlyphAtlas {
   // cleared); each clear also changes the generation.
   std::uint64_t clears() const { return clears_; }
 
-  // A free width × height slot. Grows the atlas when needed, clears it when
-  // full at the cap. Nothing when the slot would not fit an empty atlas at
-  // the cap, or the size is not positive.
-  std::optional<AtlasRect> allocate(int width, int height);
+  // A free width × height slot. Grows the atlas when needed, and when full
+  // at the cap clears it if `may_clear`. Nothing when the atlas is full and
+  // may not be cleared, or when the slot could never fit (`fits`).
+  std::optional<AtlasRect> allocate(int width, int height, bool may_clear = true);
+  // Whether a width × height slot fits an empty atlas at the cap.
+  bool fits(int width, int height) const;
 
   // Copies glyph pixels into a slot from `allocate` and marks it changed:
   // coverage (one byte a pixel, drawn white) or RGBA8 straight alpha. `pitch`

@@ -281,7 +281,14 @@ bool GlyphCache::rasterise_from(Face& face, std::int16_t face_id, unsigned index
     h = std::max(1, static_cast<int>(std::lround(bh * scale)));
     img = resample(img, bw, bh, w, h, channels);
   }
-  const auto slot_rect = atlas_.allocate(w, h);
+  // Within a frame the atlas is not cleared once a glyph has been handed
+  // out: that would change what glyphs already drawn show.
+  const auto slot_rect = atlas_.allocate(w, h, !in_frame_ || !served_in_frame_);
+  if (!slot_rect && atlas_.fits(w, h)) {
+    overflowed_ = true;
+    out.transient = true;
+    return true;
+  }
   if (!slot_rect) {
     if (!warned_full_) {
       log::warn(kLog, "a glyph of {}x{} pixels does not fit the glyph atlas", w, h);
@@ -348,7 +355,25 @@ Glyph GlyphCache::to_glyph(const Entry& e) const {
   return g;
 }
 
+void GlyphCache::begin_frame() {
+  if (overflowed_) {
+    // The last frame did not fit: start this one from an empty atlas.
+    drop_entries();
+    atlas_.clear();
+    atlas_clears_ = atlas_.clears();
+    overflowed_ = false;
+  }
+  in_frame_ = true;
+  served_in_frame_ = false;
+}
+
 Glyph GlyphCache::glyph(char32_t cp, FontStyle style, float size) {
+  Glyph g = lookup(cp, style, size);
+  served_in_frame_ = true;
+  return g;
+}
+
+Glyph GlyphCache::lookup(char32_t cp, FontStyle style, float size) {
   if (is_control(cp)) return Glyph{};
   size = clamp_size(size);
   const int s64 = size64(size);
@@ -376,11 +401,12 @@ Glyph GlyphCache::glyph(char32_t cp, FontStyle style, float size) {
     drop_entries();
     atlas_clears_ = atlas_.clears();
   }
+  if (e && e->transient) return to_glyph(*e);  // nothing to draw this frame; retried later
   if (!e) {
     // Missing everywhere: the replacement character, remembered for `cp`
     // so the fonts are not searched again.
     if (cp != kReplacement) {
-      glyph(kReplacement, style, size);
+      if (lookup(kReplacement, style, size).drawable()) served_in_frame_ = true;
       if (auto it = entries_.find(entry_key(kReplacement, style, size64(size)));
           it != entries_.end()) {
         e = it->second;

@@ -105,6 +105,15 @@ class GlyphCache {
   // blanks give a glyph with only an advance.
   Glyph glyph(char32_t cp, FontStyle style, float size);
 
+  // Starts a frame. Until the next call, the atlas is never cleared after
+  // the first glyph was handed out, so what a frame draws stays valid for
+  // it: a glyph that no longer fits comes back not drawable, and the next
+  // frame starts from an empty atlas. The atlas may still grow within a
+  // frame; a drawer that sees `atlas().generation()` change while building
+  // a frame builds it once more, and that second pass finds every glyph
+  // cached. Without frames, a full atlas is cleared when it must be.
+  void begin_frame();
+
   FontMetrics metrics(float size);
 
   GlyphAtlas& atlas() { return atlas_; }
@@ -124,7 +133,9 @@ class GlyphCache {
     AtlasRect slot;
     bool color;
     std::int16_t face;
+    bool transient = false;  // did not fit this frame; not remembered
   };
+  Glyph lookup(char32_t cp, FontStyle style, float size);
   GlyphCache(const Options& options);
   Glyph to_glyph(const Entry& e) const;
   std::optional<Entry> rasterise(char32_t cp, FontStyle style, float size);
@@ -154,6 +165,9 @@ class GlyphCache {
   std::unordered_map<std::int32_t, FontMetrics> metrics_;
   std::uint64_t atlas_clears_ = 0;
   bool warned_full_ = false;
+  bool in_frame_ = false;
+  bool served_in_frame_ = false;
+  bool overflowed_ = false;
 };
 
 struct GlyphCache::Created {

@@ -219,6 +219,54 @@ TEST(GlyphCache, AtlasFillsHitsItsCapAndRecovers) {
   EXPECT_EQ(cache->entry_count(), 2u);
 }
 
+// Within a frame nothing already handed out is evicted: a glyph that does
+// not fit is skipped for the frame, a second pass over the frame finds every
+// other glyph valid, and the next frame starts from an empty atlas.
+TEST(GlyphCache, FramesNeverEvictWhatTheyDraw) {
+  GlyphCache::Options o;
+  o.atlas_initial = 64;
+  o.atlas_max = 128;
+  auto cache = make(o);
+  cache->begin_frame();
+  std::vector<char32_t> drawn;
+  char32_t cp = 0x4E00;
+  for (;; ++cp) {
+    ASSERT_LT(cp, 0x4E00u + 500u);
+    const Glyph g = cache->glyph(cp, FontStyle::Regular, 24.0f);
+    if (!g.drawable()) break;
+    drawn.push_back(cp);
+  }
+  EXPECT_EQ(cache->atlas().clears(), 0u);
+  ASSERT_GT(drawn.size(), 3u);
+  const auto generation = cache->atlas().generation();
+  for (const char32_t c : drawn) {  // the second pass
+    const Glyph g = cache->glyph(c, FontStyle::Regular, 24.0f);
+    ASSERT_TRUE(g.drawable());
+    EXPECT_GT(ink(*cache, g).alpha, 0);
+  }
+  EXPECT_FALSE(cache->glyph(cp, FontStyle::Regular, 24.0f).drawable());
+  EXPECT_EQ(cache->atlas().generation(), generation);
+  // The next frame starts empty and draws what did not fit.
+  cache->begin_frame();
+  EXPECT_EQ(cache->atlas().clears(), 1u);
+  const Glyph late = cache->glyph(cp, FontStyle::Regular, 24.0f);
+  EXPECT_TRUE(late.drawable());
+  EXPECT_GT(ink(*cache, late).alpha, 0);
+}
+
+TEST(GlyphCache, FirstGlyphOfAFrameMayClearAFullAtlas) {
+  GlyphCache::Options o;
+  o.atlas_initial = 64;
+  o.atlas_max = 128;
+  auto cache = make(o);
+  while (cache->atlas().allocate(20, 20, false)) {
+  }
+  ASSERT_EQ(cache->atlas().clears(), 0u);
+  cache->begin_frame();
+  EXPECT_TRUE(cache->glyph(0x4E2D, FontStyle::Regular, 24.0f).drawable());
+  EXPECT_EQ(cache->atlas().clears(), 1u);
+}
+
 TEST(GlyphCache, EntryCountIsBounded) {
   GlyphCache::Options o;
   o.max_entries = 50;
