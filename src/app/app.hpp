@@ -15,6 +15,7 @@
 
 #include "app/command.hpp"
 #include "app/keymap.hpp"
+#include "app/menus.hpp"
 #include "app/message.hpp"
 #include "app/palette.hpp"
 #include "app/pane_grid.hpp"
@@ -181,7 +182,7 @@ struct App {
   bool shortcuts_shown = false;
   bool studio_docked = false;
   MenuBar menu_bar;
-  std::vector<PlaceholderMenu> menus;
+  std::vector<Menu> menus;
   std::vector<Command> recent_commands;  // newest first, at most 5, no repeats
   std::optional<CommandPalette> palette;
   std::optional<FindBar> find_bar;

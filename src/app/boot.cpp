@@ -6,6 +6,7 @@
 
 #include "app/apply_settings.hpp"
 #include "app/keymap.hpp"
+#include "app/menus.hpp"
 #include "app/theme.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/ssh.hpp"
@@ -171,7 +172,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
   app.window_focused = true;
   app.explorer_follows_terminal = true;
   app.side_panel.reset();
-  // The menus are built here once the menu module lands.
+  app.menus = menu_list(app.shells.size(), app.ssh_program.has_value(), app.ssh_hosts.size());
   app.ssh_config_mtime = in.ssh_config_mtime;
 
   SettingsIo io;

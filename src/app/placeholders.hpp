@@ -254,9 +254,5 @@ struct FindBar {
   bool searched = false;
   bool found = false;
 };
-// Placeholder until the menus land.
-struct PlaceholderMenu {
-  std::string title;
-};
 
 }  // namespace brisklane::app

@@ -1,8 +1,15 @@
 #include "app/boot.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
 
 #include "app/apply_settings.hpp"
+#include "app/keymap.hpp"
 #include "app/subscriptions.hpp"
 
 namespace brisklane::app {
@@ -311,6 +318,74 @@ TEST(FontMetrics, TableOfSizes) {
     EXPECT_FLOAT_EQ(app.cell_width, c.cell) << c.size;
     EXPECT_FLOAT_EQ(app.line_height, c.line) << c.size;
   }
+}
+
+}  // namespace
+}  // namespace brisklane::app
+
+namespace brisklane::app {
+namespace {
+
+// Boots against the real machine with the given environment changes; the
+// variables are put back afterwards.
+class RealBoot : public ::testing::Test {
+ protected:
+  void set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(RealBoot, NoConfigurationFolderGivesDefaultsAndOneTab) {
+  set("BRISKLANE_SETTINGS", nullptr);
+  set("XDG_CONFIG_HOME", nullptr);
+  set("HOME", nullptr);
+  set("SHELL", "/bin/sh");
+  auto [app, task] = boot();
+  EXPECT_FALSE(app.settings_path);
+  EXPECT_EQ(app.settings, settings::Settings{});
+  EXPECT_TRUE(app.settings_problems.empty());
+  ASSERT_FALSE(app.shells.empty());
+  ASSERT_EQ(app.tabs.size(), 1u);
+  EXPECT_EQ(app.menus.size(), 7u);
+  EXPECT_EQ(app.key_map, default_key_bindings());
+}
+
+TEST_F(RealBoot, SettingsVariableNamesTheFile) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("appcore-realboot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream(dir / "settings.toml") << "[workspace]\nrestore_session = false\n"
+                                            "[terminal]\nfont_size = 16\nscrollback = \"x\"\n";
+    std::ofstream(dir / "session.toml") << "garbage that must not be read\n";
+  }
+  set("BRISKLANE_SETTINGS", (dir / "settings.toml").c_str());
+  auto [app, task] = boot();
+  EXPECT_EQ(app.settings_path, dir / "settings.toml");
+  EXPECT_FALSE(app.settings.restore_session);
+  EXPECT_EQ(app.font_size, 16.0f);
+  EXPECT_EQ(app.settings_problems.size(), 1u);
+  EXPECT_TRUE(app.settings_mtime_known);
+  EXPECT_EQ(app.tabs.size(), 1u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
