@@ -39,6 +39,18 @@ bool is_control(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
 }
 
+// Default-ignorable code points: they change how neighbours look (variation
+// selectors, joiners, directional marks, tags) and are never drawn; drawing
+// the replacement glyph for them would cover the character they follow.
+bool is_ignorable(char32_t cp) {
+  return cp == 0x034F || cp == 0x061C || (cp >= 0x17B4 && cp <= 0x17B5) ||
+         (cp >= 0x180B && cp <= 0x180F) || (cp >= 0x200B && cp <= 0x200F) ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) ||
+         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF || (cp >= 0xFFF0 && cp <= 0xFFF8) ||
+         (cp >= 0x1BCA0 && cp <= 0x1BCA3) || (cp >= 0x1D173 && cp <= 0x1D17A) ||
+         (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
 // Row `y` of a FreeType bitmap, whichever way its rows flow.
 const unsigned char* bitmap_row(const FT_Bitmap& bm, unsigned y) {
   if (bm.pitch >= 0) return bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
@@ -121,8 +133,11 @@ GlyphCache::Created GlyphCache::create(const Options& options) {
     const auto bytes = font_bytes(which);
     auto face = std::make_unique<Face>();
     if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0,
-                           &face->ft) != 0 ||
-        !FT_IS_SCALABLE(face->ft)) {
+                           &face->ft) != 0) {
+      face->ft = nullptr;
+      return {nullptr, "The embedded terminal font could not be loaded"};
+    }
+    if (!FT_IS_SCALABLE(face->ft)) {
       return {nullptr, "The embedded terminal font could not be loaded"};
     }
     face->bold = style.first;
@@ -374,7 +389,7 @@ Glyph GlyphCache::glyph(char32_t cp, FontStyle style, float size) {
 }
 
 Glyph GlyphCache::lookup(char32_t cp, FontStyle style, float size) {
-  if (is_control(cp)) return Glyph{};
+  if (is_control(cp) || is_ignorable(cp)) return Glyph{};
   size = clamp_size(size);
   const int s64 = size64(size);
   AsciiRow& row = ascii_[static_cast<std::size_t>(style) & 3];

@@ -101,8 +101,9 @@ class GlyphCache {
   GlyphCache(const GlyphCache&) = delete;
   GlyphCache& operator=(const GlyphCache&) = delete;
 
-  // The glyph of `cp`, rasterised on first use. Control characters and
-  // blanks give a glyph with only an advance.
+  // The glyph of `cp`, rasterised on first use. Blanks give a glyph with
+  // only an advance; control characters and default-ignorable code points
+  // (variation selectors, joiners, directional marks) give an empty glyph.
   Glyph glyph(char32_t cp, FontStyle style, float size);
 
   // Starts a frame. Until the next call, the atlas is never cleared after

@@ -179,10 +179,17 @@ TEST(GlyphCache, MissingEverywhereIsTheReplacementGlyphOnce) {
   EXPECT_EQ(cache->glyph(0xD800, FontStyle::Regular, kSize).uv, replacement.uv);
   EXPECT_EQ(cache->glyph(0x110000, FontStyle::Regular, kSize).uv, replacement.uv);
   EXPECT_EQ(cache->glyph(0xFFFFFFFF, FontStyle::Regular, kSize).uv, replacement.uv);
-  // Control characters draw nothing.
-  for (char32_t cp : {0x00u, 0x07u, 0x1Bu, 0x7Fu, 0x9Bu}) {
-    EXPECT_FALSE(cache->glyph(cp, FontStyle::Regular, kSize).drawable());
+  // Control characters, and code points that only modify their neighbours
+  // (variation selectors, joiners, marks, tags), draw nothing and search no
+  // font: the replacement glyph would cover the character they follow.
+  const auto before = cache->fallback().queries();
+  for (char32_t cp : {0x00u, 0x07u, 0x1Bu, 0x7Fu, 0x9Bu, 0xFE0Fu, 0xFE0Eu, 0x200Du, 0x200Bu,
+                      0x200Eu, 0x2066u, 0xFEFFu, 0xE0020u, 0xE0100u}) {
+    const Glyph g = cache->glyph(cp, FontStyle::Regular, kSize);
+    EXPECT_FALSE(g.drawable()) << std::hex << static_cast<unsigned>(cp);
+    EXPECT_EQ(g.advance, 0.0f);
   }
+  EXPECT_EQ(cache->fallback().queries(), before);
 }
 
 TEST(GlyphCache, OutOfRangeSizesAreClamped) {
