@@ -10,12 +10,15 @@
 // A glyph's metrics are relative to a pen on the baseline, so the painter
 // places each glyph at its own cell's x (cell widths are not whole pixels):
 // quad left = cell x + `left`, quad top = baseline − `top`, where baseline =
-// row y + `FontMetrics::baseline(line height)`. Snap the quad's corner to
-// whole pixels: the bitmap is rasterised for a whole-pixel origin, and a
-// half-pixel quad is smeared by linear filtering.
+// row y + `FontMetrics::baseline(line height)`. The quad's corner goes on a
+// whole pixel (the bitmap is rasterised for a whole-pixel origin, and a
+// half-pixel quad is smeared by filtering); `place_glyph` does all this.
 //
-// UVs are valid for the atlas generation current when they were returned;
-// see `GlyphAtlas`. Zoom is a new size, so new cache keys.
+// Sizes are in the pixels the texture is drawn at: on a scaled display pass
+// the logical size times the scale, or glyphs are magnified and blurred.
+// Zoom is a new size, so new cache keys. UVs are valid for the atlas
+// generation current when they were returned; see `GlyphAtlas` and
+// `begin_frame`.
 //
 // Main thread only: FreeType faces and fontconfig are not shared.
 
