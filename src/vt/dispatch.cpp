@@ -449,7 +449,7 @@ void Terminal::set_private_mode(int mode, bool on) {
       break;
     case 1049:
       if (on) {
-        if (!modes_.alt_screen) enter_alt_screen(true, true);
+        enter_alt_screen(true, true);  // already there: saves and clears again
       } else {
         leave_alt_screen(false, true);
       }

@@ -147,6 +147,15 @@ void Terminal::clear_wide_overlap(Row& row, int from, int to) {
   if (to >= 0 && to + 1 < row.size() && row[to].wide()) row.set(to + 1, blank());
 }
 
+void Terminal::split_wide_at(Row& row, int col) {
+  // Cells are about to move apart at `col`: a wide character across that
+  // boundary loses both halves.
+  if (col > 0 && col < row.size() && row[col].wide_spacer()) {
+    row.set(col - 1, blank());
+    row.set(col, blank());
+  }
+}
+
 void Terminal::apply_pen_extra(Row& row, int col) {
   CellExtra& e = row.extra_for(col);
   e.underline_color = cur_.underline_color;
@@ -190,6 +199,8 @@ void Terminal::print_ascii(std::string_view text) {
       }
     }
     last_char_ = char32_t(uint8_t(text[size_t(n - 1)]));
+    last_row_ = cur_.row;
+    last_col_ = col + n - 1;
     text.remove_prefix(size_t(n));
     if (col + n > right) {
       cur_.col = right;
@@ -200,6 +211,7 @@ void Terminal::print_ascii(std::string_view text) {
         row.set(right, Cell::with_char(pen, char32_t(uint8_t(text.back()))));
         if (pen_extra) apply_pen_extra(row, right);
         last_char_ = char32_t(uint8_t(text.back()));
+        last_col_ = right;
         text = {};
       }
     } else {
@@ -214,6 +226,7 @@ void Terminal::print(std::u32string_view text) {
 
 void Terminal::attach_combining(char32_t c) {
   int col = cur_.pending_wrap ? cur_.col : cur_.col - 1;
+  if (last_row_ == cur_.row && last_col_ >= cur_.col - 2 && last_col_ <= cur_.col) col = last_col_;
   if (col < 0) return;
   Row& row = active_->line(cur_.row);
   if (row[col].wide_spacer() && col > 0) --col;
@@ -249,7 +262,7 @@ void Terminal::print_char(char32_t c) {
   Row& row = active_->line(cur_.row);
   const int col = cur_.col;
   if (modes_.insert) {
-    clear_wide_overlap(row, col, col);
+    split_wide_at(row, col);
     row.insert_cells(col, w, right, blank());
     if (row[right].wide()) row.set(right, blank());
   }
@@ -266,6 +279,8 @@ void Terminal::print_char(char32_t c) {
     if (pen_extra) apply_pen_extra(row, col + 1);
   }
   last_char_ = c;
+  last_row_ = cur_.row;
+  last_col_ = col;
   cur_.col = col + w;
   if (cur_.col > right) {
     cur_.col = right;
@@ -337,6 +352,7 @@ void Terminal::scroll_down(int n) {
 
 void Terminal::scroll_up_rect(int top, int bottom, int n, bool to_history) {
   if (top > bottom) return;
+  last_row_ = -1;
   n = std::clamp(n, 0, bottom - top + 1);
   if (n == 0) return;
   const bool full_width = left_ == 0 && right_ == cols_ - 1;
@@ -377,6 +393,7 @@ void Terminal::scroll_up_rect(int top, int bottom, int n, bool to_history) {
 
 void Terminal::scroll_down_rect(int top, int bottom, int n) {
   if (top > bottom) return;
+  last_row_ = -1;
   n = std::clamp(n, 0, bottom - top + 1);
   if (n == 0) return;
   if (selection_) {
@@ -415,8 +432,9 @@ void Terminal::tab_forward(int n) {
     ++col;
     while (col < right && !tabs_[size_t(col)]) ++col;
   }
+  // A tab at the last column keeps a pending wrap (as xterm does).
+  if (col != cur_.col) cur_.pending_wrap = false;
   cur_.col = col;
-  cur_.pending_wrap = false;
 }
 
 void Terminal::tab_backward(int n) {
@@ -492,7 +510,7 @@ void Terminal::insert_chars(int n) {
   cur_.pending_wrap = false;
   if (cur_.col < left_ || cur_.col > right_) return;
   Row& r = active_->line(cur_.row);
-  clear_wide_overlap(r, cur_.col, cur_.col);
+  split_wide_at(r, cur_.col);
   r.insert_cells(cur_.col, n, right_, blank());
   if (r[right_].wide()) r.set(right_, blank());
 }
@@ -560,6 +578,7 @@ void Terminal::restore_cursor() {
   cur_ = slot;
   cur_.row = std::clamp(cur_.row, 0, rows_ - 1);
   cur_.col = std::clamp(cur_.col, 0, cols_ - 1);
+  cur_.pending_wrap = false;
   modes_.origin = cur_.origin;
 }
 

@@ -174,6 +174,7 @@ class Terminal final : private ParserHandler {
   void attach_combining(char32_t c);
   void apply_pen_extra(Row& row, int col);
   void clear_wide_overlap(Row& row, int from, int to);
+  void split_wide_at(Row& row, int col);
   void wrap_line();
   Cell blank() const;
 
@@ -255,7 +256,11 @@ class Terminal final : private ParserHandler {
   CursorState saved_primary_;
   CursorState saved_alt_;
   char32_t last_char_ = 0;  // for REP
-  int single_shift_ = -1;   // 2 or 3 after SS2 / SS3
+  // Where the last character was written, so combining marks find it even
+  // when the cursor did not advance (the last column without autowrap).
+  int last_row_ = -1;
+  int last_col_ = -1;
+  int single_shift_ = -1;  // 2 or 3 after SS2 / SS3
 
   int top_ = 0;
   int bottom_ = 0;

@@ -207,6 +207,16 @@ const Case kWrap[] = {
      1},
     {"overwrite_wide_second_half", 6, 1, "a\xe4\xb8\xad" CSI "3Gx", {"a x"}, 0, 3},
     {"combining_joins_base", 6, 1, "e\xcc\x81x", {"e\xcc\x81x"}, 0, 2},
+    {"combining_last_column_no_autowrap",
+     3,
+     1,
+     CSI "?7l"
+         "abcde\xcc\x81",
+     {"abe\xcc\x81"},
+     0,
+     2},
+    {"tab_keeps_pending_wrap", 3, 2, "abc\tx", {"abc", "x"}, 1, 1},
+    {"sgr_keeps_pending_wrap", 3, 2, "abc" CSI "1mx", {"abc", "x"}, 1, 1},
     {"combining_at_pending_wrap", 3, 2, "abc\xcc\x81", {"abc\xcc\x81", ""}, 0, 2},
     {"combining_at_line_start_dropped",
      5,
@@ -291,6 +301,31 @@ const Case kErase[] = {
     {"rep", 8, 1, "ab" CSI "3b", {"abbbb"}, 0, 5},
     {"rep_huge_bounded", 4, 2, "a" CSI "32767b", {"aaaa", "a"}, 1, 1},
     {"decaln", 3, 2, "xy" ESC "#8", {"EEE", "EEE"}, 0, 0},
+    {"ich_at_wide_start_keeps_it",
+     6,
+     1,
+     "\xe4\xb8\xad"
+     "ab" CSI "G" CSI "2@",
+     {"  \xe4\xb8\xad"
+      "ab"},
+     0,
+     0},
+    {"ich_on_wide_second_half_blanks_it",
+     6,
+     1,
+     "\xe4\xb8\xad"
+     "ab" CSI "2G" CSI "@",
+     {"   ab"},
+     0,
+     1},
+    {"dch_on_wide_second_half_blanks_it",
+     6,
+     1,
+     "\xe4\xb8\xad"
+     "abc" CSI "2G" CSI "P",
+     {" abc"},
+     0,
+     1},
 };
 INSTANTIATE_TEST_SUITE_P(Erase, ScreenTable, ::testing::ValuesIn(kErase),
                          [](const auto& i) { return std::string(i.param.name); });
@@ -513,6 +548,22 @@ const Case kScreens[] = {
      {"", ""},
      0,
      0},
+    {"alt_1049_again_clears",
+     10,
+     2,
+     CSI "?1049h"
+         "x" CSI "?1049h",
+     {"", ""},
+     0,
+     1},
+    {"alt_1049_leave_restores_main_slot",
+     10,
+     2,
+     "m" CSI "?1049h" CSI "2;5H" ESC "7" CSI "?1049l"
+     "!",
+     {"m!", ""},
+     0,
+     2},
 };
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenTable, ::testing::ValuesIn(kScreens),
                          [](const auto& i) { return std::string(i.param.name); });
