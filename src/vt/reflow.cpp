@@ -31,20 +31,18 @@ void rewrap(const std::vector<LogicalCell>& cells, int cols, std::vector<Row>& o
   for (; index < cells.size(); ++index) {
     const LogicalCell& lc = cells[index];
     if (lc.cell.wide_spacer()) continue;  // placed with its wide cell
-    const int w = lc.cell.wide() ? 2 : 1;
+    // With a single column there is no room for a wide character: it keeps
+    // one cell.
+    const int w = lc.cell.wide() && cols >= 2 ? 2 : 1;
     if (col + w > cols) {
-      if (w == 2 && cols < 2) {
-        // No room for a wide character at all: keep it as one cell.
-      } else {
-        out.back().set_wrapped(true);
-        out.emplace_back(cols);
-        col = 0;
-      }
+      out.back().set_wrapped(true);
+      out.emplace_back(cols);
+      col = 0;
     }
     if (cursor_offset && int(index) == *cursor_offset) place_cursor(out.size() - 1, col);
     Row& row = out.back();
     Cell c = lc.cell;
-    if (w == 2 && cols < 2) c.set(Cell::kWide, false);
+    if (lc.cell.wide() && w == 1) c.set(Cell::kWide, false);
     row.set(col, c);
     if (lc.extra) {
       row.raw(col).set(Cell::kHasExtra, false);
@@ -52,7 +50,7 @@ void rewrap(const std::vector<LogicalCell>& cells, int cols, std::vector<Row>& o
       e = *lc.extra;
       e.column = uint16_t(col);
     }
-    if (w == 2 && cols >= 2) {
+    if (w == 2) {
       if (cursor_offset && int(index) + 1 == *cursor_offset) place_cursor(out.size() - 1, col + 1);
       Cell sp = index + 1 < cells.size() ? cells[index + 1].cell : c;
       sp.set(Cell::kWide, false);
@@ -61,7 +59,7 @@ void rewrap(const std::vector<LogicalCell>& cells, int cols, std::vector<Row>& o
       sp.set_ch(0);
       row.set(col + 1, sp);
     }
-    col += (w == 2 && cols >= 2) ? 2 : 1;
+    col += w;
   }
   if (cursor_offset && !cursor_out) {
     // Past the content: continue counting from the end of the line.

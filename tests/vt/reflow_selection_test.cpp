@@ -102,6 +102,20 @@ TEST(ReflowMore, RoundTripKeepsText) {
   }
 }
 
+TEST(ReflowMore, OneColumnKeepsWideCharactersInOneCell) {
+  auto t = make(6, 3, 100);
+  t.advance(
+      "a\xe4\xb8\xad\xe6\x96\x87"
+      "b");
+  t.resize(1, 3);
+  t.resize(6, 3);
+  EXPECT_EQ(all_lines(t), (Lines{"a\xe4\xb8\xad\xe6\x96\x87"
+                                 "b"}));
+  t.resize(1, 8);
+  EXPECT_EQ(t.line(1)[0].ch(), U'\u4e2d');
+  EXPECT_FALSE(t.line(1)[0].wide());
+}
+
 TEST(ReflowMore, AltScreenIsCutNotReflowed) {
   auto t = make(10, 3, 100);
   t.advance("\x1b[?1049habcdefghij");
