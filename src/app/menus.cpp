@@ -1,6 +1,13 @@
 #include "app/menus.hpp"
 
+#include <system_error>
+
+#include "app/app.hpp"
+#include "app/commands.hpp"
+#include "app/keymap.hpp"
+#include "fs/local_path.hpp"
 #include "settings/theme_id.hpp"
+#include "terminal/ssh.hpp"
 
 namespace brisklane::app {
 
@@ -87,6 +94,45 @@ std::vector<Menu> menu_list(std::size_t shell_count, bool ssh_found, std::size_t
 
   menus.push_back(Menu{{c(K::KeyboardShortcuts), kSeparator, c(K::About), c(K::Website)}, "Help"});
   return menus;
+}
+
+std::vector<MenuItem> menu_items(const App& app, const Menu& menu) {
+  std::vector<MenuItem> items;
+  items.reserve(menu.items.size());
+  for (const auto& entry : menu.items) {
+    if (!entry) {
+      items.push_back(MenuItem{});
+      continue;
+    }
+    items.push_back(MenuItem{command_label(app, *entry), shortcut_label(app.key_map, *entry),
+                             *entry, command_enabled(app, *entry)});
+  }
+  return items;
+}
+
+std::vector<MenuItem> menu_items(const App& app, std::size_t index) {
+  if (index >= app.menus.size()) return {};
+  return menu_items(app, app.menus[index]);
+}
+
+void rebuild_menus(App& app) {
+  app.menus = menu_list(app.shells.size(), app.ssh_program.has_value(), app.ssh_hosts.size());
+}
+
+void build_menus(App& app, const std::optional<std::filesystem::path>& config) {
+  app.ssh_config_mtime.reset();
+  app.ssh_hosts.clear();
+  if (config && config->is_absolute() && fs::is_local_path(*config)) {
+    std::error_code ec;
+    const auto mtime = std::filesystem::last_write_time(*config, ec);
+    if (!ec) app.ssh_config_mtime = mtime;
+    app.ssh_hosts = terminal::ssh_hosts(*config);
+  }
+  rebuild_menus(app);
+}
+
+void build_menus(App& app) {
+  build_menus(app, terminal::ssh_config_path());
 }
 
 }  // namespace brisklane::app

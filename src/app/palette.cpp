@@ -3,9 +3,52 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/app.hpp"
+#include "app/commands.hpp"
 #include "app/fuzzy.hpp"
+#include "app/keymap.hpp"
 
 namespace brisklane::app {
+
+std::vector<PaletteItem> build_palette_items(const App& app) {
+  std::vector<std::pair<Command, std::string>> candidates;
+  for (const Command& c : command_registry()) candidates.emplace_back(c, command_title(c));
+  auto labelled = [&](const Command& c) { candidates.emplace_back(c, command_label(app, c)); };
+  for (std::size_t i = 0; i < app.shells.size(); ++i) labelled(Command::new_tab_with_shell(i));
+  labelled(Command::start_agent(kAgentClaude, false));
+  labelled(Command::start_agent(kAgentClaude, true));
+  labelled(Command::start_agent(kAgentCodex, false));
+  labelled(Command::start_agent(kAgentCodex, true));
+  for (std::size_t i = 0; i < app.ssh_hosts.size(); ++i) labelled(Command::new_ssh_tab(i));
+  for (const Container& container : app.docker.containers) {
+    const std::uint64_t key = container_key(container.id);
+    for (auto kind : {CommandKind::DockerShell, CommandKind::DockerLogs, CommandKind::DockerStart,
+                      CommandKind::DockerStop}) {
+      labelled(Command::with_key(kind, key));
+    }
+  }
+  for (auto id : settings::kAllThemes) labelled(Command::theme(id));
+  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+    const Tab& tab = app.tabs[i];
+    std::string title = "\u2014";
+    if (tab.panes.contains(tab.focused)) {
+      if (auto it = app.terminals.find(tab.focused); it != app.terminals.end()) {
+        title = pane_title(it->second);
+      }
+    }
+    candidates.emplace_back(Command::select_tab(i),
+                            "Go to Tab " + std::to_string(i + 1) + ": " + title);
+  }
+
+  std::vector<PaletteItem> items;
+  items.reserve(candidates.size());
+  for (auto& [command, text] : candidates) {
+    if (!command_enabled(app, command)) continue;
+    items.push_back(PaletteItem{std::string(command_category(command)) + ": " + text,
+                                shortcut_label(app.key_map, command), command});
+  }
+  return items;
+}
 
 CommandPalette palette_new(std::vector<PaletteItem> items, std::vector<Command> recent) {
   CommandPalette palette;

@@ -13,6 +13,8 @@
 
 namespace brisklane::app {
 
+struct App;
+
 inline constexpr std::size_t kPaletteWindowRows = 10;
 
 struct PaletteItem {
@@ -35,6 +37,12 @@ struct CommandPalette {
   std::size_t selected = 0;
   std::size_t top = 0;  // first row of the visible window
 };
+
+// Every row the palette can offer now: the registry, the detected shells,
+// the agent starts, the ssh hosts, the containers, the themes and the tabs,
+// each labelled "{category}: {text}" with its shortcut; commands that cannot
+// run now are left out.
+std::vector<PaletteItem> build_palette_items(const App& app);
 
 CommandPalette palette_new(std::vector<PaletteItem> items, std::vector<Command> recent);
 void palette_set_query(CommandPalette& palette, std::string query);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "app/app.hpp"
+#include "app/keymap.hpp"
+#include "app/theme.hpp"
+
 #include <string>
 #include <vector>
 
@@ -125,6 +131,92 @@ TEST(Menus, NoSshSectionWithoutTheProgramOrHosts) {
     std::vector<std::string> want = {"new_tab", "new_tab_with_shell_1"};
     want.insert(want.end(), kFileTail.begin(), kFileTail.end());
     EXPECT_EQ(ids(file), want) << ssh << " " << hosts;
+  }
+}
+
+TEST(MenuItems, LabelsShortcutsAndEnabledFlags) {
+  App app;
+  app.key_map = default_key_bindings();
+  rebuild_menus(app);
+  ASSERT_EQ(app.menus.size(), 7u);
+  const auto file = menu_items(app, 0);
+  ASSERT_EQ(file.size(), 13u);
+  EXPECT_EQ(file[0], (MenuItem{"New Tab", "Ctrl+Shift+T", Command(CommandKind::NewTab), true}));
+  EXPECT_EQ(file[1], MenuItem{});  // a separator
+  // With no tab there is nothing to close; the item is listed all the same.
+  EXPECT_EQ(file[6],
+            (MenuItem{"Close Pane", "Ctrl+Shift+W", Command(CommandKind::ClosePane), false}));
+  const auto git = menu_items(app, 5);
+  ASSERT_EQ(git[10].command, Command(CommandKind::GitCommit));
+  EXPECT_FALSE(git[10].enabled);
+  EXPECT_EQ(git[10].label, "Commit Staged Changes");
+  EXPECT_TRUE(menu_items(app, 7).empty());
+}
+
+TEST(MenuItems, CurrentThemeIsMarkedWhenDrawn) {
+  App app;
+  rebuild_menus(app);
+  const ThemeId before = current_theme();
+  set_current_theme(ThemeId::Graphite);
+  auto view = menu_items(app, 2);
+  EXPECT_EQ(view[18].label, "Theme: Graphite (current)");
+  set_current_theme(ThemeId::Cyber);
+  view = menu_items(app, 2);
+  EXPECT_EQ(view[18].label, "Theme: Graphite");
+  EXPECT_EQ(view[20].label, "Theme: Cyber (current)");
+  set_current_theme(before);
+}
+
+class BuildMenus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("brisklane-menus-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(BuildMenus, LoadsHostsIntoTheFileMenu) {
+  const auto config = dir_ / "config";
+  std::ofstream(config) << "Host alpha\n  HostName alpha.example.org\n  User ann\n"
+                           "Host beta\n  Port 2200\n";
+  App app;
+  app.ssh_program = "/usr/bin/ssh";
+  build_menus(app, config);
+  ASSERT_EQ(app.ssh_hosts.size(), 2u);
+  EXPECT_TRUE(app.ssh_config_mtime.has_value());
+  const auto file = menu_items(app, 0);
+  ASSERT_EQ(file.size(), 13u + 1 + 2);
+  EXPECT_EQ(file[2].label, "New SSH Tab: alpha (ann@alpha.example.org)");
+  EXPECT_EQ(file[3].label, "New SSH Tab: beta (beta:2200)");
+  EXPECT_TRUE(file[3].enabled);
+
+  // Without the ssh program the hosts are loaded but not listed.
+  app.ssh_program.reset();
+  build_menus(app, config);
+  EXPECT_EQ(app.ssh_hosts.size(), 2u);
+  EXPECT_EQ(app.menus[0].items.size(), 13u);
+}
+
+TEST_F(BuildMenus, UnusableConfigurationGivesNoHostsAndNoTime) {
+  App app;
+  app.ssh_program = "/usr/bin/ssh";
+  app.ssh_hosts.resize(3);
+  app.ssh_config_mtime = std::filesystem::file_time_type::clock::now();
+  for (std::optional<std::filesystem::path> config :
+       {std::optional<std::filesystem::path>{}, std::optional<std::filesystem::path>{"config"},
+        std::optional<std::filesystem::path>{dir_ / "missing"}}) {
+    build_menus(app, config);
+    EXPECT_TRUE(app.ssh_hosts.empty());
+    EXPECT_FALSE(app.ssh_config_mtime.has_value());
+    EXPECT_EQ(app.menus.size(), 7u);
+    EXPECT_EQ(app.menus[0].items.size(), 13u);
   }
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app.hpp"
 #include "app/commands.hpp"
+#include "app/keymap.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -161,6 +163,80 @@ TEST(Palette, ReplacingItemsKeepsTheSelectedCommand) {
               items.end());
   palette_replace_items(p, items);
   EXPECT_EQ(p.selected, 0u);
+}
+
+const PaletteItem* find_item(const std::vector<PaletteItem>& items, const Command& c) {
+  for (const PaletteItem& i : items) {
+    if (i.command == c) return &i;
+  }
+  return nullptr;
+}
+
+App app_with_tabs() {
+  App app;
+  app.key_map = default_key_bindings();
+  for (std::uint64_t id : {1, 2}) {
+    Tab tab;
+    tab.panes = PaneGrid::single(id);
+    tab.focused = id;
+    app.tabs.push_back(tab);
+    TerminalPane pane;
+    pane.id = id;
+    pane.profile = ShellProfile{"bash", "/bin/bash", {}, ProgramKind::Other};
+    pane.title = id == 1 ? "vim notes.txt" : "make test";
+    app.terminals[id] = pane;
+  }
+  return app;
+}
+
+TEST(PaletteItems, LabelsShortcutsAndOrder) {
+  App app = app_with_tabs();
+  app.shells = {ShellProfile{"bash", "/bin/bash", {}, ProgramKind::Other}};
+  const auto items = build_palette_items(app);
+  ASSERT_FALSE(items.empty());
+  const PaletteItem* new_tab = find_item(items, Command(CommandKind::NewTab));
+  ASSERT_NE(new_tab, nullptr);
+  EXPECT_EQ(new_tab->label, "Tab: New Tab");
+  EXPECT_EQ(new_tab->shortcut, "Ctrl+Shift+T");
+  EXPECT_EQ(items.front().command, Command(CommandKind::NewTab));
+
+  const PaletteItem* shell = find_item(items, Command::new_tab_with_shell(0));
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->label, "Tab: New Tab with bash");
+  EXPECT_EQ(shell->shortcut, "Ctrl+Shift+1");
+  EXPECT_LT(find_item(items, Command(CommandKind::Quit)), shell) << "registry rows come first";
+
+  const PaletteItem* theme = find_item(items, Command::theme(ThemeId::Cyber));
+  ASSERT_NE(theme, nullptr);
+  EXPECT_EQ(theme->label, "View: Theme: Cyber");
+  EXPECT_EQ(theme->shortcut, std::nullopt);
+
+  // The active tab is not offered; the other one is, by its pane's title.
+  EXPECT_EQ(find_item(items, Command::select_tab(0)), nullptr);
+  const PaletteItem* tab2 = find_item(items, Command::select_tab(1));
+  ASSERT_NE(tab2, nullptr);
+  EXPECT_EQ(tab2->label, "Tab: Go to Tab 2: make test");
+  EXPECT_EQ(tab2->shortcut, "Alt+2");
+  EXPECT_EQ(&items.back(), tab2);
+}
+
+TEST(PaletteItems, DisabledCommandsAreLeftOut) {
+  App app = app_with_tabs();
+  app.tabs[1].focused = 99;  // no such pane
+  app.docker.containers = {Container{"c1", "web", "nginx", "running", "Up", ""}};
+  const auto items = build_palette_items(app);
+  const PaletteItem* tab2 = find_item(items, Command::select_tab(1));
+  ASSERT_NE(tab2, nullptr);
+  EXPECT_EQ(tab2->label, "Tab: Go to Tab 2: \u2014");
+  const std::uint64_t key = container_key("c1");
+  EXPECT_EQ(find_item(items, Command::with_key(CommandKind::DockerStart, key)), nullptr);
+  const PaletteItem* stop = find_item(items, Command::with_key(CommandKind::DockerStop, key));
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->label, "Docker: Stop web (nginx, Up)");
+  // Nothing found: no agent starts, no docker refresh, no ssh tabs.
+  EXPECT_EQ(find_item(items, Command::start_agent(kAgentClaude, false)), nullptr);
+  EXPECT_EQ(find_item(items, Command(CommandKind::DockerRefresh)), nullptr);
+  for (const PaletteItem& i : items) EXPECT_TRUE(command_enabled(app, i.command)) << i.label;
 }
 
 }  // namespace
