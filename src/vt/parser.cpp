@@ -376,6 +376,21 @@ void Parser::feed(ParserHandler& h, const uint8_t* p, size_t n) {
         break;
       case State::CsiEntry:
       case State::CsiParam:
+        // Parameters in bulk: digits and separators stay in this loop.
+        while (p < end && !params_overflow_) {
+          const uint8_t c = *p;
+          if (c >= '0' && c <= '9') {
+            param_digit(c);
+          } else if (c == ';') {
+            param_separator(false);
+          } else {
+            break;
+          }
+          state_ = State::CsiParam;
+          ++p;
+        }
+        if (p < end) step_csi(h, *p++);
+        break;
       case State::CsiIntermediate:
       case State::CsiIgnore:
         step_csi(h, *p++);

@@ -221,7 +221,51 @@ void Terminal::print_ascii(std::string_view text) {
 }
 
 void Terminal::print(std::u32string_view text) {
-  for (char32_t c : text) print_char(c);
+  if (cur_.charsets[cur_.gl] != Charset::Ascii || single_shift_ >= 0 || modes_.insert) {
+    for (char32_t c : text) print_char(c);
+    return;
+  }
+  // Runs that fit on the current row are written with the row at hand; the
+  // edges (wrapping, combining marks) go through print_char.
+  const bool pen_extra = !cur_.underline_color.is_default() || cur_.link;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (cur_.pending_wrap || char_width(text[i]) == 0) {
+      print_char(text[i++]);
+      continue;
+    }
+    const int right = cur_.col <= right_ ? right_ : cols_ - 1;
+    Row& row = active_->line(cur_.row);
+    const size_t start = i;
+    while (i < text.size()) {
+      const char32_t c = text[i];
+      const int w = char_width(c);
+      const int col = cur_.col;
+      if (w == 0 || col + w - 1 > right) break;
+      clear_wide_overlap(row, col, col + w - 1);
+      Cell cell = Cell::with_char(cur_.pen, c);
+      if (w == 2) cell.set(Cell::kWide, true);
+      row.set(col, cell);
+      if (pen_extra) apply_pen_extra(row, col);
+      if (w == 2) {
+        Cell spacer = cur_.pen;
+        spacer.set(Cell::kWideSpacer, true);
+        row.set(col + 1, spacer);
+        if (pen_extra) apply_pen_extra(row, col + 1);
+      }
+      last_char_ = c;
+      last_row_ = cur_.row;
+      last_col_ = col;
+      ++i;
+      if (col + w > right) {
+        cur_.col = right;
+        if (modes_.autowrap) cur_.pending_wrap = true;
+        break;
+      }
+      cur_.col = col + w;
+    }
+    if (i == start) print_char(text[i++]);  // a wide character at the margin
+  }
 }
 
 void Terminal::attach_combining(char32_t c) {
