@@ -16,6 +16,7 @@
 
 #include "terminal/events.hpp"
 #include "terminal/operations.hpp"
+#include "terminal/output_hook.hpp"
 #include "terminal/session.hpp"
 
 namespace brisklane::terminal::testing {
@@ -112,6 +113,53 @@ class TempDir {
 
 inline bool is_finished_with(const std::optional<CommandRecord>& record, std::int32_t code) {
   return record && record->state == CommandState::Finished && record->exit_code == code;
+}
+
+}  // namespace brisklane::terminal::testing
+
+namespace brisklane::terminal::testing {
+
+// A session with an emulator and state but no program: input and resize
+// messages go nowhere. For operations that only need the grid.
+inline TerminalSession offline_session(int columns, int lines, int scrollback = 1000) {
+  TerminalSession s;
+  s.proxy = std::make_shared<SessionEventProxy>(
+      SessionEventCallback{}, SessionSize{std::uint16_t(columns), std::uint16_t(lines), 8, 16},
+      default_terminal_palette());
+  vt::TerminalConfig config;
+  config.columns = columns;
+  config.rows = lines;
+  config.scrollback = scrollback;
+  // The proxy outlives the emulator: the session holds both.
+  s.term = std::make_shared<vt::FairMutex<vt::Terminal>>(config, s.proxy.get());
+  s.shared = std::make_shared<SharedSession>();
+  s.size = SessionSize{std::uint16_t(columns), std::uint16_t(lines), 8, 16};
+  return s;
+}
+
+// Feeds output the way the reader does: through the hook, then the emulator.
+class OfflineFeeder {
+ public:
+  explicit OfflineFeeder(TerminalSession& s)
+      : session_(s), hook_(s.shared, s.proxy, "host", [](const std::string&) { return true; }) {}
+  void operator()(std::string_view bytes) {
+    hook_.on_chunk(bytes);
+    session_.term->lock()->advance(bytes);
+  }
+
+ private:
+  TerminalSession& session_;
+  OutputHook hook_;
+};
+
+// A numbered prompt as the bash integration writes it.
+inline std::string prompt(int n) {
+  return "\x1b]133;A\x1b\\\x1b]8;;brisklane-prompt:" + std::to_string(n) +
+         "\x1b\\$ \x1b]8;;\x1b\\\x1b]133;B\x1b\\";
+}
+inline std::string command(std::string_view typed, std::string_view output, int code) {
+  return std::string(typed) + "\r\n\x1b]133;C\x1b\\" + std::string(output) + "\x1b]133;D;" +
+         std::to_string(code) + "\x1b\\";
 }
 
 }  // namespace brisklane::terminal::testing
