@@ -1,13 +1,18 @@
 #include "app/update.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <variant>
 
 #include "app/apply_settings.hpp"
+#include "app/palette.hpp"
 #include "app/session_store.hpp"
 #include "app/subscriptions.hpp"
+#include "fs/path_equal.hpp"
 #include "log/log.hpp"
 #include "ui/png.hpp"
 
@@ -16,6 +21,7 @@ namespace {
 
 constexpr std::string_view kHandleTarget = "brisklane::app::handle";
 constexpr std::string_view kTasksTarget = "brisklane::app::tasks";
+constexpr std::string_view kWorktreeRemoveFailed = "git did not remove the worktree: ";
 
 struct Dispatcher {
   App& app;
@@ -171,38 +177,124 @@ struct Dispatcher {
     return Task::none();
   }
 
+  // Panes and the clipboard.
+  Task operator()(msg::FocusPane& m) {
+    Tab* tab = active_tab(app);
+    // Only a pane of the shown tab can take the focus.
+    if (tab && tab->focused != m.pane_id && tab->panes.contains(m.pane_id))
+      tab->focused = m.pane_id;
+    return Task::none();
+  }
+  Task operator()(msg::PasteRequested&) {
+    return Task::read_clipboard([](std::optional<std::string> text) -> Message {
+      return msg::ClipboardRead{std::move(text)};
+    });
+  }
+
+  // Palette.
+  Task operator()(msg::PaletteQuery& m) {
+    if (app.palette) palette_set_query(*app.palette, std::move(m.query));
+    return Task::none();
+  }
+  Task operator()(msg::PaletteHover& m) {
+    if (app.palette) palette_hover(*app.palette, m.row);
+    return Task::none();
+  }
+
+  // Explorer.
+  Task operator()(msg::ExplorerScrolled& m) {
+    const ScrollViewport& v = m.viewport;
+    float range = std::max(0.0f, v.content_height - v.viewport_height);
+    float offset = std::isfinite(v.offset_y) ? v.offset_y : 0.0f;
+    app.explorer_scroll_offset = std::clamp(offset, 0.0f, range);
+    app.explorer_viewport_height = std::max(0.0f, v.viewport_height);
+    return Task::none();
+  }
+  Task operator()(msg::GoToFolderInput& m) {
+    if (app.go_to_folder) {
+      app.go_to_folder->text = std::move(m.text);
+      app.go_to_folder->error.reset();
+    }
+    return Task::none();
+  }
+
+  // Agents and the prompt studio.
+  Task operator()(msg::ProjectContextScanned& m) {
+    if (app.agents.last_scanned_folder &&
+        fs::paths_equal(*app.agents.last_scanned_folder, m.folder))
+      app.agents.project = std::move(m.context);
+    return Task::none();
+  }
+  Task operator()(msg::StudioClose&) {
+    app.prompt_studio.reset();
+    return Task::none();
+  }
+
+  // Find bar.
+  Task operator()(msg::FindQueryChanged& m) {
+    if (!app.find_bar) return Task::none();
+    FindBar& bar = *app.find_bar;
+    bar.query = std::move(m.query);
+    bar.generation += 1;
+    bar.searched = false;
+    bar.found = false;
+    std::uint64_t generation = bar.generation;
+    // Typing quickly searches once: only the last edit's wait finds its
+    // generation still current.
+    return Task::job(
+        [generation]() -> Message {
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          return msg::FindDebounced{generation};
+        },
+        [](const std::string&) -> Message { return msg::TaskFailed{}; });
+  }
+
+  // Worktrees.
+  Task operator()(msg::WorktreeBranchInput& m) {
+    if (app.worktree_dialog) {
+      app.worktree_dialog->branch = std::move(m.branch);
+      app.worktree_dialog->error.reset();
+    }
+    return Task::none();
+  }
+  Task operator()(msg::WorktreeCancel&) {
+    if (app.worktree_dialog && !app.worktree_dialog->busy) app.worktree_dialog.reset();
+    return Task::none();
+  }
+  Task operator()(msg::WorktreeRemoved& m) {
+    if (m.error) {
+      app.notice = std::string(kWorktreeRemoveFailed) + *m.error;
+    } else if (app.notice && app.notice->rfind(kWorktreeRemoveFailed, 0) == 0) {
+      app.notice.reset();
+    }
+    // The Git Control Center reload joins here with the git jobs.
+    return Task::none();
+  }
+
   // Handled once their subsystems land; until then they change nothing.
   Task operator()(msg::Session&) { return Task::none(); }
   Task operator()(msg::Pane&) { return Task::none(); }
   Task operator()(msg::KeyEvent&) { return Task::none(); }
   Task operator()(msg::CommandChosen&) { return Task::none(); }
   Task operator()(msg::SelectTab&) { return Task::none(); }
-  Task operator()(msg::FocusPane&) { return Task::none(); }
-  Task operator()(msg::PasteRequested&) { return Task::none(); }
   Task operator()(msg::ClipboardRead&) { return Task::none(); }
   Task operator()(msg::PasteConfirmed&) { return Task::none(); }
   Task operator()(msg::RunCommand&) { return Task::none(); }
-  Task operator()(msg::PaletteQuery&) { return Task::none(); }
   Task operator()(msg::PaletteSubmit&) { return Task::none(); }
-  Task operator()(msg::PaletteHover&) { return Task::none(); }
   Task operator()(msg::MenuItemClick&) { return Task::none(); }
   Task operator()(msg::FileLinkResolved&) { return Task::none(); }
   Task operator()(msg::ExplorerListed&) { return Task::none(); }
   Task operator()(msg::ExplorerPollTick&) { return Task::none(); }
   Task operator()(msg::ExplorerPollDone&) { return Task::none(); }
-  Task operator()(msg::ExplorerScrolled&) { return Task::none(); }
-  Task operator()(msg::GoToFolderInput&) { return Task::none(); }
   Task operator()(msg::GoToFolderSubmit&) { return Task::none(); }
   Task operator()(msg::GoToFolderChecked&) { return Task::none(); }
   Task operator()(msg::ExplorerSelect&) { return Task::none(); }
   Task operator()(msg::ExplorerToggle&) { return Task::none(); }
   Task operator()(msg::ExplorerActivate&) { return Task::none(); }
-  Task operator()(msg::ProjectContextScanned&) { return Task::none(); }
   Task operator()(msg::InsertPath&) { return Task::none(); }
   Task operator()(msg::PromptLibraryLoaded&) { return Task::none(); }
   Task operator()(msg::StudioSelectTemplate&) { return Task::none(); }
   Task operator()(msg::StudioVariableEdit&) { return Task::none(); }
-  Task operator()(msg::StudioClose&) { return Task::none(); }
   Task operator()(msg::GitPanelLoaded&) { return Task::none(); }
   Task operator()(msg::StagePaths&) { return Task::none(); }
   Task operator()(msg::UnstagePaths&) { return Task::none(); }
@@ -220,7 +312,6 @@ struct Dispatcher {
   Task operator()(msg::Viewer&) { return Task::none(); }
   Task operator()(msg::CloseCheckDone&) { return Task::none(); }
   Task operator()(msg::ConfirmClose&) { return Task::none(); }
-  Task operator()(msg::FindQueryChanged&) { return Task::none(); }
   Task operator()(msg::FindDebounced&) { return Task::none(); }
   Task operator()(msg::FindNext&) { return Task::none(); }
   Task operator()(msg::MonitorSampled&) { return Task::none(); }
@@ -228,13 +319,10 @@ struct Dispatcher {
   Task operator()(msg::ContainerActionDone&) { return Task::none(); }
   Task operator()(msg::MissionTick&) { return Task::none(); }
   Task operator()(msg::WorktreeAgentChosen&) { return Task::none(); }
-  Task operator()(msg::WorktreeBranchInput&) { return Task::none(); }
   Task operator()(msg::WorktreeBranchesLoaded&) { return Task::none(); }
   Task operator()(msg::WorktreeSubmit&) { return Task::none(); }
-  Task operator()(msg::WorktreeCancel&) { return Task::none(); }
   Task operator()(msg::WorktreeCreated&) { return Task::none(); }
   Task operator()(msg::RemoveWorktreeConfirm&) { return Task::none(); }
-  Task operator()(msg::WorktreeRemoved&) { return Task::none(); }
   Task operator()(msg::CompareLoaded&) { return Task::none(); }
   Task operator()(msg::ComparePickA&) { return Task::none(); }
   Task operator()(msg::ComparePickB&) { return Task::none(); }

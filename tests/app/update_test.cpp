@@ -228,3 +228,106 @@ TEST(SaveScreenshot, WritesPngAndRefusesMalformedFrames) {
 
 }  // namespace
 }  // namespace brisklane::app
+
+namespace brisklane::app {
+namespace {
+
+TEST(Update, FocusPaneOnlyWithinTheActiveTab) {
+  App app = app_with_tabs(2);
+  Tab& tab = app.tabs[1];
+  std::uint64_t first = tab.focused;
+  std::uint64_t second = new_terminal_pane(app, app.shells[0], std::nullopt, AgentKind::None);
+  tab.panes.split(first, SplitAxis::Stacked, second);
+  dispatch_message(app, msg::FocusPane{second});
+  EXPECT_EQ(tab.focused, second);
+  dispatch_message(app, msg::FocusPane{app.tabs[0].focused});  // a pane of another tab
+  EXPECT_EQ(tab.focused, second);
+}
+
+TEST(Update, PasteRequestedReadsTheClipboard) {
+  App app;
+  Task t = dispatch_message(app, msg::PasteRequested{});
+  auto reads = t.all<Task::ReadClipboard>();
+  ASSERT_EQ(reads.size(), 1u);
+  Message m = reads[0]->then(std::string("ls"));
+  EXPECT_EQ(std::get<msg::ClipboardRead>(m).text, "ls");
+}
+
+TEST(Update, FindQueryDebouncesByGeneration) {
+  App app;
+  EXPECT_TRUE(dispatch_message(app, msg::FindQueryChanged{"x"}).empty());  // bar closed
+
+  app.find_bar = FindBar{};
+  app.find_bar->searched = app.find_bar->found = true;
+  dispatch_message(app, msg::FindQueryChanged{"e"});
+  Task t = dispatch_message(app, msg::FindQueryChanged{"er"});
+  EXPECT_EQ(app.find_bar->query, "er");
+  EXPECT_EQ(app.find_bar->generation, 2u);
+  EXPECT_FALSE(app.find_bar->searched || app.find_bar->found);
+  auto jobs = t.all<Task::Job>();
+  ASSERT_EQ(jobs.size(), 1u);
+  Message m = jobs[0]->run();
+  EXPECT_EQ(std::get<msg::FindDebounced>(m).generation, 2u);
+  EXPECT_TRUE(std::holds_alternative<msg::TaskFailed>(jobs[0]->on_failure("boom")));
+}
+
+TEST(Update, ExplorerScrollOffsetIsClamped) {
+  struct Case {
+    float offset, viewport, content, want;
+  };
+  for (const Case& c : {Case{50, 100, 400, 50}, Case{-5, 100, 400, 0}, Case{900, 100, 400, 300},
+                        Case{20, 100, 50, 0}}) {
+    App app;
+    dispatch_message(app, msg::ExplorerScrolled{ScrollViewport{c.offset, c.viewport, c.content}});
+    EXPECT_FLOAT_EQ(app.explorer_scroll_offset, c.want) << c.offset;
+    EXPECT_FLOAT_EQ(app.explorer_viewport_height, c.viewport);
+  }
+}
+
+TEST(Update, DialogInputsNeedTheirDialog) {
+  App app;
+  dispatch_message(app, msg::GoToFolderInput{"/tmp"});
+  dispatch_message(app, msg::WorktreeBranchInput{"agent/x"});
+  EXPECT_FALSE(app.go_to_folder || app.worktree_dialog);
+
+  app.go_to_folder = GoToFolder{"", "Type a folder path."};
+  dispatch_message(app, msg::GoToFolderInput{"/tmp"});
+  EXPECT_EQ(app.go_to_folder->text, "/tmp");
+  EXPECT_FALSE(app.go_to_folder->error);
+
+  app.worktree_dialog = WorktreeDialog{};
+  app.worktree_dialog->error = "Type a branch name.";
+  app.worktree_dialog->busy = true;
+  dispatch_message(app, msg::WorktreeBranchInput{"agent/x"});
+  EXPECT_EQ(app.worktree_dialog->branch, "agent/x");
+  EXPECT_FALSE(app.worktree_dialog->error);
+  dispatch_message(app, msg::WorktreeCancel{});
+  EXPECT_TRUE(app.worktree_dialog);  // busy: stays
+  app.worktree_dialog->busy = false;
+  dispatch_message(app, msg::WorktreeCancel{});
+  EXPECT_FALSE(app.worktree_dialog);
+}
+
+TEST(Update, WorktreeRemovedClearsOnlyItsOwnNotice) {
+  App app;
+  app.notice = "Something else.";
+  dispatch_message(app, msg::WorktreeRemoved{});
+  EXPECT_EQ(app.notice, "Something else.");
+  dispatch_message(app, msg::WorktreeRemoved{"worktree is dirty"});
+  EXPECT_EQ(app.notice, "git did not remove the worktree: worktree is dirty");
+  dispatch_message(app, msg::WorktreeRemoved{});
+  EXPECT_FALSE(app.notice);
+}
+
+TEST(Update, ProjectScanStoredOnlyForTheFolderAsked) {
+  App app;
+  app.agents.last_scanned_folder = "/repo";
+  dispatch_message(app, msg::ProjectContextScanned{"/other", ProjectContext{"/other"}});
+  EXPECT_FALSE(app.agents.project);
+  dispatch_message(app, msg::ProjectContextScanned{"/repo/", ProjectContext{"/repo"}});
+  ASSERT_TRUE(app.agents.project);
+  EXPECT_EQ(app.agents.project->folder, std::filesystem::path("/repo"));
+}
+
+}  // namespace
+}  // namespace brisklane::app
