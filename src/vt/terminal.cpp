@@ -7,7 +7,9 @@
 namespace brisklane::vt {
 
 namespace {
-constexpr int kMaxDimension = 10000;
+// Bounds a screen to 10 million cells whatever size is asked for.
+constexpr int kMaxColumns = 5000;
+constexpr int kMaxRows = 2000;
 EventListener g_null_listener;
 }  // namespace
 
@@ -34,8 +36,8 @@ char32_t map_charset(Charset set, char32_t c) {
 Terminal::Terminal(TerminalConfig config, EventListener* listener)
     : config_(std::move(config)),
       listener_(listener ? listener : &g_null_listener),
-      cols_(std::clamp(config_.columns, 1, kMaxDimension)),
-      rows_(std::clamp(config_.rows, 1, kMaxDimension)),
+      cols_(std::clamp(config_.columns, 1, kMaxColumns)),
+      rows_(std::clamp(config_.rows, 1, kMaxRows)),
       primary_(cols_, rows_, config_.scrollback),
       alt_(cols_, rows_, 0),
       active_(&primary_) {
@@ -724,8 +726,8 @@ void Terminal::reset() {
 }
 
 void Terminal::resize(int columns, int rows) {
-  columns = std::clamp(columns, 1, kMaxDimension);
-  rows = std::clamp(rows, 1, kMaxDimension);
+  columns = std::clamp(columns, 1, kMaxColumns);
+  rows = std::clamp(rows, 1, kMaxRows);
   if (columns == cols_ && rows == rows_) return;
   selection_.reset();
   resize_primary(columns, rows);

@@ -97,7 +97,7 @@ class Terminal final : private ParserHandler {
 
   int columns() const { return cols_; }
   int rows() const { return rows_; }
-  // Resizes to at least 1x1 (at most 10000 columns, 10000 rows); the primary
+  // Resizes to at least 1x1 (at most 5000 columns, 2000 rows); the primary
   // screen reflows soft-wrapped lines.
   void resize(int columns, int rows);
   void set_scrollback(int lines);

@@ -345,3 +345,27 @@ TEST(Search, RegexCaseInsensitiveAndWide) {
 
 }  // namespace
 }  // namespace brisklane::vt
+
+namespace brisklane::vt {
+namespace {
+
+TEST(View, RenderableFollowsDisplayOffset) {
+  auto t = test::make(6, 2, 10);
+  t.advance("\x1b[4 qa\r\nb\r\nc");
+  t.start_selection(SelectionType::Simple, {1, 0}, Side::Left);
+  t.update_selection({1, 0}, Side::Right);
+  auto v = t.renderable();
+  EXPECT_EQ(test::row_text(v.row(0)), "b");
+  EXPECT_EQ(v.cursor.point, (Point{1, 1}));
+  EXPECT_EQ(v.cursor.style.shape, CursorShape::Underline);
+  ASSERT_TRUE(v.selection);
+  EXPECT_TRUE(v.selection->contains({1, 0}));
+  t.scroll_display(1);
+  v = t.renderable();
+  EXPECT_EQ(v.display_offset, 1);
+  EXPECT_EQ(test::row_text(v.row(0)), "a");
+  EXPECT_EQ(v.line_of(0), -1);
+}
+
+}  // namespace
+}  // namespace brisklane::vt
