@@ -266,3 +266,54 @@ TEST(SessionStart, EnvironmentTableAndBashPromptCommand) {
 
 }  // namespace
 }  // namespace brisklane::terminal
+
+namespace brisklane::terminal {
+namespace {
+
+// Untrusted output at volume: oversized reports, floods of status reports and
+// prompts, a 1 MB title, control characters in a title and title reports.
+TEST(HostileOutput, SessionStaysBoundedResponsiveAndTypesNothing) {
+  const std::string script = R"(stty raw -echo
+big=$(head -c 8000 /dev/zero | tr '\0' x)
+printf '\e]7501;id=a:state=working:title=%s\e\\' "$big"
+printf '\e]7;file:///%s\e\\' "$big"
+printf '\e]133;D;%s\a' "$big"
+for i in $(seq 10000); do printf '\e]7501;id=s%d:state=done\e\\' $i; done
+for i in $(seq 1500); do printf '\e]133;A\e\\'; done
+head -c 1048576 /dev/zero | tr '\0' t | { printf '\e]0;'; cat; printf '\a'; }
+printf '\e]2;bad\001\177\302\205title\a'
+printf '\e[21t\e[20t'
+IFS= read -r -n 1 -t 2 x && echo TYPED || echo CLEAN
+)";
+  testing::EventLog log;
+  auto started = spawn_session(testing::script_options(script), log.sender());
+  ASSERT_TRUE(started.ok());
+  TerminalSession s = std::move(started).value();
+  int snapshots = 0;
+  while (log.of<SessionEvent::Exit>().empty() && snapshots < 100000) {
+    take_snapshot(s, default_terminal_palette(), nullptr);
+    ++snapshots;
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return !log.of<SessionEvent::Exit>().empty(); }));
+  EXPECT_GT(snapshots, 1);
+
+  {
+    std::lock_guard lock(s.shared->mutex);
+    EXPECT_LE(s.shared->state.status.size(), kMaxStatusEntries);
+    EXPECT_EQ(s.shared->state.status.back().id, "s10000");
+    EXPECT_EQ(s.shared->state.commands.size(), kMaxCommandRecords);
+  }
+  const auto titles = log.of<SessionEvent::Title>();
+  ASSERT_FALSE(titles.empty());
+  for (const auto& t : titles) {
+    EXPECT_LE(t.text.size(), 4096u);
+    for (unsigned char c : t.text) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << int(c);
+  }
+  EXPECT_EQ(titles.back().text, "badtitle");
+  EXPECT_TRUE(log.of<SessionEvent::Cwd>().empty());
+  const std::string text = testing::grid_text(s);
+  EXPECT_NE(text.find("CLEAN"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace brisklane::terminal
