@@ -1,0 +1,93 @@
+// 32 MB of `cat` through a whole session (reader loop, output hook, emulator
+// under the fair lock, event proxy) against the bare pseudo-terminal reader
+// that discards the bytes. The ratio of the two is the session's overhead.
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "pty_cat.hpp"
+#include "terminal/session.hpp"
+#include "terminal/snapshot.hpp"
+
+namespace brisklane::bench {
+namespace {
+
+class BareSink final : public pty::OutputSink {
+ public:
+  bool on_output(std::span<const char>, bool) override { return true; }
+};
+
+void BM_CatBareReader(benchmark::State& state) {
+  const std::string& file = pty_cat_file();
+  for (auto _ : state) {
+    if (!cat_through_pty(file, std::make_unique<BareSink>())) {
+      state.SkipWithError("cannot start cat in a pseudo-terminal");
+      return;
+    }
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(32 << 20));
+}
+BENCHMARK(BM_CatBareReader)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Waits for the session's exit; with `snapshots`, takes a snapshot on every
+// wake-up the way a visible pane does.
+struct ExitWaiter {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool exited = false;
+  bool woken = false;
+
+  terminal::SessionEventCallback callback() {
+    return [this](terminal::SessionEvent e) {
+      std::lock_guard lock(mutex);
+      if (std::holds_alternative<terminal::SessionEvent::Exit>(e.event)) exited = true;
+      if (std::holds_alternative<terminal::SessionEvent::Wakeup>(e.event)) woken = true;
+      cv.notify_all();
+    };
+  }
+};
+
+void cat_session(benchmark::State& state, bool snapshots) {
+  const std::string& file = pty_cat_file();
+  for (auto _ : state) {
+    ExitWaiter waiter;
+    terminal::SessionOptions options;
+    options.profile = terminal::shell_profile_new("cat", "/bin/cat", {file});
+    options.shell_integration = false;
+    auto started = terminal::spawn_session(options, waiter.callback());
+    if (!started.ok()) {
+      state.SkipWithError("cannot start a session");
+      return;
+    }
+    terminal::TerminalSession session = std::move(started).value();
+    std::optional<terminal::TerminalSnapshot> last;
+    std::unique_lock lock(waiter.mutex);
+    while (!waiter.exited) {
+      waiter.cv.wait(lock, [&] { return waiter.exited || (snapshots && waiter.woken); });
+      if (snapshots && waiter.woken && !waiter.exited) {
+        waiter.woken = false;
+        lock.unlock();
+        auto r = terminal::take_snapshot(session, terminal::default_terminal_palette(),
+                                         last ? &*last : nullptr);
+        if (r.snapshot) last = std::move(r.snapshot);
+        lock.lock();
+      }
+    }
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(32 << 20));
+}
+
+void BM_CatSession(benchmark::State& state) {
+  cat_session(state, false);
+}
+BENCHMARK(BM_CatSession)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_CatSessionWithSnapshots(benchmark::State& state) {
+  cat_session(state, true);
+}
+BENCHMARK(BM_CatSessionWithSnapshots)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+}  // namespace brisklane::bench
