@@ -158,6 +158,14 @@ void Terminal::split_wide_at(Row& row, int col) {
   }
 }
 
+void Terminal::touch_line(int line) {
+  // Output that changes selected text ends the selection: what is highlighted
+  // would no longer be what gets copied.
+  const int a = selection_->start.point.line;
+  const int b = selection_->end.point.line;
+  if (line >= std::min(a, b) && line <= std::max(a, b)) selection_.reset();
+}
+
 void Terminal::apply_pen_extra(Row& row, int col) {
   CellExtra& e = row.extra_for(col);
   e.underline_color = cur_.underline_color;
@@ -187,6 +195,7 @@ void Terminal::print_ascii(std::string_view text) {
     if (cur_.pending_wrap) wrap_line();
     const int right = cur_.col <= right_ ? right_ : cols_ - 1;
     const int col = cur_.col;
+    if (selection_) touch_line(cur_.row);
     Row& row = active_->line(cur_.row);
     const int n = int(std::min<size_t>(size_t(right - col + 1), text.size()));
     clear_wide_overlap(row, col, col + n - 1);
@@ -237,6 +246,7 @@ void Terminal::print(std::u32string_view text) {
       continue;
     }
     const int right = cur_.col <= right_ ? right_ : cols_ - 1;
+    if (selection_) touch_line(cur_.row);
     Row& row = active_->line(cur_.row);
     const size_t start = i;
     while (i < text.size()) {
@@ -305,6 +315,7 @@ void Terminal::print_char(char32_t c) {
       cur_.col = right - 1;
     }
   }
+  if (selection_) touch_line(cur_.row);
   Row& row = active_->line(cur_.row);
   const int col = cur_.col;
   if (modes_.insert) {
@@ -501,6 +512,7 @@ void Terminal::erase_cells(int row, int from, int to) {
   from = std::max(from, 0);
   to = std::min(to, cols_ - 1);
   if (from > to) return;
+  if (selection_) touch_line(row);
   Row& r = active_->line(row);
   clear_wide_overlap(r, from, to);
   r.fill(from, to + 1, blank());
@@ -555,6 +567,7 @@ void Terminal::erase_in_display(int mode) {
 void Terminal::insert_chars(int n) {
   cur_.pending_wrap = false;
   if (cur_.col < left_ || cur_.col > right_) return;
+  if (selection_) touch_line(cur_.row);
   Row& r = active_->line(cur_.row);
   split_wide_at(r, cur_.col);
   r.insert_cells(cur_.col, n, right_, blank());
@@ -564,6 +577,7 @@ void Terminal::insert_chars(int n) {
 void Terminal::delete_chars(int n) {
   cur_.pending_wrap = false;
   if (cur_.col < left_ || cur_.col > right_) return;
+  if (selection_) touch_line(cur_.row);
   Row& r = active_->line(cur_.row);
   n = std::clamp(n, 1, right_ - cur_.col + 1);
   clear_wide_overlap(r, cur_.col, cur_.col + n - 1);

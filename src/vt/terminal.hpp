@@ -175,6 +175,7 @@ class Terminal final : private ParserHandler {
   void apply_pen_extra(Row& row, int col);
   void clear_wide_overlap(Row& row, int from, int to);
   void split_wide_at(Row& row, int col);
+  void touch_line(int line);
   void wrap_line();
   Cell blank() const;
 

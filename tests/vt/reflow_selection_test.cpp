@@ -369,3 +369,20 @@ TEST(View, RenderableFollowsDisplayOffset) {
 
 }  // namespace
 }  // namespace brisklane::vt
+
+namespace brisklane::vt {
+namespace {
+
+TEST(Selection, EndsWhenItsTextIsOverwritten) {
+  auto t = test::make(10, 4, 10);
+  t.advance("one\r\ntwo\r\nthree");
+  t.start_selection(SelectionType::Simple, {0, 0}, Side::Left);
+  t.update_selection({0, 2}, Side::Right);
+  t.advance("\x1b[3;1Hxx");  // another line: kept
+  EXPECT_EQ(t.selection_text(), "one");
+  t.advance("\x1b[1;2H\x1b[K");  // erased under it: gone
+  EXPECT_FALSE(t.selection().has_value());
+}
+
+}  // namespace
+}  // namespace brisklane::vt
