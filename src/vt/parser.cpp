@@ -23,7 +23,15 @@ void Parser::reset() {
 }
 
 void Parser::clear_sequence() {
-  seq_ = Sequence{};
+  // Only what a new sequence reads before writing: parameter values are
+  // zeroed as each parameter starts.
+  seq_.params.count = 0;
+  seq_.params.sub_mask = 0;
+  seq_.params.value[0] = 0;
+  seq_.prefix = 0;
+  seq_.intermediates[0] = seq_.intermediates[1] = 0;
+  seq_.intermediate_count = 0;
+  seq_.final = 0;
   params_overflow_ = false;
   too_many_intermediates_ = false;
 }
