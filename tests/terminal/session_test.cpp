@@ -317,3 +317,71 @@ IFS= read -r -n 1 -t 2 x && echo TYPED || echo CLEAN
 
 }  // namespace
 }  // namespace brisklane::terminal
+
+namespace brisklane::terminal {
+namespace {
+
+TEST(SessionLifetime, DroppingTheSessionEndsAndReapsTheShell) {
+  testing::EventLog log;
+  auto started = spawn_session(testing::bash_options(), log.sender());
+  ASSERT_TRUE(started.ok());
+  std::optional<TerminalSession> s(std::move(started).value());
+  ASSERT_TRUE(s->pid);
+  const pid_t pid = pid_t(*s->pid);
+  ASSERT_TRUE(testing::wait_until([&] { return waiting_at_prompt(*s); }));
+  s.reset();
+  // Gone from the process table: ended and reaped by the reader loop.
+  EXPECT_TRUE(testing::wait_until([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }));
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(SessionStart, WithoutProfileAndWithoutShellsNothingStarts) {
+  ScopedEnv path("PATH", "/nonexistent-brisklane");
+  ScopedEnv shell("SHELL", nullptr);
+  testing::EventLog log;
+  auto started = spawn_session(SessionOptions{}, log.sender());
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().message, "no supported shell found on PATH");
+  EXPECT_EQ(started.error().os_error, 0);
+}
+
+TEST(SessionStart, WithoutProfileTheFirstDetectedShellRuns) {
+  testing::EventLog log;
+  SessionOptions options;
+  options.env["PS1"] = "$ ";
+  auto started = spawn_session(options, log.sender());
+  ASSERT_TRUE(started.ok()) << started.error().text();
+  TerminalSession s = std::move(started).value();
+  EXPECT_EQ(s.profile, detect_shells().front());
+  write_input(s, "echo first-$((2+3))\r");
+  // The user's own start-up files run here, however long they take.
+  EXPECT_TRUE(testing::wait_until(
+      [&] { return testing::grid_text(s).find("first-5") != std::string::npos; },
+      std::chrono::seconds(60)));
+}
+
+}  // namespace
+}  // namespace brisklane::terminal
