@@ -51,11 +51,21 @@ int nearest(double v) {
   return static_cast<int>(std::round(v));
 }
 
+// A cell snapped to whole pixels; each edge on its own so neighbours share it.
+struct Snapped {
+  int left, top, right, bottom;
+};
+
+// Collects rectangles clipped to the cell: in a cell too small for a double
+// line's strokes, they are cut rather than drawn over the neighbours.
 class Builder {
  public:
+  explicit Builder(const Snapped& cell) : cell_(cell) {}
   void add(int x, int y, int w, int h) {
-    if (w <= 0 || h <= 0 || glyph_.count == BoxGlyph::kMaxRects) return;
-    glyph_.rects[glyph_.count++] = {x, y, w, h};
+    const int x0 = std::max(x, cell_.left), y0 = std::max(y, cell_.top);
+    const int x1 = std::min(x + w, cell_.right), y1 = std::min(y + h, cell_.bottom);
+    if (x1 <= x0 || y1 <= y0 || glyph_.count == BoxGlyph::kMaxRects) return;
+    glyph_.rects[glyph_.count++] = {x0, y0, x1 - x0, y1 - y0};
   }
   BoxGlyph take(float alpha = 1.0f) {
     glyph_.alpha = alpha;
@@ -63,12 +73,8 @@ class Builder {
   }
 
  private:
+  Snapped cell_;
   BoxGlyph glyph_;
-};
-
-// A cell snapped to whole pixels; each edge on its own so neighbours share it.
-struct Snapped {
-  int left, top, right, bottom;
 };
 
 Snapped snap(const CellBounds& c) {
@@ -92,7 +98,7 @@ BoxGlyph draw_lines(const BoxArms& a, const CellBounds& cell) {
   const Band heavy_v{nearest(vx + light / 2.0 - heavy / 2.0), heavy};
   const Band heavy_h{nearest(y0 + light / 2.0 - heavy / 2.0), heavy};
 
-  Builder out;
+  Builder out(s);
   // Light and heavy arms run from the cell's edge across the centre band of
   // their own weight, so corners close without a notch.
   auto single = [&](BoxWeight w, int dir) {
@@ -116,8 +122,11 @@ BoxGlyph draw_lines(const BoxArms& a, const CellBounds& cell) {
   // Double arms are two strokes one light width plus a pixel either side of
   // the light line. Each stroke stops at the stroke it meets, so corners,
   // tees and crosses close the way the characters are drawn in fonts.
-  const int sl = vx - light - 1, sr = vx + light + 1;  // vertical strokes' left edges
-  const int st = y0 - light - 1, sb = y0 + light + 1;  // horizontal strokes' top edges
+  // In a cell too small for that, the strokes move in to the cell's edges.
+  const int sl = std::max(vx - light - 1, s.left);  // vertical strokes' left edges
+  const int sr = std::max(std::min(vx + light + 1, s.right - light), sl);
+  const int st = std::max(y0 - light - 1, s.top);  // horizontal strokes' top edges
+  const int sb = std::max(std::min(y0 + light + 1, s.bottom - light), st);
   const bool has_up = a.up != BoxWeight::None, has_down = a.down != BoxWeight::None;
   const bool has_left = a.left != BoxWeight::None, has_right = a.right != BoxWeight::None;
   auto dbl = [&](int dir) {
@@ -160,7 +169,7 @@ std::optional<BoxGlyph> draw_block(char32_t cp, const CellBounds& cell) {
   const Snapped s = snap(cell);
   const double x = cell.left, y = cell.top, cw = cell.right - cell.left,
                ch = cell.bottom - cell.top;
-  Builder out;
+  Builder out(s);
   auto rows = [&](int top, int bottom) { out.add(s.left, top, s.right - s.left, bottom - top); };
   auto cols = [&](int left, int right) { out.add(left, s.top, right - left, s.bottom - s.top); };
   // A partial block keeps at least one pixel, so an eighth never vanishes

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,16 @@ struct CellSize {
 constexpr CellSize kSizes[] = {{8.4f, 17.3f}, {9.0f, 18.0f},  {7.2f, 15.6f},  {10.5f, 21.25f},
                                {6.0f, 13.0f}, {16.8f, 34.6f}, {12.6f, 25.9f}, {5.1f, 9.7f}};
 constexpr float kOriginX = 10.3f, kOriginY = 10.7f;
+
+// The sizes above and a sweep of arbitrary ones, down to cells too small for
+// a double line.
+std::vector<CellSize> all_sizes() {
+  std::vector<CellSize> out(std::begin(kSizes), std::end(kSizes));
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> w(4.0f, 24.0f), h(8.0f, 48.0f);
+  for (int i = 0; i < 150; ++i) out.push_back({w(rng), h(rng)});
+  return out;
+}
 
 CellBounds cell_at(const CellSize& s, int col, int row) {
   return CellBounds::of(kOriginX, kOriginY, s.w, s.h, col, row);
@@ -155,7 +167,7 @@ TEST(BoxDrawing, CrossInNineByEighteenCell) {
 }
 
 TEST(BoxDrawing, EveryRectangleIsWholePixelsInsideItsCell) {
-  for (const auto& s : kSizes) {
+  for (const auto& s : all_sizes()) {
     for (char32_t cp = 0x2500; cp <= 0x259F; ++cp) {
       const CellBounds cell = cell_at(s, 1, 1);
       const auto g = box_glyph(cp, cell);
@@ -184,7 +196,7 @@ TEST(BoxDrawing, ArmsJoinNeighbouringCellsExactly) {
   auto vertical = [](BoxWeight w) -> char32_t {
     return w == BoxWeight::Light ? 0x2502 : w == BoxWeight::Heavy ? 0x2503 : 0x2551;
   };
-  for (const auto& s : kSizes) {
+  for (const auto& s : all_sizes()) {
     for (const char32_t cp : line_chars()) {
       const BoxArms a = *box_arms(cp);
       const CellBounds mid = cell_at(s, 1, 1);
@@ -320,7 +332,7 @@ TEST(BoxDrawing, BlockElements) {
 }
 
 TEST(BoxDrawing, EighthsGrowByStepsAndComplementsTile) {
-  for (const auto& s : kSizes) {
+  for (const auto& s : all_sizes()) {
     const CellBounds cell = cell_at(s, 1, 1);
     int last = 0;
     for (char32_t cp = 0x2581; cp <= 0x2588; ++cp) {  // lower n eighths
@@ -349,7 +361,7 @@ TEST(BoxDrawing, EighthsGrowByStepsAndComplementsTile) {
 // A row of full blocks and a column of full blocks leave no gap and no
 // overlap whatever the fractional cell size.
 TEST(BoxDrawing, FullBlocksTileTheGrid) {
-  for (const auto& s : kSizes) {
+  for (const auto& s : all_sizes()) {
     for (int i = 0; i < 2; ++i) {
       const PixelRect a = box_glyph(0x2588, cell_at(s, i, i))->rects[0];
       const PixelRect right = box_glyph(0x2588, cell_at(s, i + 1, i))->rects[0];
