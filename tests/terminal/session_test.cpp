@@ -128,6 +128,15 @@ TEST_F(BashSession, FullScreenProgramIsNotReportedAsMissingIntegration) {
   write_input(session, "\x03");
 }
 
+TEST_F(BashSession, ResizeReachesTheShellAndPastesAreTyped) {
+  resize_session(session, 100, 30, 8, 16);
+  EXPECT_EQ(session.term->lock()->columns(), 100);
+  paste_text(session, "stty size");
+  write_input(session, "\r");
+  EXPECT_TRUE(wait_until([&] { return grid_text(session).find("\n30 100") != std::string::npos; }))
+      << grid_text(session);
+}
+
 TEST(SessionSearch, FindsTextAcrossAWrappedRowInTheScrollback) {
   EventLog log;
   auto started = spawn_session(bash_options(20, 5), log.sender());
