@@ -1,6 +1,7 @@
 #include "vt/row.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace brisklane::vt {
 
@@ -36,7 +37,11 @@ void Row::fill(int from, int to, const Cell& blank) {
 void Row::reset(const Cell& blank) {
   Cell b = blank;
   b.set(Cell::kHasExtra, false);
-  std::fill(cells_.begin(), cells_.end(), b);
+  if (b == Cell{}) {
+    std::memset(static_cast<void*>(cells_.data()), 0, cells_.size() * sizeof(Cell));
+  } else {
+    std::fill(cells_.begin(), cells_.end(), b);
+  }
   if (extras_) extras_->clear();
   wrapped_ = false;
 }

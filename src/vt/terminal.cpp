@@ -254,7 +254,8 @@ void Terminal::print(std::u32string_view text) {
       const int w = char_width(c);
       const int col = cur_.col;
       if (w == 0 || col + w - 1 > right) break;
-      clear_wide_overlap(row, col, col + w - 1);
+      if (row[col].wide_spacer() || row[col + w - 1].wide())
+        clear_wide_overlap(row, col, col + w - 1);
       Cell cell = Cell::with_char(cur_.pen, c);
       if (w == 2) cell.set(Cell::kWide, true);
       row.set(col, cell);

@@ -35,24 +35,28 @@ int compute_width(char32_t c) {
   return w > 2 ? 2 : w;
 }
 
-// Widths of the Basic Multilingual Plane, two bits each.
-struct BmpTable {
-  std::array<uint8_t, 0x10000 / 4> bits{};
-  BmpTable() {
-    for (uint32_t c = 0; c < 0x10000; ++c)
+struct Table {
+  std::array<uint8_t, 0x20000 / 4> bits{};
+  Table() {
+    for (uint32_t c = 0; c < 0x20000; ++c)
       bits[c >> 2] |= uint8_t(compute_width(char32_t(c)) << ((c & 3) * 2));
   }
 };
 
+const Table& table() {
+  static const Table t;
+  return t;
+}
+
 }  // namespace
 
-int char_width(char32_t c) {
-  if (c < 0x300) return c >= 0x20 && (c < 0x7F || c >= 0xA0) ? 1 : 0;
-  if (c < 0x10000) {
-    static const BmpTable table;
-    return (table.bits[c >> 2] >> ((c & 3) * 2)) & 3;
-  }
+namespace detail {
+const uint8_t* width_table() {
+  return table().bits.data();
+}
+int char_width_slow(char32_t c) {
   return compute_width(c);
 }
+}  // namespace detail
 
 }  // namespace brisklane::vt
