@@ -55,9 +55,10 @@ std::optional<int> FontFallback::known(char32_t cp, int style, bool color) const
   return std::nullopt;
 }
 
-std::optional<int> FontFallback::find(char32_t cp, bool bold, bool italic) {
+std::optional<int> FontFallback::find(char32_t cp, bool bold, bool italic, bool emoji) {
   const int style = style_index(bold, italic);
-  const std::uint32_t key = memo_key(cp, style);
+  const bool color = emoji || prefers_color(cp);
+  const std::uint32_t key = memo_key(cp, style) | (color ? 1u << 23 : 0u);
   if (auto it = remembered_.find(key); it != remembered_.end()) {
     if (it->second == kNone) return std::nullopt;
     return it->second;
@@ -65,7 +66,7 @@ std::optional<int> FontFallback::find(char32_t cp, bool bold, bool italic) {
   if (!impl_->config || cp > 0x10FFFF) return std::nullopt;
 
   std::optional<int> id;
-  if (prefers_color(cp)) {
+  if (color) {
     id = known(cp, style, true);
     if (!id) id = query(cp, bold, italic, true);
   }

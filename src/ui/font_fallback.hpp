@@ -40,8 +40,9 @@ class FontFallback {
   FontFallback& operator=(const FontFallback&) = delete;
 
   // The id of a font that has `cp` in the closest style available; nothing
-  // when no installed font has it. Colour fonts are preferred for emoji.
-  std::optional<int> find(char32_t cp, bool bold, bool italic);
+  // when no installed font has it. Colour fonts are preferred for emoji, and
+  // for any code point when `emoji` asks for emoji presentation (U+FE0F).
+  std::optional<int> find(char32_t cp, bool bold, bool italic, bool emoji = false);
   const FallbackFont& font(int id) const { return fonts_[static_cast<std::size_t>(id)]; }
   std::size_t font_count() const { return fonts_.size(); }
 

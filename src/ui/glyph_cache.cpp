@@ -24,9 +24,9 @@ int size64(float size) {
   return static_cast<int>(std::lround(static_cast<double>(size) * 64.0));
 }
 
-std::uint64_t entry_key(char32_t cp, FontStyle style, int size_64) {
+std::uint64_t entry_key(char32_t cp, FontStyle style, int size_64, bool emoji) {
   return static_cast<std::uint64_t>(cp) | static_cast<std::uint64_t>(style) << 21 |
-         static_cast<std::uint64_t>(size_64) << 23;
+         static_cast<std::uint64_t>(size_64) << 23 | static_cast<std::uint64_t>(emoji) << 48;
 }
 
 // NaN goes to the smallest size too.
@@ -335,6 +335,23 @@ bool GlyphCache::rasterise_from(Face& face, std::int16_t face_id, unsigned index
   return true;
 }
 
+std::optional<GlyphCache::Entry> GlyphCache::rasterise_color(char32_t cp, FontStyle style,
+                                                             float size) {
+  const bool bold = style == FontStyle::Bold || style == FontStyle::BoldItalic;
+  const bool italic = style == FontStyle::Italic || style == FontStyle::BoldItalic;
+  const auto id = fallback_.find(cp, bold, italic, true);
+  if (!id || !fallback_.font(*id).color) return std::nullopt;
+  Face* face = fallback_face(*id);
+  if (!face) return std::nullopt;
+  const FT_UInt index = FT_Get_Char_Index(face->ft, cp);
+  Entry e{};
+  if (index == 0 || !rasterise_from(*face, static_cast<std::int16_t>(kFallbackFaces + *id), index,
+                                    style, size, e)) {
+    return std::nullopt;
+  }
+  return e;
+}
+
 std::optional<GlyphCache::Entry> GlyphCache::rasterise(char32_t cp, FontStyle style, float size) {
   const bool bold = style == FontStyle::Bold || style == FontStyle::BoldItalic;
   const bool italic = style == FontStyle::Italic || style == FontStyle::BoldItalic;
@@ -382,18 +399,18 @@ void GlyphCache::begin_frame() {
   served_in_frame_ = false;
 }
 
-Glyph GlyphCache::glyph(char32_t cp, FontStyle style, float size) {
-  Glyph g = lookup(cp, style, size);
+Glyph GlyphCache::glyph(char32_t cp, FontStyle style, float size, bool emoji) {
+  Glyph g = lookup(cp, style, size, emoji);
   served_in_frame_ = true;
   return g;
 }
 
-Glyph GlyphCache::lookup(char32_t cp, FontStyle style, float size) {
+Glyph GlyphCache::lookup(char32_t cp, FontStyle style, float size, bool emoji) {
   if (is_control(cp) || is_ignorable(cp)) return Glyph{};
   size = clamp_size(size);
   const int s64 = size64(size);
   AsciiRow& row = ascii_[static_cast<std::size_t>(style) & 3];
-  if (cp < 128 && row.size64 == s64 && row.valid[cp]) {
+  if (cp < 128 && !emoji && row.size64 == s64 && row.valid[cp]) {
     if (row.generation != atlas_.generation()) {
       for (std::size_t i = 0; i < 128; ++i)
         if (row.valid[i]) row.glyphs[i] = to_glyph(row.entries[i]);
@@ -401,7 +418,7 @@ Glyph GlyphCache::lookup(char32_t cp, FontStyle style, float size) {
     }
     return row.glyphs[cp];
   }
-  const std::uint64_t key = entry_key(cp, style, s64);
+  const std::uint64_t key = entry_key(cp, style, s64, emoji);
   if (auto it = entries_.find(key); it != entries_.end()) return to_glyph(it->second);
 
   if (entries_.size() >= options_.max_entries) {
@@ -409,7 +426,20 @@ Glyph GlyphCache::lookup(char32_t cp, FontStyle style, float size) {
     atlas_.clear();
   }
   std::optional<Entry> e;
-  if (cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) e = rasterise(cp, style, size);
+  const bool valid = cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+  if (valid && emoji) {
+    e = rasterise_color(cp, style, size);
+    if (!e) {
+      // No colour glyph: the text glyph, remembered under both keys.
+      const Glyph g = lookup(cp, style, size, false);
+      if (auto it = entries_.find(entry_key(cp, style, s64, false)); it != entries_.end()) {
+        entries_[key] = it->second;
+      }
+      return g;
+    }
+  } else if (valid) {
+    e = rasterise(cp, style, size);
+  }
   // Whatever was cached before a clear of the atlas is gone; the new entry
   // was placed after it.
   if (atlas_.clears() != atlas_clears_) {
@@ -421,8 +451,8 @@ Glyph GlyphCache::lookup(char32_t cp, FontStyle style, float size) {
     // Missing everywhere: the replacement character, remembered for `cp`
     // so the fonts are not searched again.
     if (cp != kReplacement) {
-      if (lookup(kReplacement, style, size).drawable()) served_in_frame_ = true;
-      if (auto it = entries_.find(entry_key(kReplacement, style, size64(size)));
+      if (lookup(kReplacement, style, size, false).drawable()) served_in_frame_ = true;
+      if (auto it = entries_.find(entry_key(kReplacement, style, s64, false));
           it != entries_.end()) {
         e = it->second;
       }
@@ -430,7 +460,7 @@ Glyph GlyphCache::lookup(char32_t cp, FontStyle style, float size) {
     if (!e) e = Entry{0, 0, 0, 0, metrics(size).advance, {}, false, 0};
   }
   entries_[key] = *e;
-  if (cp < 128) {
+  if (cp < 128 && !emoji) {
     if (row.size64 != s64) {
       row.valid.reset();
       row.size64 = s64;
@@ -456,11 +486,20 @@ GlyphQuad place_glyph(const Glyph& glyph, float x, float span, float baseline_y)
   float pen = x;
   if (glyph.face >= GlyphCache::kFallbackFaces) pen += (span - glyph.advance) / 2.0f;
   GlyphQuad q;
+  q.uv = glyph.uv;
+  if (glyph.color && span > 0 && glyph.width > span) {
+    const float k = span / glyph.width;
+    const float h = glyph.height * k;
+    q.x0 = std::round(x);
+    q.y0 = std::round(baseline_y - glyph.top + (glyph.height - h) / 2.0f);
+    q.x1 = q.x0 + std::max(1.0f, std::floor(span));
+    q.y1 = q.y0 + std::max(1.0f, std::round(h));
+    return q;
+  }
   q.x0 = std::round(pen + glyph.left);
   q.y0 = std::round(baseline_y - glyph.top);
   q.x1 = q.x0 + glyph.width;
   q.y1 = q.y0 + glyph.height;
-  q.uv = glyph.uv;
   return q;
 }
 

@@ -78,7 +78,8 @@ struct GlyphQuad {
 // Places a glyph for a character whose cells start at `x` and span `span`
 // pixels (one or two cells), with the baseline at `baseline_y`. The
 // terminal's own faces are drawn from the cell's left edge; a fallback
-// glyph, whose advance is not the grid's, is centred on its span.
+// glyph, whose advance is not the grid's, is centred on its span; a colour
+// glyph wider than its span (an emoji in one cell) is shrunk to fit it.
 GlyphQuad place_glyph(const Glyph& glyph, float x, float span, float baseline_y);
 
 class GlyphCache {
@@ -107,7 +108,9 @@ class GlyphCache {
   // The glyph of `cp`, rasterised on first use. Blanks give a glyph with
   // only an advance; control characters and default-ignorable code points
   // (variation selectors, joiners, directional marks) give an empty glyph.
-  Glyph glyph(char32_t cp, FontStyle style, float size);
+  // `emoji` asks for emoji presentation (the character is followed by
+  // U+FE0F): a colour font is tried first.
+  Glyph glyph(char32_t cp, FontStyle style, float size, bool emoji = false);
 
   // Starts a frame. Until the next call, the atlas is never cleared after
   // the first glyph was handed out, so what a frame draws stays valid for
@@ -139,10 +142,12 @@ class GlyphCache {
     std::int16_t face;
     bool transient = false;  // did not fit this frame; not remembered
   };
-  Glyph lookup(char32_t cp, FontStyle style, float size);
+  Glyph lookup(char32_t cp, FontStyle style, float size, bool emoji);
   GlyphCache(const Options& options);
   Glyph to_glyph(const Entry& e) const;
   std::optional<Entry> rasterise(char32_t cp, FontStyle style, float size);
+  // From a colour font only; nothing when none has `cp`.
+  std::optional<Entry> rasterise_color(char32_t cp, FontStyle style, float size);
   bool rasterise_from(Face& face, std::int16_t face_id, unsigned index, FontStyle style, float size,
                       Entry& out);
   Face* fallback_face(int id);

@@ -143,6 +143,43 @@ TEST(GlyphCache, ColourEmojiAboveBmpIsScaledToTwoCells) {
   EXPECT_GT(big.width, 1.5f * g.width);
 }
 
+TEST(GlyphCache, EmojiPresentationPrefersTheColourFont) {
+  auto cache = make();
+  const Glyph text = cache->glyph(0x2764, FontStyle::Regular, kSize);  // ❤
+  ASSERT_TRUE(text.drawable());
+  EXPECT_FALSE(text.color);
+  const Glyph emoji = cache->glyph(0x2764, FontStyle::Regular, kSize, true);  // ❤️
+  ASSERT_TRUE(emoji.drawable());
+  EXPECT_TRUE(emoji.color);
+  EXPECT_NE(emoji.uv, text.uv);
+  // Both are remembered apart.
+  EXPECT_FALSE(cache->glyph(0x2764, FontStyle::Regular, kSize).color);
+  EXPECT_TRUE(cache->glyph(0x2764, FontStyle::Regular, kSize, true).color);
+  // Without a colour glyph the text glyph is used.
+  const Glyph a = cache->glyph('A', FontStyle::Regular, kSize, true);
+  EXPECT_EQ(a.face, 0);
+  EXPECT_FALSE(a.color);
+  EXPECT_EQ(a.uv, cache->glyph('A', FontStyle::Regular, kSize).uv);
+}
+
+TEST(GlyphCache, ColourGlyphInOneCellIsShrunkToFit) {
+  auto cache = make();
+  const FontMetrics m = cache->metrics(kSize);
+  const float baseline = 40.0f + m.baseline(22.0f);
+  const Glyph g = cache->glyph(0x1F600, FontStyle::Regular, kSize);
+  ASSERT_GT(g.width, m.advance);
+  const GlyphQuad one = place_glyph(g, 18.4f, m.advance, baseline);
+  EXPECT_GE(one.x0, 18.0f);
+  EXPECT_LE(one.x1, 18.4f + m.advance + 0.5f);
+  EXPECT_LT(one.y1 - one.y0, g.height);
+  EXPECT_GT(one.y1 - one.y0, 0.0f);
+  EXPECT_EQ(one.uv, g.uv);
+  // Two cells hold it at full size.
+  const GlyphQuad two = place_glyph(g, 18.4f, 2 * m.advance, baseline);
+  EXPECT_EQ(two.x1 - two.x0, g.width);
+  EXPECT_EQ(two.y1 - two.y0, g.height);
+}
+
 TEST(GlyphCache, CachedLookupsAskNothingAgain) {
   auto cache = make();
   const Glyph first = cache->glyph(0x4E2D, FontStyle::Regular, kSize);

@@ -87,5 +87,14 @@ TEST(FontFallback, TextSymbolsKeepTheirTextLookAfterEmoji) {
   EXPECT_TRUE(fb.font(*check).color);
 }
 
+TEST(FontFallback, EmojiPresentationAsksForColour) {
+  FontFallback fb;
+  const auto text = fb.find(0x2764, false, false);
+  const auto emoji = fb.find(0x2764, false, false, true);
+  ASSERT_TRUE(text && emoji);
+  EXPECT_FALSE(fb.font(*text).color);
+  EXPECT_TRUE(fb.font(*emoji).color);
+}
+
 }  // namespace
 }  // namespace brisklane::ui
