@@ -146,7 +146,8 @@ std::string escaped(std::string_view b) {
     if (c == 0x1b) {
       out += "\\e";
     } else if (c < 0x20 || c == 0x7f) {
-      out += "^" + std::string(1, char(c ^ 0x40));
+      out.push_back('^');
+      out.push_back(char(c ^ 0x40));
     } else {
       out.push_back(ch);
     }
