@@ -291,6 +291,7 @@ for i in $(seq 10000); do printf '\e]7501;id=s%d:state=done\e\\' $i; done
 for i in $(seq 1500); do printf '\e]133;A\e\\'; done
 head -c 1048576 /dev/zero | tr '\0' t | { printf '\e]0;'; cat; printf '\a'; }
 printf '\e]2;bad\001\177\302\205title\a'
+head -c 1500000 /dev/zero | tr '\0' Q | { printf '\e]52;c;'; cat; printf '\a'; }
 printf '\e[21t\e[20t'
 IFS= read -r -n 1 -t 2 x && echo TYPED || echo CLEAN
 )";
@@ -320,6 +321,7 @@ IFS= read -r -n 1 -t 2 x && echo TYPED || echo CLEAN
   }
   EXPECT_EQ(titles.back().text, "badtitle");
   EXPECT_TRUE(log.of<SessionEvent::Cwd>().empty());
+  EXPECT_TRUE(log.of<SessionEvent::ClipboardStore>().empty());
   const std::string text = testing::grid_text(s);
   EXPECT_NE(text.find("CLEAN"), std::string::npos) << text;
 }
