@@ -96,8 +96,7 @@ std::string mixed_unicode() {
       "\xf0\x9f\x98\x80",
       "\xf0\x9f\x9a\x80",  // emoji
       "\xc3\xa9t\xc3\xa9",
-      "stra\xc3\x9f"
-      "e",
+      "stra\u00dfe",
       "\xce\xb1\xce\xb2\xce\xb3",  // Latin, Greek
       "hello ",
       "world ",
