@@ -110,6 +110,7 @@ class Element {
         paint::text(r.x, r.y, font_, font_size_, color_.value_or(inherited_text), text_);
         return;
       case Kind::Space:
+        if (background_) paint::fill(r, *background_, radius_);
         return;
       case Kind::Button: {
         paint::push_id(id_.empty() ? std::string_view("button") : std::string_view(id_));

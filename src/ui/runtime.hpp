@@ -246,7 +246,9 @@ fs::Status run(const WindowSettings& settings, Application<State, M> app) {
       }
       after_update();
       if (app.theme) shell.set_theme(app.theme(state));
-      frames_due = std::max(frames_due, 2);
+      // One frame shows the new state; input events ask for a second one
+      // because the toolkit reports hover and focus changes a frame late.
+      frames_due = std::max(frames_due, 1);
       if (close) break;
     }
 
@@ -261,7 +263,11 @@ fs::Status run(const WindowSettings& settings, Application<State, M> app) {
       auto shot = shell.end_frame(want_shot);
       --frames_due;
       if (want_shot) {
-        for (auto& then : screenshot_waiters) queue.push_back(then(shot.value_or(Screenshot{})));
+        for (std::size_t i = 0; i < screenshot_waiters.size(); ++i) {
+          const bool last = i + 1 == screenshot_waiters.size();
+          Screenshot image = !shot ? Screenshot{} : last ? std::move(*shot) : *shot;
+          queue.push_back(screenshot_waiters[i](std::move(image)));
+        }
         screenshot_waiters.clear();
       }
       for (auto& m : emitted) queue.push_back(std::move(m));

@@ -7,8 +7,11 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 #include <imgui_internal.h>
+#include <langinfo.h>
 
+#include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -68,6 +71,16 @@ void bridge_sdl_log() {
   SDL_LogSetAllPriority(p);
 }
 
+// Xlib converts window titles through the C library's character type; in
+// the "C" locale a title with an em dash would never reach _NET_WM_NAME.
+void use_utf8_ctype() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset && std::string_view(codeset) == "UTF-8") return;
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+    log::debug(kWindowTarget, "no UTF-8 character type available; titles may be garbled");
+}
+
 // GL entry points, loaded through SDL so we need not link libGL ourselves.
 struct Gl {
   void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei) = nullptr;
@@ -90,6 +103,29 @@ struct Gl {
   }
 };
 
+// A fingerprint of everything a frame draws.
+std::uint64_t fingerprint(const ImDrawData* data, const Theme& theme) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(&theme.background, sizeof theme.background);
+  mix(&data->DisplaySize, sizeof data->DisplaySize);
+  mix(&data->FramebufferScale, sizeof data->FramebufferScale);
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    const ImDrawList* l = data->CmdLists[i];
+    mix(l->VtxBuffer.Data, static_cast<std::size_t>(l->VtxBuffer.Size) * sizeof(ImDrawVert));
+    mix(l->IdxBuffer.Data, static_cast<std::size_t>(l->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& c : l->CmdBuffer) {
+      mix(&c.ClipRect, sizeof c.ClipRect);
+      mix(&c.TextureId, sizeof c.TextureId);
+      mix(&c.ElemCount, sizeof c.ElemCount);
+    }
+  }
+  return h;
+}
+
 }  // namespace
 
 struct Shell::Impl {
@@ -110,6 +146,13 @@ struct Shell::Impl {
   bool text_input_active = false;  // as of the last frame drawn
   std::optional<KeyEvent> pending_key;
   bool drop_had_files = false;
+  // What the window shows, to skip presenting a frame identical to it.
+  std::uint64_t shown_hash = 0;
+  bool must_present = true;
+  // The last screenshot and the frame it shows: an unchanged window is not
+  // read back again.
+  std::optional<Screenshot> last_shot;
+  std::uint64_t last_shot_hash = 0;
 
   ~Impl() {
     {
@@ -167,6 +210,7 @@ struct Shell::Impl {
   }
 
   fs::Status open(const WindowSettings& s) {
+    use_utf8_ctype();
     bridge_sdl_log();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -292,6 +336,14 @@ struct Shell::Impl {
           case SDL_WINDOWEVENT_CLOSE:
             in.events.emplace_back(CloseRequested{});
             break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            must_present = true;
+            break;
           default:
             break;
         }
@@ -410,6 +462,14 @@ std::optional<Screenshot> Shell::end_frame(bool screenshot) {
   s.text_input_active = ImGui::GetIO().WantTextInput;
   const Color bg = s.theme.background;
   std::optional<Screenshot> shot;
+  // Presenting costs far more than building a frame: skip frames that would
+  // show exactly what the window already shows.
+  const std::uint64_t hash = fingerprint(ImGui::GetDrawData(), s.theme);
+  const bool unchanged = !s.must_present && hash == s.shown_hash;
+  if (screenshot && unchanged && s.last_shot && s.last_shot_hash == hash) return s.last_shot;
+  if (!screenshot && unchanged) return shot;
+  s.shown_hash = hash;
+  s.must_present = false;
   int w = 0, h = 0;
   if (s.backend == Backend::Gl) {
     SDL_GL_GetDrawableSize(s.window, &w, &h);
@@ -424,11 +484,11 @@ std::optional<Screenshot> Shell::end_frame(bool screenshot) {
       img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
       s.gl.ReadBuffer(GL_BACK);
       s.gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-      std::vector<std::uint8_t> raw(img.rgba.size());
-      s.gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+      s.gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
       const std::size_t row = static_cast<std::size_t>(w) * 4;
-      for (int y = 0; y < h; ++y)  // GL rows run bottom to top
-        std::copy_n(&raw[static_cast<std::size_t>(h - 1 - y) * row], row, &img.rgba[y * row]);
+      for (int y = 0; y < h / 2; ++y)  // GL rows run bottom to top
+        std::swap_ranges(&img.rgba[y * row], &img.rgba[(y + 1) * row],
+                         &img.rgba[static_cast<std::size_t>(h - 1 - y) * row]);
       shot = std::move(img);
     }
     SDL_GL_SwapWindow(s.window);
@@ -458,6 +518,8 @@ std::optional<Screenshot> Shell::end_frame(bool screenshot) {
     int lw = 0, lh = 0;
     SDL_GetWindowSize(s.window, &lw, &lh);
     shot->scale = lw > 0 ? static_cast<float>(w) / static_cast<float>(lw) : 1.0f;
+    s.last_shot = shot;
+    s.last_shot_hash = hash;
   }
   return shot;
 }

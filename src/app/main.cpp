@@ -1,0 +1,53 @@
+// Process entry: GPU defaults, logging, then the runtime with the application.
+
+#include <cstdio>
+#include <optional>
+
+#include "app/boot.hpp"
+#include "app/subscriptions.hpp"
+#include "app/update.hpp"
+#include "app/view.hpp"
+#include "log/log.hpp"
+#include "log/setup.hpp"
+#include "ui/gpu.hpp"
+#include "ui/runtime.hpp"
+
+namespace {
+
+constexpr const char* kVersion = "0.2.1";
+
+}  // namespace
+
+int main() {
+  using namespace brisklane;
+
+  if (const fs::Status gpu = ui::apply_gpu_defaults(); !gpu) {
+    std::fprintf(stderr, "Error: %s\n", gpu.error().c_str());
+    return 1;
+  }
+  log::install(log::config_from_environment());
+  log::startup_event(kVersion);
+
+  ui::WindowSettings window;
+  window.title = "Brisklane";
+  window.width = 1200;
+  window.height = 760;
+  window.min_width = 480;
+  window.min_height = 300;
+
+  ui::Application<app::App, app::Message> application;
+  application.boot = [] { return app::boot(); };
+  application.update = [](app::App& a, app::Message m) { return app::update(a, std::move(m)); };
+  application.view = [](const app::App& a) { return app::app_view(a); };
+  application.subscription = [](const app::App& a) { return app::subscription(a); };
+  application.title = [](const app::App& a) { return app::title(a); };
+  application.on_window_event = [](const ui::WindowEvent& e) { return app::on_window_event(e); };
+  application.theme = [](const app::App& a) { return app::app_theme(a); };
+
+  if (const fs::Status result = ui::run(window, std::move(application)); !result) {
+    log::error("brisklane", "{}", result.error());
+    std::fprintf(stderr, "Error: %s\n", result.error().c_str());
+    return 1;
+  }
+  return 0;
+}

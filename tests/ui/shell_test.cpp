@@ -1,0 +1,131 @@
+#include "ui/shell.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <variant>
+
+namespace brisklane::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A real shell on SDL's dummy video driver, fed with synthetic SDL events.
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
+    WindowSettings s;
+    s.icon = false;
+    const auto opened = shell_.open(s);
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::unsetenv("BRISKLANE_GPU_BACKEND");
+    if (!opened.ok()) GTEST_SKIP() << opened.error();
+    shell_.wait(0ms);  // whatever the window produced on opening
+  }
+
+  static void push_key(SDL_Keycode sym, Uint16 mod, const char* text) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    if (text) {
+      SDL_Event t{};
+      t.type = SDL_TEXTINPUT;
+      SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+      SDL_PushEvent(&t);
+    }
+  }
+  static void push(Uint32 type, const char* file = nullptr) {
+    SDL_Event e{};
+    e.type = type;
+    e.drop.file = file ? SDL_strdup(file) : nullptr;
+    SDL_PushEvent(&e);
+  }
+
+  Shell shell_;
+};
+
+TEST_F(ShellTest, KeyPressAndItsTextBecomeOneEvent) {
+  push_key(SDLK_a, KMOD_LSHIFT, "A");
+  push_key(SDLK_c, KMOD_LCTRL, nullptr);  // no text under Ctrl
+  push_key(SDLK_RETURN, KMOD_NONE, nullptr);
+  push_key(SDLK_LSHIFT, KMOD_LSHIFT, nullptr);  // modifier alone: nothing
+  const auto in = shell_.wait(0ms);
+  ASSERT_EQ(in.events.size(), 3u);
+  const auto& a = std::get<KeyEvent>(in.events[0]);
+  EXPECT_EQ(a.key, NamedKey::Character);
+  EXPECT_EQ(a.character, "a");
+  EXPECT_EQ(a.text, "A");
+  EXPECT_TRUE(a.modifiers.shift);
+  EXPECT_FALSE(a.captured);
+  const auto& c = std::get<KeyEvent>(in.events[1]);
+  EXPECT_EQ(c.character, "c");
+  EXPECT_FALSE(c.text);
+  EXPECT_TRUE(c.modifiers.ctrl);
+  EXPECT_EQ(std::get<KeyEvent>(in.events[2]).key, NamedKey::Enter);
+  EXPECT_TRUE(in.redraw);
+}
+
+TEST_F(ShellTest, DropsHoversAndCloseRequests) {
+  push(SDL_DROPBEGIN);
+  for (const char* f : {"/tmp/a b", "/tmp/c", "/tmp/d"}) push(SDL_DROPFILE, f);
+  push(SDL_DROPCOMPLETE);
+  push(SDL_DROPBEGIN);
+  push(SDL_DROPCOMPLETE);  // left without dropping anything
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+  const auto in = shell_.wait(0ms);
+  ASSERT_EQ(in.events.size(), 7u);
+  EXPECT_TRUE(std::holds_alternative<FileHovered>(in.events[0]));
+  EXPECT_EQ(std::get<FileDropped>(in.events[1]).path, "/tmp/a b");
+  EXPECT_EQ(std::get<FileDropped>(in.events[3]).path, "/tmp/d");
+  EXPECT_TRUE(std::holds_alternative<FileHovered>(in.events[4]));
+  EXPECT_TRUE(std::holds_alternative<FilesHoveredLeft>(in.events[5]));
+  EXPECT_TRUE(std::holds_alternative<CloseRequested>(in.events[6]));
+  EXPECT_FALSE(in.quit);  // closing is the application's decision
+}
+
+TEST_F(ShellTest, WakerFromAnotherThreadEndsTheWaitAndMerges) {
+  auto wake = shell_.waker();
+  std::thread t([wake] {
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 1000; ++i) wake();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  auto in = shell_.wait(10s);
+  t.join();
+  EXPECT_TRUE(in.woken);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  in = shell_.wait(0ms);  // the thousand calls left at most one more wake-up
+  in = shell_.wait(0ms);
+  EXPECT_FALSE(in.woken);
+}
+
+TEST_F(ShellTest, QuitSignalEndsTheLoop) {
+  push(SDL_QUIT);
+  EXPECT_TRUE(shell_.wait(0ms).quit);
+}
+
+TEST_F(ShellTest, ScreenshotIsTopDownRgba) {
+  shell_.set_theme(Theme{.background = Color::rgb(0x102030)});
+  shell_.begin_frame();
+  const auto shot = shell_.end_frame(true);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width, 1200);
+  EXPECT_EQ(shot->height, 760);
+  EXPECT_EQ(shot->rgba[0], 0x10);
+  EXPECT_EQ(shot->rgba[1], 0x20);
+  EXPECT_EQ(shot->rgba[2], 0x30);
+  EXPECT_EQ(shot->rgba[3], 255);
+}
+
+}  // namespace
+}  // namespace brisklane::ui
