@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,10 @@
 #include "app/placeholders.hpp"
 #include "app/theme.hpp"
 #include "settings/settings.hpp"
+
+namespace brisklane::terminal {
+class TerminalSession;
+}
 
 namespace brisklane::app {
 
@@ -211,6 +216,9 @@ struct App {
   std::optional<WorktreeDialog> worktree_dialog;
   std::optional<RemoveWorktreeDialog> remove_worktree_dialog;
   std::optional<PromptStudio> prompt_studio;
+
+  // Live sessions by pane id, until the pane record carries its own.
+  std::map<std::uint64_t, std::shared_ptr<terminal::TerminalSession>> sessions;
 };
 
 // The active tab, or none when there is no tab.

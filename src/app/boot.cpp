@@ -123,12 +123,7 @@ BootInputs environment_boot_inputs() {
   in.shells = terminal::detect_shells();
   in.ssh_program = terminal::find_on_path("ssh");
   in.docker_program = terminal::find_on_path("docker");
-  if (auto config = terminal::ssh_config_path()) {
-    in.ssh_hosts = terminal::ssh_hosts(*config);
-    std::error_code mtime_error;
-    auto t = std::filesystem::last_write_time(*config, mtime_error);
-    if (!mtime_error) in.ssh_config_mtime = t;
-  }
+  in.ssh_config = terminal::ssh_config_path();
   in.settings_path = settings::settings_path();
   std::error_code ec;
   auto cwd = std::filesystem::current_path(ec);
@@ -154,7 +149,6 @@ std::pair<App, Task> boot() {
 std::pair<App, Task> boot(const BootInputs& in) {
   App app;
   app.shells = in.shells;
-  app.ssh_hosts = in.ssh_hosts;
   app.terminal_palette = current_palette().terminal;
   app.settings = settings::Settings{};
   app.key_map = default_key_bindings();
@@ -172,8 +166,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
   app.window_focused = true;
   app.explorer_follows_terminal = true;
   app.side_panel.reset();
-  app.menus = menu_list(app.shells.size(), app.ssh_program.has_value(), app.ssh_hosts.size());
-  app.ssh_config_mtime = in.ssh_config_mtime;
+  build_menus(app, in.ssh_config);
 
   SettingsIo io;
   io.load = in.load_settings;

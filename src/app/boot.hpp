@@ -27,13 +27,13 @@ using PathCheck = std::function<bool(const std::filesystem::path&)>;
 
 struct BootInputs {
   std::vector<ShellProfile> shells;
-  std::vector<SshHost> ssh_hosts;
   std::optional<std::filesystem::path> ssh_program;
   std::optional<std::filesystem::path> docker_program;
   // The process's current folder; none when it cannot be read.
   std::optional<std::filesystem::path> current_folder;
   std::optional<std::filesystem::path> settings_path;
-  std::optional<std::filesystem::file_time_type> ssh_config_mtime;
+  // The user's ssh configuration, read for the hosts the menus offer.
+  std::optional<std::filesystem::path> ssh_config;
   // Empty functions mean: no file (defaults, no session, nothing usable).
   SettingsLoader load_settings;
   MtimeReader file_mtime;

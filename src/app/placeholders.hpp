@@ -12,38 +12,19 @@
 #include <vector>
 
 #include "app/result.hpp"
+#include "terminal/events.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/ssh.hpp"
 
 namespace brisklane::app {
 
 using terminal::ProgramKind;
+using terminal::SessionEvent;
 using terminal::ShellProfile;
 using terminal::SshHost;
 
 // Placeholder until the agent subsystem lands.
 enum class AgentKind : std::uint8_t { Claude = 0, Codex = 1, None = 2 };
-
-// Placeholder until the terminal subsystem's session events land.
-struct SessionEvent {
-  struct Wakeup {};
-  struct Title {
-    std::string text;
-  };
-  struct TitleReset {};
-  struct Bell {};
-  struct ClipboardStore {
-    std::string text;
-  };
-  struct Exit {
-    std::optional<std::int32_t> code;
-  };
-  struct Cwd {
-    std::string text;
-  };
-  struct StatusChanged {};
-  std::variant<Wakeup, Title, TitleReset, Bell, ClipboardStore, Exit, Cwd, StatusChanged> event;
-};
 
 // Placeholder until the terminal pane widget's actions land.
 struct PaneAction {

@@ -4,16 +4,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
 
 #include "app/apply_settings.hpp"
+#include "app/menus.hpp"
 #include "app/palette.hpp"
 #include "app/session_store.hpp"
 #include "app/subscriptions.hpp"
 #include "fs/path_equal.hpp"
 #include "log/log.hpp"
+#include "terminal/ssh.hpp"
 #include "ui/png.hpp"
 
 namespace brisklane::app {
@@ -42,8 +45,9 @@ struct Dispatcher {
     SettingsIo io = real_settings_io();
     if (settings_file_changed(app, io)) apply_settings(app, false, io);
     save_session(app);
-    // The ssh configuration check, the monitor sample and the watched viewer
-    // files join here with their subsystems.
+    watch_ssh_config(app, terminal::ssh_config_path());
+    // The monitor sample and the watched viewer files join here with their
+    // subsystems.
     return Task::none();
   }
   Task operator()(msg::GitTick&) { return Task::none(); }
@@ -377,6 +381,17 @@ void save_screenshot(const ui::Screenshot& shot, const std::filesystem::path& pa
     return;
   }
   log::info(kTasksTarget, "screenshot saved to {}", path.string());
+}
+
+void watch_ssh_config(App& app, const std::optional<std::filesystem::path>& config) {
+  std::optional<std::filesystem::file_time_type> mtime;
+  if (config && config->is_absolute()) {
+    std::error_code ec;
+    auto t = std::filesystem::last_write_time(*config, ec);
+    if (!ec) mtime = t;
+  }
+  bool rebuild = mtime ? app.ssh_config_mtime != mtime : app.ssh_config_mtime.has_value();
+  if (rebuild) build_menus(app, config);
 }
 
 Task dispatch_message(App& app, Message message) {

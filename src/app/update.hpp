@@ -7,6 +7,7 @@
 #include "ui/task.hpp"
 
 #include <filesystem>
+#include <optional>
 
 namespace brisklane::app {
 
@@ -15,6 +16,10 @@ inline constexpr std::string_view kTaskFailedNotice =
 
 // Writes the image as PNG to `path`; the outcome is only logged.
 void save_screenshot(const ui::Screenshot& shot, const std::filesystem::path& path);
+
+// Rebuilds the menus, and so the ssh hosts they list, when the ssh
+// configuration's modification time changed or the file went away.
+void watch_ssh_config(App& app, const std::optional<std::filesystem::path>& config);
 
 // Dispatches the message, then keeps the state derived from the focused
 // terminal and the tab list in step; returns every task started.

@@ -195,3 +195,41 @@ TEST(Tick, AppliesTheSettingsFileWhenItChanges) {
 
 }  // namespace
 }  // namespace brisklane::app
+
+namespace brisklane::app {
+namespace {
+
+TEST(WatchSshConfig, RebuildsOnChangeAndOnceOnRemoval) {
+  TempConfig cfg;
+  auto config = cfg.dir / "ssh_config";
+  auto write = [&](const std::string& text, int age) {
+    std::ofstream(config) << text;
+    stdfs::last_write_time(config, stdfs::file_time_type::clock::now() - std::chrono::seconds(age));
+  };
+  App app = app_with_shells();
+  app.ssh_program = "/usr/bin/ssh";
+  write("Host alpha\n", 50);
+  watch_ssh_config(app, config);
+  ASSERT_EQ(app.ssh_hosts.size(), 1u);
+  EXPECT_TRUE(app.ssh_config_mtime);
+
+  // Same time: no rebuild (the hand-cleared list stays empty).
+  app.ssh_hosts.clear();
+  watch_ssh_config(app, config);
+  EXPECT_TRUE(app.ssh_hosts.empty());
+
+  write("Host alpha\nHost beta\n", 40);
+  watch_ssh_config(app, config);
+  EXPECT_EQ(app.ssh_hosts.size(), 2u);
+
+  stdfs::remove(config);
+  watch_ssh_config(app, config);
+  EXPECT_TRUE(app.ssh_hosts.empty());
+  EXPECT_FALSE(app.ssh_config_mtime);
+  app.ssh_hosts.push_back(SshHost{"marker"});
+  watch_ssh_config(app, config);
+  EXPECT_EQ(app.ssh_hosts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brisklane::app
