@@ -162,6 +162,35 @@ std::optional<FuzzyMatch> fuzzy_score(std::string_view query, std::string_view l
         p == 0 || is_separator(l[p - 1]) || (is_upper_case(l[p]) && is_lower_case(l[p - 1]));
   }
 
+  // Most labels fail: a query that is no subsequence of the label matches
+  // from no start.
+  {
+    std::size_t qi = 0;
+    for (std::size_t p = 0; p < n && qi < q.size(); ++p) {
+      if (h[p] == q[qi]) ++qi;
+    }
+    if (qi < q.size()) return std::nullopt;
+  }
+
+  // For each query character after the first, the next position at or after
+  // p holding it, and the next such position that is a word start (n: none).
+  // Each start then costs one step per query character, so a long label from
+  // program output (a pane title) costs linear time, not quadratic.
+  const std::size_t m = q.size();
+  const std::size_t stride = n + 1;
+  std::vector<std::uint32_t> next_any((m - 1) * stride);
+  std::vector<std::uint32_t> next_word((m - 1) * stride);
+  for (std::size_t qi = 1; qi < m; ++qi) {
+    std::uint32_t* any = next_any.data() + (qi - 1) * stride;
+    std::uint32_t* word = next_word.data() + (qi - 1) * stride;
+    any[n] = word[n] = static_cast<std::uint32_t>(n);
+    for (std::size_t p = n; p-- > 0;) {
+      const bool hit = h[p] == q[qi];
+      any[p] = hit ? static_cast<std::uint32_t>(p) : any[p + 1];
+      word[p] = hit && word_start[p] ? static_cast<std::uint32_t>(p) : word[p + 1];
+    }
+  }
+
   std::optional<FuzzyMatch> best;
   std::vector<std::uint32_t> positions;
   for (std::size_t s = 0; s < n; ++s) {
@@ -169,22 +198,16 @@ std::optional<FuzzyMatch> fuzzy_score(std::string_view query, std::string_view l
     positions.assign(1, static_cast<std::uint32_t>(s));
     std::size_t prev = s;
     bool matched = true;
-    for (std::size_t qi = 1; qi < q.size(); ++qi) {
-      const char32_t c = q[qi];
-      std::size_t j = prev + 1;
-      while (j < n && h[j] != c) ++j;
+    for (std::size_t qi = 1; qi < m; ++qi) {
+      const std::size_t j = next_any[(qi - 1) * stride + prev + 1];
       if (j >= n) {
         matched = false;
         break;
       }
       std::size_t taken = j;
       if (j != prev + 1) {
-        for (std::size_t k = j; k < n; ++k) {
-          if (h[k] == c && word_start[k]) {
-            taken = k;
-            break;
-          }
-        }
+        const std::size_t k = next_word[(qi - 1) * stride + j];
+        if (k < n) taken = k;
       }
       positions.push_back(static_cast<std::uint32_t>(taken));
       prev = taken;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,79 @@ TEST(CaseProperties, FollowUnicodeAboveAscii) {
   EXPECT_EQ(simple_lower(U'\u00C9'), U'\u00E9');
   EXPECT_EQ(full_lower(U'\u0130'), (std::u32string{U'i', U'\u0307'}));
   EXPECT_EQ(simple_lower(U'\u0130'), U'i');
+}
+
+// The matcher as plainly written: every start scans forward from scratch.
+std::optional<FuzzyMatch> reference_score(std::string_view query, std::string_view label) {
+  std::u32string q;
+  for (char32_t c : decode_utf8(query)) {
+    if (!is_unicode_space(c)) q += full_lower(c);
+  }
+  if (q.empty()) return FuzzyMatch{};
+  const std::u32string l = decode_utf8(label);
+  const std::size_t n = l.size();
+  auto sep = [](char32_t c) {
+    return std::u32string_view(U" -./:\\_").find(c) != std::u32string_view::npos;
+  };
+  auto word = [&](std::size_t p) {
+    return p == 0 || sep(l[p - 1]) || (is_upper_case(l[p]) && is_lower_case(l[p - 1]));
+  };
+  auto h = [&](std::size_t p) { return simple_lower(l[p]); };
+  std::optional<FuzzyMatch> best;
+  for (std::size_t s = 0; s < n; ++s) {
+    if (h(s) != q[0]) continue;
+    std::vector<std::uint32_t> pos = {static_cast<std::uint32_t>(s)};
+    std::size_t prev = s;
+    bool ok = true;
+    for (std::size_t i = 1; i < q.size() && ok; ++i) {
+      std::size_t j = prev + 1;
+      while (j < n && h(j) != q[i]) ++j;
+      if (j >= n) {
+        ok = false;
+        break;
+      }
+      std::size_t taken = j;
+      if (j != prev + 1) {
+        for (std::size_t k = prev + 1; k < n; ++k) {
+          if (h(k) == q[i] && word(k)) {
+            taken = k;
+            break;
+          }
+        }
+      }
+      pos.push_back(static_cast<std::uint32_t>(taken));
+      prev = taken;
+    }
+    if (!ok) continue;
+    int score = 0;
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+      score += word(pos[i]) ? 9 : 1;
+      if (i > 0) {
+        const int gap = static_cast<int>(pos[i] - pos[i - 1]) - 1;
+        score += gap == 0 ? 5 : -std::min(gap, 5);
+      }
+    }
+    score -= static_cast<int>(std::min<std::size_t>(s, 10));
+    if (!best || score > best->score) best = FuzzyMatch{score, pos};
+  }
+  return best;
+}
+
+TEST(FuzzyScore, AgreesWithThePlainFormOnRandomText) {
+  std::mt19937 rng(20261216);
+  const std::string alphabet = "abAB -_:/cC";
+  auto random_text = [&](std::size_t max_len) {
+    std::string t;
+    const std::size_t len = rng() % (max_len + 1);
+    for (std::size_t i = 0; i < len; ++i) t += alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string label = random_text(24);
+    const std::string query = random_text(4);
+    EXPECT_EQ(fuzzy_score(query, label), reference_score(query, label))
+        << "query '" << query << "' label '" << label << "'";
+  }
 }
 
 }  // namespace
