@@ -186,6 +186,9 @@ fs::Status run(const WindowSettings& settings, Application<State, M> app) {
   std::vector<std::function<M(Screenshot)>> screenshot_waiters;
   bool close = false;
   int frames_due = 2;  // the toolkit shows state changes one frame late
+  // Output floods wake the loop far more often than a screen can show.
+  constexpr auto kMinFrameInterval = std::chrono::milliseconds(8);
+  Clock::time_point last_frame{};
 
   auto execute = [&](Task<M>& task) {
     for (auto& op : task.ops()) {
@@ -252,7 +255,10 @@ fs::Status run(const WindowSettings& settings, Application<State, M> app) {
       if (close) break;
     }
 
-    if (frames_due > 0 || !screenshot_waiters.empty()) {
+    const auto now = Clock::now();
+    const bool frame_allowed = now - last_frame >= kMinFrameInterval;
+    if ((frames_due > 0 && frame_allowed) || !screenshot_waiters.empty()) {
+      last_frame = now;
       shell.begin_frame();
       const Size display = shell.display_size();
       Element<M> root = app.view(state);
@@ -274,8 +280,12 @@ fs::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
 
     std::optional<std::chrono::milliseconds> timeout;
-    if (frames_due > 0 || !queue.empty() || !screenshot_waiters.empty()) {
+    if (!queue.empty() || !screenshot_waiters.empty()) {
       timeout = std::chrono::milliseconds(0);
+    } else if (frames_due > 0) {
+      timeout = std::max(std::chrono::milliseconds(0),
+                         std::chrono::ceil<std::chrono::milliseconds>(
+                             last_frame + kMinFrameInterval - Clock::now()));
     } else if (auto due = timers.next_due()) {
       const auto left = *due - Clock::now();
       // Round up so the loop does not wake just before the tick is due.
