@@ -20,7 +20,7 @@ namespace brisklane::ui {
 template <class M>
 class Element {
  public:
-  enum class Kind : std::uint8_t { Row, Column, Container, Text, Space, Button };
+  enum class Kind : std::uint8_t { Row, Column, Container, Text, Space, Button, Canvas };
 
   static Element row(std::vector<Element> children) {
     Element e(Kind::Row);
@@ -53,6 +53,16 @@ class Element {
     e.children_.push_back(std::move(content));
     e.on_press_ = std::move(on_press);
     e.padding_ = Padding(4, 10);
+    return e;
+  }
+  // A widget of the runtime's own (terminal pane, graphs) that draws itself
+  // into the rectangle it is given and may emit messages.
+  using Painter = std::function<void(const Rect&, std::vector<M>& emitted)>;
+  static Element canvas(Length width, Length height, Painter painter) {
+    Element e(Kind::Canvas);
+    e.width_ = width;
+    e.height_ = height;
+    e.painter_ = std::move(painter);
     return e;
   }
   static Element button(std::string label, std::optional<M> on_press) {
@@ -112,6 +122,13 @@ class Element {
       case Kind::Space:
         if (background_) paint::fill(r, *background_, radius_);
         return;
+      case Kind::Canvas:
+        if (painter_) {
+          paint::push_clip(r);
+          painter_(r, emitted);
+          paint::pop_clip();
+        }
+        return;
       case Kind::Button: {
         paint::push_id(id_.empty() ? std::string_view("button") : std::string_view(id_));
         const auto in = paint::button("area", r);
@@ -152,6 +169,7 @@ class Element {
         content = measure(font_, font_size_, text_);
         break;
       case Kind::Space:
+      case Kind::Canvas:
         break;
       case Kind::Row:
       case Kind::Column: {
@@ -224,6 +242,7 @@ class Element {
     switch (kind_) {
       case Kind::Text:
       case Kind::Space:
+      case Kind::Canvas:
         break;
       case Kind::Container:
       case Kind::Button:
@@ -304,6 +323,7 @@ class Element {
   std::string text_;
   std::string id_;
   std::optional<M> on_press_;
+  Painter painter_;
   std::vector<Element> children_;
 };
 

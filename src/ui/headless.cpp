@@ -6,6 +6,47 @@
 #include "ui/paint.hpp"
 
 namespace brisklane::ui {
+namespace {
+
+// The toolkit's key for a named key; -1 for keys it has no name for.
+int toolkit_key(NamedKey k) {
+  switch (k) {
+    case NamedKey::Tab:
+      return ImGuiKey_Tab;
+    case NamedKey::Left:
+      return ImGuiKey_LeftArrow;
+    case NamedKey::Right:
+      return ImGuiKey_RightArrow;
+    case NamedKey::Up:
+      return ImGuiKey_UpArrow;
+    case NamedKey::Down:
+      return ImGuiKey_DownArrow;
+    case NamedKey::PageUp:
+      return ImGuiKey_PageUp;
+    case NamedKey::PageDown:
+      return ImGuiKey_PageDown;
+    case NamedKey::Home:
+      return ImGuiKey_Home;
+    case NamedKey::End:
+      return ImGuiKey_End;
+    case NamedKey::Insert:
+      return ImGuiKey_Insert;
+    case NamedKey::Delete:
+      return ImGuiKey_Delete;
+    case NamedKey::Backspace:
+      return ImGuiKey_Backspace;
+    case NamedKey::Space:
+      return ImGuiKey_Space;
+    case NamedKey::Enter:
+      return ImGuiKey_Enter;
+    case NamedKey::Escape:
+      return ImGuiKey_Escape;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
 
 Headless::Headless(Size display) : display_(display) {
   previous_ = ImGui::GetCurrentContext();
@@ -16,6 +57,8 @@ Headless::Headless(Size display) : display_(display) {
   io.LogFilename = nullptr;
   io.DisplaySize = {display.width, display.height};
   io.DeltaTime = 1.0f / 60.0f;
+  // Keys are addressed by the toolkit's own key numbers.
+  for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
   load_fonts();
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
@@ -40,6 +83,21 @@ void Headless::mouse_button(int button, bool down) {
 void Headless::type_text(std::string_view utf8) {
   ImGui::SetCurrentContext(context_);
   ImGui::GetIO().AddInputCharactersUTF8(std::string(utf8).c_str());
+}
+
+void Headless::key(NamedKey key, bool down, Modifiers modifiers) {
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = modifiers.ctrl;
+  io.KeyShift = modifiers.shift;
+  io.KeyAlt = modifiers.alt;
+  io.KeySuper = modifiers.logo;
+  if (const int k = toolkit_key(key); k >= 0) io.KeysDown[k] = down;
+}
+
+bool Headless::key_down(NamedKey key) const {
+  const int k = toolkit_key(key);
+  return k >= 0 && ImGui::IsKeyDown(k);
 }
 
 bool Headless::text_input_active() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/element.hpp"
+#include "ui/events.hpp"
 #include "ui/geometry.hpp"
 #include "ui/widget_ops.hpp"
 
@@ -27,6 +28,10 @@ class Headless {
   void mouse_move(float x, float y);
   void mouse_button(int button, bool down);  // 0 left, 1 right, 2 middle
   void type_text(std::string_view utf8);
+  // A named key going down or up, with the modifiers held.
+  void key(NamedKey key, bool down, Modifiers modifiers = {});
+  // Whether the toolkit sees the key held, as its widgets would.
+  bool key_down(NamedKey key) const;
 
   // One frame of `root`: returns the messages it emitted.
   template <class M>

@@ -118,6 +118,36 @@ TEST(Headless, PressAndReleaseOnDifferentButtonsIsNoClick) {
   EXPECT_TRUE(h.frame(view).empty());
 }
 
+TEST(Headless, CanvasDrawsIntoItsRectAndEmits) {
+  Headless h({400, 300});
+  Rect seen;
+  const E view = E::column({E::space(Fill, Fixed(100)),
+                            E::canvas(Fill, Fill,
+                                      [&](const Rect& r, std::vector<Msg>& out) {
+                                        seen = r;
+                                        out.emplace_back(std::in_place_type<int>, 7);
+                                      })})
+                     .width(Fill)
+                     .height(Fill);
+  const auto got = h.frame(view);
+  EXPECT_EQ(seen, (Rect{0, 100, 400, 200}));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(std::get<int>(got[0]), 7);
+}
+
+TEST(Headless, KeysReachTheToolkit) {
+  Headless h;
+  const E view = E::text("k");
+  h.key(NamedKey::Enter, true, Modifiers{.ctrl = true});
+  h.frame(view);
+  EXPECT_TRUE(h.key_down(NamedKey::Enter));
+  EXPECT_FALSE(h.key_down(NamedKey::Tab));
+  h.key(NamedKey::Enter, false);
+  h.frame(view);
+  EXPECT_FALSE(h.key_down(NamedKey::Enter));
+  EXPECT_FALSE(h.text_input_active());
+}
+
 TEST(Headless, RealTextMeasurement) {
   Headless h;
   const E t = E::text("Brisklane");
