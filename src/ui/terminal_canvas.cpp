@@ -75,6 +75,17 @@ CellPoint cell_at(const Rect& bounds, std::optional<Point> pointer, float cell_w
   return p;
 }
 
+SelectionKind selection_kind_for_clicks(std::uint32_t clicks) {
+  switch (clicks == 0 ? 0 : (clicks - 1) % 3) {
+    case 1:
+      return SelectionKind::Word;
+    case 2:
+      return SelectionKind::Line;
+    default:
+      return SelectionKind::Simple;
+  }
+}
+
 GridSize grid_size_for(float width, float height, float cell_width, float cell_height) {
   return {clamp_count(width - 2 * kGridPadding, cell_width, kMinGridColumns, kMaxGridColumns),
           clamp_count(height - 2 * kGridPadding, cell_height, kMinGridLines, kMaxGridLines)};
@@ -167,7 +178,7 @@ void canvas_update(const TerminalCanvas& c, TerminalCanvasState& s, const Rect& 
             publish(out, CanvasAction::Report{report(c, s, ReportButton::Left, true, p)});
           } else {
             s.selecting = true;
-            publish(out, CanvasAction::SelectStart{p});
+            publish(out, CanvasAction::SelectStart{p, selection_kind_for_clicks(in.clicks)});
           }
           break;
         case PointerButton::Right:

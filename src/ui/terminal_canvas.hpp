@@ -65,6 +65,11 @@ struct CanvasModes {
   friend bool operator==(const CanvasModes&, const CanvasModes&) = default;
 };
 
+// Characters on a single click, whole words on a double click, whole lines
+// on a triple click; further clicks cycle.
+enum class SelectionKind : std::uint8_t { Simple, Word, Line };
+SelectionKind selection_kind_for_clicks(std::uint32_t clicks);
+
 enum class PointerButton : std::uint8_t { Left, Middle, Right, Other };
 enum class CursorIcon : std::uint8_t { Default, Text, Hand };
 
@@ -89,7 +94,8 @@ struct CanvasInput {
   std::optional<Point> pointer;  // none: the pointer is not over the window
   Modifiers modifiers;           // for ModifiersChanged
   PointerButton button = PointerButton::Left;
-  float wheel_delta = 0;  // positive: the wheel moved up
+  std::uint32_t clicks = 1;  // for Pressed: 2 on a double click, 3 on a triple click
+  float wheel_delta = 0;     // positive: the wheel moved up
   bool wheel_in_pixels = false;
 };
 
@@ -115,6 +121,7 @@ struct CanvasAction {
   };
   struct SelectStart {
     CellPoint point;
+    SelectionKind kind = SelectionKind::Simple;
   };
   struct SelectUpdate {
     CellPoint point;

@@ -43,13 +43,13 @@ struct Driver {
     return out;
   }
   CanvasOutput move(std::optional<Point> p) {
-    return send({CanvasInput::Kind::Moved, p, {}, PointerButton::Left, 0, false});
+    return send({CanvasInput::Kind::Moved, p, {}, PointerButton::Left});
   }
   CanvasOutput press(PointerButton b, std::optional<Point> p) {
-    return send({CanvasInput::Kind::Pressed, p, {}, b, 0, false});
+    return send({CanvasInput::Kind::Pressed, p, {}, b});
   }
   CanvasOutput release(PointerButton b, std::optional<Point> p) {
-    return send({CanvasInput::Kind::Released, p, {}, b, 0, false});
+    return send({CanvasInput::Kind::Released, p, {}, b});
   }
   CanvasOutput mods(bool ctrl, bool shift = false) {
     Modifiers m;
@@ -59,7 +59,10 @@ struct Driver {
         {CanvasInput::Kind::ModifiersChanged, std::nullopt, m, PointerButton::Left, 0, false});
   }
   CanvasOutput wheel(float delta, bool pixels, std::optional<Point> p) {
-    return send({CanvasInput::Kind::Wheel, p, {}, PointerButton::Left, delta, pixels});
+    CanvasInput in{CanvasInput::Kind::Wheel, p};
+    in.wheel_delta = delta;
+    in.wheel_in_pixels = pixels;
+    return send(in);
   }
 };
 
@@ -130,6 +133,21 @@ TEST(TerminalCanvas, SelectionDragAndRelease) {
   EXPECT_TRUE(only<CanvasAction::SelectEnd>(d.release(PointerButton::Left, Point{0, 0})));
   EXPECT_FALSE(d.s.selecting);
   EXPECT_TRUE(d.release(PointerButton::Left, at(1, 1)).actions.empty());
+}
+
+TEST(TerminalCanvas, ClickCountPicksTheSelectionKind) {
+  const std::pair<std::uint32_t, SelectionKind> cases[] = {
+      {0, SelectionKind::Simple}, {1, SelectionKind::Simple}, {2, SelectionKind::Word},
+      {3, SelectionKind::Line},   {4, SelectionKind::Simple}, {5, SelectionKind::Word},
+  };
+  for (const auto& [clicks, kind] : cases) {
+    Driver d{canvas(), {}};
+    CanvasInput in{CanvasInput::Kind::Pressed, at(2, 2), {}, PointerButton::Left};
+    in.clicks = clicks;
+    const auto start = only<CanvasAction::SelectStart>(d.send(in));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->kind, kind) << clicks;
+  }
 }
 
 TEST(TerminalCanvas, PressesOutsideThePaneAreIgnored) {
@@ -284,7 +302,7 @@ TEST(TerminalCanvas, WheelLinesSaturate) {
 
 TEST(TerminalCanvas, CursorChangeAsksForARedraw) {
   Driver d{canvas(), {}};
-  d.send({CanvasInput::Kind::Redraw, Point{0, 0}, {}, PointerButton::Left, 0, false});
+  d.send({CanvasInput::Kind::Redraw, Point{0, 0}});
   ASSERT_EQ(d.s.last_interaction, CursorIcon::Default);
   EXPECT_TRUE(d.move(at(1, 1)).redraw);  // now the text cursor
 }
