@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -14,6 +16,29 @@
 namespace brisklane::bench {
 namespace {
 
+// CPU time of this process (every thread, the reader included), in ms; the
+// machine's load does not inflate it the way it inflates wall time.
+double process_cpu_ms() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+// Reports the process CPU time per iteration beside the wall time.
+class CpuCounter {
+ public:
+  explicit CpuCounter(benchmark::State& state) : state_(state), start_(process_cpu_ms()) {}
+  ~CpuCounter() {
+    if (state_.iterations() > 0)
+      state_.counters["process_cpu_ms"] = (process_cpu_ms() - start_) / double(state_.iterations());
+  }
+
+ private:
+  benchmark::State& state_;
+  double start_;
+};
+
 class BareSink final : public pty::OutputSink {
  public:
   bool on_output(std::span<const char>, bool) override { return true; }
@@ -21,6 +46,7 @@ class BareSink final : public pty::OutputSink {
 
 void BM_CatBareReader(benchmark::State& state) {
   const std::string& file = pty_cat_file();
+  CpuCounter cpu(state);
   for (auto _ : state) {
     if (!cat_through_pty(file, std::make_unique<BareSink>())) {
       state.SkipWithError("cannot start cat in a pseudo-terminal");
@@ -30,6 +56,31 @@ void BM_CatBareReader(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(32 << 20));
 }
 BENCHMARK(BM_CatBareReader)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The emulator alone on the reader thread: no hook, no lock, no events.
+class EmulatorSink final : public pty::OutputSink {
+ public:
+  bool on_output(std::span<const char> b, bool) override {
+    term_.advance(std::string_view(b.data(), b.size()));
+    return true;
+  }
+
+ private:
+  vt::Terminal term_;
+};
+
+void BM_CatEmulatorOnly(benchmark::State& state) {
+  const std::string& file = pty_cat_file();
+  CpuCounter cpu(state);
+  for (auto _ : state) {
+    if (!cat_through_pty(file, std::make_unique<EmulatorSink>())) {
+      state.SkipWithError("cannot start cat in a pseudo-terminal");
+      return;
+    }
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(32 << 20));
+}
+BENCHMARK(BM_CatEmulatorOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // Waits for the session's exit; with `snapshots`, takes a snapshot on every
 // wake-up the way a visible pane does.
@@ -51,6 +102,7 @@ struct ExitWaiter {
 
 void cat_session(benchmark::State& state, bool snapshots) {
   const std::string& file = pty_cat_file();
+  CpuCounter cpu(state);
   for (auto _ : state) {
     ExitWaiter waiter;
     terminal::SessionOptions options;
