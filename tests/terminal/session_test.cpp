@@ -14,6 +14,7 @@
 
 #include "session_test_util.hpp"
 #include "terminal/operations.hpp"
+#include "terminal/reports.hpp"
 #include "terminal/search.hpp"
 #include "terminal/snapshot.hpp"
 
@@ -392,6 +393,72 @@ TEST(SessionStart, WithoutProfileTheFirstDetectedShellRuns) {
   EXPECT_TRUE(testing::wait_until(
       [&] { return testing::grid_text(s).find("first-5") != std::string::npos; },
       std::chrono::seconds(60)));
+}
+
+}  // namespace
+}  // namespace brisklane::terminal
+
+namespace brisklane::terminal {
+namespace {
+
+// The raw marks a real bash writes with the integration, read the way the
+// hook reads them: every kind arrives, in order, with the right statuses.
+TEST(BashIntegration, EveryMarkKindArrivesInOrder) {
+  auto plan = plan_session(testing::bash_options(), inherited_env_from_process());
+  ASSERT_TRUE(plan.ok());
+  auto console = pty::start_pseudo_console(plan.value().start);
+  ASSERT_TRUE(console.ok()) << console.error().text();
+  std::mutex mutex;
+  std::string raw;
+  std::atomic<bool> exited{false};
+  auto loop =
+      pty::EventLoop::create(std::move(console).value(), pty::make_function_sink(
+                                                             [&](std::span<const char> b) {
+                                                               std::lock_guard lock(mutex);
+                                                               raw.append(b.data(), b.size());
+                                                             },
+                                                             [&](int) { exited = true; }));
+  ASSERT_TRUE(loop.ok());
+  pty::Sender sender = loop.value()->sender();
+  ASSERT_TRUE(pty::EventLoop::start_detached(std::move(loop).value()).ok());
+  auto prompts = [&] {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = raw.find("\x1b]133;B", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  std::size_t expected = 1;
+  ASSERT_TRUE(testing::wait_until([&] { return prompts() >= expected; }));
+  for (const char* line : {"true", "false", "(exit 7)"}) {
+    sender.send_input(std::string(line) + "\r");
+    ++expected;
+    ASSERT_TRUE(testing::wait_until([&] { return prompts() >= expected; })) << line;
+  }
+  sender.send_input("exit\r");
+  ASSERT_TRUE(testing::wait_until([&] { return exited.load(); }));
+
+  std::vector<std::string> marks;
+  OscScanner scanner;
+  std::lock_guard lock(mutex);
+  scanner.scan(raw, [&](std::string_view payload) {
+    auto mark = parse_prompt_mark(payload);
+    if (!mark) return;
+    std::visit(
+        [&](const auto& m) {
+          using M = std::decay_t<decltype(m)>;
+          if constexpr (std::is_same_v<M, PromptStart>) marks.push_back("A");
+          if constexpr (std::is_same_v<M, InputStart>) marks.push_back("B");
+          if constexpr (std::is_same_v<M, CommandExecuted>) marks.push_back("C");
+          if constexpr (std::is_same_v<M, CommandFinished>)
+            marks.push_back("D" + (m.exit_code ? std::to_string(*m.exit_code) : "?"));
+          if constexpr (std::is_same_v<M, PromptLink>)
+            marks.push_back("L" + (m.number ? std::to_string(*m.number) : "?"));
+        },
+        *mark);
+  });
+  const std::vector<std::string> want = {"A", "L1", "B", "C", "D0", "A", "L2", "B", "C", "D1",
+                                         "A", "L3", "B", "C", "D7", "A", "L4", "B", "C"};
+  EXPECT_EQ(marks, want) << ::testing::PrintToString(marks);
 }
 
 }  // namespace
