@@ -134,6 +134,7 @@ struct Shell::Impl {
   SDL_Renderer* renderer = nullptr;
   Backend backend = Backend::Software;
   Gl gl;
+  const char* glsl_version = "#version 150";
   ImGuiContext* imgui = nullptr;
   bool sdl_up = false;
   bool platform_up = false;
@@ -182,24 +183,35 @@ struct Shell::Impl {
   }
 
   // Returns an empty text on success, else why GL cannot be used.
+  // Tries a 3.2 core context, then a 3.0 one for older drivers. Returns an
+  // empty text on success, else why GL cannot be used.
   std::string try_gl(const WindowSettings& s) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    window = make_window(s, SDL_WINDOW_OPENGL);
-    if (!window) return std::string("no OpenGL window: ") + SDL_GetError();
-    gl_context = SDL_GL_CreateContext(window);
-    if (!gl_context) return std::string("no OpenGL 3.2 context: ") + SDL_GetError();
-    SDL_GL_MakeCurrent(window, gl_context);
-    SDL_GL_SetSwapInterval(1);
-    if (!gl.load()) return "the OpenGL driver lacks basic entry points";
-    return {};
+    std::string why;
+    for (const bool core : {true, false}) {
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, core ? SDL_GL_CONTEXT_PROFILE_CORE : 0);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, core ? 2 : 0);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+      SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+      window = make_window(s, SDL_WINDOW_OPENGL);
+      if (!window) return std::string("no OpenGL window: ") + SDL_GetError();
+      gl_context = SDL_GL_CreateContext(window);
+      if (!gl_context) {
+        why = std::string("no OpenGL 3 context: ") + SDL_GetError();
+        drop_gl();
+        continue;
+      }
+      SDL_GL_MakeCurrent(window, gl_context);
+      SDL_GL_SetSwapInterval(1);
+      if (!gl.load()) return "the OpenGL driver lacks basic entry points";
+      glsl_version = core ? "#version 150" : "#version 130";
+      return {};
+    }
+    return why;
   }
 
   void drop_gl() {
@@ -270,7 +282,7 @@ struct Shell::Impl {
     if (!load_fonts(s.text_size)) return fs::Status::failure("Could not build the font atlas");
     if (backend == Backend::Gl) {
       platform_up = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
-      renderer_up = ImGui_ImplOpenGL3_Init("#version 150");
+      renderer_up = ImGui_ImplOpenGL3_Init(glsl_version);
       const auto* version = gl.GetString(GL_VERSION);
       const auto* device = gl.GetString(GL_RENDERER);
       log::info(kGpuTarget, "OpenGL back end: {} ({})",
