@@ -324,3 +324,78 @@ TEST(TerminalCanvas, CacheKeyCoversFocusAndFont) {
 
 }  // namespace
 }  // namespace brisklane::ui
+
+// The widget inside the headless runtime: real toolkit input in, messages out.
+#include "ui/headless.hpp"
+#include "ui/terminal_canvas_element.hpp"
+
+namespace brisklane::ui {
+namespace {
+
+std::string name_of(const CanvasAction& a) {
+  static const char* names[] = {"resize", "scroll", "select-start", "select-update", "select-end",
+                                "report", "keys",   "paste",        "open-link"};
+  return names[a.action.index()];
+}
+
+TEST(TerminalCanvasHeadless, MouseInputBecomesMessages) {
+  Headless h({400, 300});
+  CanvasCache cache;
+  std::vector<PaintCell> cells(10 * 5);
+  int grids_built = 0;
+  TerminalCanvas c = canvas();
+  c.pane_id = 4242;
+  c.grid_columns = 10;
+  c.grid_lines = 5;
+  c.reported_columns = 0;
+  c.reported_lines = 0;
+  auto root = [&] {
+    return terminal_canvas<std::string>(
+        c,
+        [&] {
+          ++grids_built;
+          PaintGrid g;
+          g.cells = cells;
+          g.columns = 10;
+          g.lines = 5;
+          return g;
+        },
+        cache, [](const CanvasAction& a) -> std::optional<std::string> { return name_of(a); });
+  };
+  auto first = h.frame(root());
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], "resize");
+  EXPECT_EQ(grids_built, 1);
+  c.reported_columns = grid_size_for(400, 300, 9, 18).columns;
+  c.reported_lines = grid_size_for(400, 300, 9, 18).lines;
+  EXPECT_TRUE(h.frame(root()).empty());
+  EXPECT_EQ(grids_built, 1);  // nothing changed: the cached drawing is reused
+
+  std::vector<std::string> got;
+  auto take = [&](std::vector<std::string> v) { got.insert(got.end(), v.begin(), v.end()); };
+  h.mouse_move(40, 40);
+  take(h.frame(root()));
+  h.mouse_button(0, true);
+  take(h.frame(root()));
+  h.mouse_move(80, 60);
+  take(h.frame(root()));
+  h.mouse_button(0, false);
+  take(h.frame(root()));
+  EXPECT_EQ(got, (std::vector<std::string>{"select-start", "select-update", "select-end"}));
+
+  got.clear();
+  h.mouse_button(1, true);
+  take(h.frame(root()));
+  h.mouse_button(1, false);
+  take(h.frame(root()));
+  EXPECT_EQ(got, (std::vector<std::string>{"paste"}));
+
+  // A focus change invalidates the drawing: the cursor looks different.
+  c.focused = !c.focused;
+  h.frame(root());
+  EXPECT_EQ(grids_built, 2);
+  forget_terminal_canvas(c.pane_id);
+}
+
+}  // namespace
+}  // namespace brisklane::ui

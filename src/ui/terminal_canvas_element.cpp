@@ -1,0 +1,178 @@
+#include "ui/terminal_canvas_element.hpp"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <cmath>
+#include <unordered_map>
+
+namespace brisklane::ui {
+
+namespace {
+
+struct Glyphs {
+  GlyphCache* cache = nullptr;
+  GlyphTexture* texture = nullptr;
+};
+Glyphs& glyphs() {
+  static Glyphs g;
+  return g;
+}
+
+// Pane id to widget state; main thread only.
+std::unordered_map<std::uint64_t, TerminalCanvasState>& states() {
+  static std::unordered_map<std::uint64_t, TerminalCanvasState> s;
+  return s;
+}
+
+// Glyphs from the toolkit's font atlas, for when no glyph cache is set.
+class ToolkitGlyphs final : public GlyphSource {
+ public:
+  Glyph glyph(char32_t cp, FontStyle, float size, bool) override {
+    ImFont* font = ImGui::GetFont();
+    Glyph g;
+    if (!font || cp > 0xFFFF) return g;
+    const ImFontGlyph* f = font->FindGlyph(static_cast<ImWchar>(cp));
+    if (!f || !f->Visible) return g;
+    const float k = font->FontSize > 0 ? size / font->FontSize : 1.0f;
+    g.left = f->X0 * k;
+    g.top = -f->Y0 * k + ascender(size);
+    g.width = (f->X1 - f->X0) * k;
+    g.height = (f->Y1 - f->Y0) * k;
+    g.advance = f->AdvanceX * k;
+    g.uv = {f->U0, f->V0, f->U1, f->V1};
+    return g;
+  }
+  FontMetrics metrics(float size) override {
+    FontMetrics m;
+    m.size = size;
+    m.ascender = ascender(size);
+    m.descender = 0;
+    return m;
+  }
+  UvRect white() override {
+    const ImVec2 w = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    return {w.x, w.y, w.x, w.y};
+  }
+
+ private:
+  // The toolkit places glyphs from the line's top; measure from there.
+  static float ascender(float size) { return size; }
+};
+
+std::optional<Point> pointer() {
+  const ImVec2 p = ImGui::GetIO().MousePos;
+  if (p.x <= -FLT_MAX / 2 || p.y <= -FLT_MAX / 2) return std::nullopt;
+  return Point{p.x, p.y};
+}
+
+void submit(const DrawList& list, const Rect& bounds, void* texture) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const bool own = texture != nullptr;
+  if (own) dl->PushTextureID(reinterpret_cast<ImTextureID>(texture));
+  dl->PrimReserve(static_cast<int>(list.quads.size() * 6), static_cast<int>(list.quads.size() * 4));
+  for (const DrawQuad& q : list.quads) {
+    dl->PrimRectUV({bounds.x + q.x0, bounds.y + q.y0}, {bounds.x + q.x1, bounds.y + q.y1},
+                   {q.uv.u0, q.uv.v0}, {q.uv.u1, q.uv.v1}, q.color);
+  }
+  if (own) dl->PopTextureID();
+}
+
+}  // namespace
+
+void set_terminal_glyphs(GlyphCache* cache, GlyphTexture* texture) {
+  glyphs() = {cache, texture};
+}
+
+void forget_terminal_canvas(std::uint64_t pane_id) {
+  states().erase(pane_id);
+}
+
+std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, const GridSource& grid,
+                                              CanvasCache& cache, const Rect& bounds) {
+  CanvasOutput out;
+  if (bounds.width < 1 || bounds.height < 1) return {};
+  TerminalCanvasState& state = states()[canvas.pane_id];
+  const ImGuiIO& io = ImGui::GetIO();
+  const auto p = pointer();
+  auto send = [&](CanvasInput in) {
+    in.pointer = p;
+    canvas_update(canvas, state, bounds, in, out);
+  };
+
+  Modifiers mods;
+  mods.ctrl = io.KeyCtrl;
+  mods.shift = io.KeyShift;
+  mods.alt = io.KeyAlt;
+  if (!(mods == state.modifiers)) {
+    CanvasInput in{CanvasInput::Kind::ModifiersChanged};
+    in.modifiers = mods;
+    send(in);
+  }
+  send({CanvasInput::Kind::Redraw});
+  if (io.MouseDelta.x != 0 || io.MouseDelta.y != 0) send({CanvasInput::Kind::Moved});
+  const std::pair<int, PointerButton> buttons[] = {
+      {ImGuiMouseButton_Left, PointerButton::Left},
+      {ImGuiMouseButton_Right, PointerButton::Right},
+      {ImGuiMouseButton_Middle, PointerButton::Middle},
+  };
+  for (const auto& [b, which] : buttons) {
+    if (ImGui::IsMouseClicked(b)) {
+      CanvasInput in{CanvasInput::Kind::Pressed};
+      in.button = which;
+      in.clicks = static_cast<std::uint32_t>(std::max(1, ImGui::GetMouseClickedCount(b)));
+      send(in);
+    }
+    if (ImGui::IsMouseReleased(b)) {
+      CanvasInput in{CanvasInput::Kind::Released};
+      in.button = which;
+      send(in);
+    }
+  }
+  if (io.MouseWheel != 0) {
+    CanvasInput in{CanvasInput::Kind::Wheel};
+    in.wheel_delta = io.MouseWheel;
+    send(in);
+  }
+
+  const CanvasCache::Key key{bounds.width,     bounds.height,     canvas.focused,
+                             canvas.font_size, canvas.cell_width, canvas.cell_height};
+  Glyphs& g = glyphs();
+  if (!cache.valid_for(key)) {
+    cache.list.clear();
+    const PaintGrid painted = grid ? grid() : PaintGrid{};
+    const CellMetrics metrics{canvas.font_size, canvas.cell_width, canvas.cell_height};
+    if (g.cache && g.texture) {
+      GlyphCacheSource source(*g.cache);
+      paint_terminal(cache.list, source, painted, metrics, bounds.width, bounds.height,
+                     canvas.focused);
+    } else {
+      ToolkitGlyphs source;
+      paint_terminal(cache.list, source, painted, metrics, bounds.width, bounds.height,
+                     canvas.focused);
+    }
+    cache.key = key;
+  }
+  submit(cache.list, bounds, g.cache && g.texture ? g.texture->id() : nullptr);
+  if (auto underline = hovered_link_underline(canvas, state)) {
+    ImGui::GetWindowDrawList()->AddRectFilled(
+        {bounds.x + underline->x, bounds.y + underline->y},
+        {bounds.x + underline->x + underline->width, bounds.y + underline->y + underline->height},
+        pack_color(Color::rgb(0x4dd8e8)));
+  }
+  if (p && bounds.contains(p->x, p->y)) {
+    switch (canvas_cursor(canvas, state, bounds, p)) {
+      case CursorIcon::Hand:
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        break;
+      case CursorIcon::Text:
+        ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+        break;
+      case CursorIcon::Default:
+        break;
+    }
+  }
+  return std::move(out.actions);
+}
+
+}  // namespace brisklane::ui
