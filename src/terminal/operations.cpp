@@ -105,6 +105,21 @@ void paste_text(TerminalSession& session, std::string_view text) {
   session.loop_sender.send_input(std::move(bytes));
 }
 
+CheckedPaste paste_text_checked(TerminalSession& session, std::string_view text) {
+  std::string bytes;
+  {
+    auto term = session.term->lock();
+    const bool bracketed = terminal_modes(*term).bracketed_paste;
+    if (paste_would_run_lines(text, bracketed)) return CheckedPaste::NeedsConfirmation;
+    bytes = prepare_paste(text, bracketed);
+    if (bytes.empty()) return CheckedPaste::Sent;
+    term->scroll_display_to_bottom();
+    term->clear_selection();
+  }
+  session.loop_sender.send_input(std::move(bytes));
+  return CheckedPaste::Sent;
+}
+
 void write_input(TerminalSession& session, std::string bytes) {
   session.loop_sender.send_input(std::move(bytes));
 }

@@ -31,6 +31,12 @@ std::optional<std::string> selection_text(TerminalSession& session);
 
 TerminalModes input_modes(TerminalSession& session);
 void paste_text(TerminalSession& session, std::string_view text);
+// Pastes text the application types for the user, unless it would run
+// command lines: then nothing is sent and the caller asks the user first.
+// The bracketed-paste mode is read under the same lock the paste is decided
+// in, so a program that just switched it off is not bypassed.
+enum class CheckedPaste : std::uint8_t { Sent, NeedsConfirmation };
+CheckedPaste paste_text_checked(TerminalSession& session, std::string_view text);
 // Typed bytes for the shell (already encoded).
 void write_input(TerminalSession& session, std::string bytes);
 void resize_session(TerminalSession& session, std::uint16_t columns, std::uint16_t lines,
