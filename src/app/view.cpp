@@ -1,78 +1,40 @@
 #include "app/view.hpp"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/theme.hpp"
+#include "app/view_parts.hpp"
 
 namespace brisklane::app {
-namespace {
-
-ui::Color ui_color(UiSlot slot) {
-  const Color& c = current_palette()[slot];
-  return {c.r, c.g, c.b, c.a};
-}
-
-constexpr float kHeaderHeight = 40;
-constexpr float kStatusHeight = 26;
-
-View header() {
-  return View::container(View::row({
-                                       View::text("Brisklane").color(ui_color(UiSlot::Accent)),
-                                       View::space(ui::Fill, ui::Shrink),
-                                   })
-                             .width(ui::Fill)
-                             .align_y(ui::Align::Center))
-      .width(ui::Fill)
-      .height(ui::Fixed(kHeaderHeight))
-      .padding(ui::Padding(0, 14))
-      .align_y(ui::Align::Center)
-      .background(ui_color(UiSlot::Bg1));
-}
-
-// A one-pixel line in the border colour across the window.
-View rule() {
-  return View::space(ui::Fill, ui::Fixed(1)).background(ui_color(UiSlot::Border));
-}
-
-View workspace(const App& app) {
-  View content = app.workspace_message
-                     ? View::text(*app.workspace_message).color(ui_color(UiSlot::Red))
-                     : View::space(ui::Shrink, ui::Shrink);
-  return View::container(std::move(content))
-      .width(ui::Fill)
-      .height(ui::Fill)
-      .center()
-      .background(ui_color(UiSlot::Bg0));
-}
-
-View status_bar(const App& app) {
-  const std::size_t tabs = app.tabs.size();
-  const std::string left = tabs == 1 ? "1 tab" : std::to_string(tabs) + " tabs";
-  return View::container(
-             View::row({
-                           View::text(left).color(ui_color(UiSlot::TextDim)),
-                           View::space(ui::Fill, ui::Shrink),
-                           View::text("Brisklane 0.2.1").color(ui_color(UiSlot::TextFaint)),
-                       })
-                 .width(ui::Fill))
-      .width(ui::Fill)
-      .height(ui::Fixed(kStatusHeight))
-      .padding(ui::Padding(0, 12))
-      .align_y(ui::Align::Center)
-      .background(ui_color(UiSlot::Bg1));
-}
-
-}  // namespace
 
 View app_view(const App& app) {
-  return View::column({header(), rule(), workspace(app), rule(), status_bar(app)})
-      .width(ui::Fill)
-      .height(ui::Fill);
+  std::vector<View> base;
+  base.push_back(header_view(app));
+  if (!app.settings_problems.empty()) base.push_back(settings_banner(app));
+  if (app.pending_paste) base.push_back(paste_confirmation_bar(app));
+  if (app.notice) base.push_back(notice_bar(app));
+  View body = app.workspace_message
+                  ? View::container(label(*app.workspace_message, 13, slot(UiSlot::Red)))
+                        .width(ui::Fill)
+                        .height(ui::Fill)
+                        .center()
+                  : pane_grid_view(app);
+  base.push_back(View::container(std::move(body))
+                     .width(ui::Fill)
+                     .height(ui::Fill)
+                     .background(slot(UiSlot::Bg0)));
+  base.push_back(status_bar_view(app));
+
+  std::vector<View> layers;
+  layers.push_back(View::column(std::move(base)).width(ui::Fill).height(ui::Fill));
+  return View::stack(std::move(layers));
 }
 
 ui::Theme app_theme(const App&) {
-  return {ui_color(UiSlot::Bg0),   ui_color(UiSlot::Text),   ui_color(UiSlot::Accent),
-          ui_color(UiSlot::Green), ui_color(UiSlot::Yellow), ui_color(UiSlot::Red)};
+  return {slot(UiSlot::Bg0),   slot(UiSlot::Text),   slot(UiSlot::Accent),
+          slot(UiSlot::Green), slot(UiSlot::Yellow), slot(UiSlot::Red)};
 }
 
 }  // namespace brisklane::app

@@ -13,14 +13,27 @@
 
 #include "ui/fonts.hpp"
 #include "ui/geometry.hpp"
+#include "ui/layers.hpp"
 #include "ui/paint.hpp"
+#include "ui/text_input.hpp"
 
 namespace brisklane::ui {
 
 template <class M>
 class Element {
  public:
-  enum class Kind : std::uint8_t { Row, Column, Container, Text, Space, Button, Canvas };
+  enum class Kind : std::uint8_t {
+    Row,
+    Column,
+    Container,
+    Text,
+    Space,
+    Button,
+    Canvas,
+    Stack,
+    Layer,
+    TextInput,
+  };
 
   static Element row(std::vector<Element> children) {
     Element e(Kind::Row);
@@ -68,26 +81,74 @@ class Element {
   static Element button(std::string label, std::optional<M> on_press) {
     return button(text(std::move(label)), std::move(on_press));
   }
+  // Children on top of each other, each given the whole rectangle; later
+  // children draw above earlier ones.
+  static Element stack(std::vector<Element> children) {
+    Element e(Kind::Stack);
+    e.children_ = std::move(children);
+    e.width_ = Fill;
+    e.height_ = Fill;
+    return e;
+  }
+  // A window-sized layer above what was drawn before it: it takes all
+  // pointer input in its rectangle. A press that no widget inside takes
+  // sends `on_backdrop` (the layer's close message), when given.
+  static Element layer(std::string id, Element child, std::optional<M> on_backdrop) {
+    Element e(Kind::Layer);
+    e.children_.push_back(std::move(child));
+    e.id_ = std::move(id);
+    e.on_press_ = std::move(on_backdrop);
+    e.width_ = Fill;
+    e.height_ = Fill;
+    return e;
+  }
+  // A one-line text input bound to `value`: the state is the truth, and the
+  // input shows whatever the state holds when it is drawn.
+  using OnChange = std::function<M(std::string)>;
+  static Element text_input(std::string id, std::string value, std::string placeholder,
+                            OnChange on_change, std::optional<M> on_submit) {
+    Element e(Kind::TextInput);
+    e.id_ = std::move(id);
+    e.text_ = std::move(value);
+    e.placeholder_ = std::move(placeholder);
+    e.on_change_ = std::move(on_change);
+    e.on_press_ = std::move(on_submit);
+    e.width_ = Fill;
+    e.padding_ = Padding(6, 8);
+    return e;
+  }
 
   // Properties; each returns the element for chaining.
-  Element&& width(Length l) && { return width_ = l, std::move(*this); }
-  Element&& height(Length l) && { return height_ = l, std::move(*this); }
-  Element&& padding(Padding p) && { return padding_ = p, std::move(*this); }
-  Element&& spacing(float s) && { return spacing_ = s, std::move(*this); }
-  Element&& align_x(Align a) && { return align_x_ = a, std::move(*this); }
-  Element&& align_y(Align a) && { return align_y_ = a, std::move(*this); }
-  Element&& center() && { return align_x_ = align_y_ = Align::Center, std::move(*this); }
-  Element&& background(Color c) && { return background_ = c, std::move(*this); }
-  Element&& hover_background(Color c) && { return hover_background_ = c, std::move(*this); }
-  Element&& border(Color c, float width) && {
+  Element width(Length l) && { return width_ = l, std::move(*this); }
+  Element height(Length l) && { return height_ = l, std::move(*this); }
+  Element padding(Padding p) && { return padding_ = p, std::move(*this); }
+  Element spacing(float s) && { return spacing_ = s, std::move(*this); }
+  Element align_x(Align a) && { return align_x_ = a, std::move(*this); }
+  Element align_y(Align a) && { return align_y_ = a, std::move(*this); }
+  Element center() && { return align_x_ = align_y_ = Align::Center, std::move(*this); }
+  Element background(Color c) && { return background_ = c, std::move(*this); }
+  Element hover_background(Color c) && { return hover_background_ = c, std::move(*this); }
+  Element border(Color c, float width) && {
     return border_color_ = c, border_width_ = width, std::move(*this);
   }
-  Element&& radius(float r) && { return radius_ = r, std::move(*this); }
-  Element&& color(Color c) && { return color_ = c, std::move(*this); }
-  Element&& font(FontFace f) && { return font_ = f, std::move(*this); }
-  Element&& size(float s) && { return font_size_ = s, std::move(*this); }
+  Element radius(float r) && { return radius_ = r, std::move(*this); }
+  Element color(Color c) && { return color_ = c, std::move(*this); }
+  Element font(FontFace f) && { return font_ = f, std::move(*this); }
+  Element size(float s) && { return font_size_ = s, std::move(*this); }
   // A stable widget id (for focus and scroll operations); else the position.
-  Element&& id(std::string s) && { return id_ = std::move(s), std::move(*this); }
+  Element id(std::string s) && { return id_ = std::move(s), std::move(*this); }
+  // Sent while the pointer moves over the element; rows changing under a
+  // still pointer send nothing.
+  Element on_hover(M m) && { return on_hover_ = std::move(m), std::move(*this); }
+  // Presses inside go nowhere else (a dialog card over its backdrop).
+  Element opaque() && { return opaque_ = true, std::move(*this); }
+  // A soft drop shadow, approximated with layered rounded rectangles.
+  Element shadow(Color c, float dx, float dy, float blur) && {
+    return shadow_ = Shadow{c, dx, dy, blur}, std::move(*this);
+  }
+  // Text input look: border colour when focused.
+  Element focus_border(Color c) && { return focus_border_ = c, std::move(*this); }
+  Element placeholder_color(Color c) && { return placeholder_color_ = c, std::move(*this); }
 
   Kind kind() const { return kind_; }
   Length width() const { return width_; }
@@ -95,6 +156,7 @@ class Element {
   const std::vector<Element>& children() const { return children_; }
   const std::string& text() const { return text_; }
   const std::optional<M>& on_press() const { return on_press_; }
+  const std::string& element_id() const { return id_; }
 
   // Where each element of a tree went.
   struct Layout {
@@ -129,6 +191,32 @@ class Element {
           paint::pop_clip();
         }
         return;
+      case Kind::Stack:
+        for (std::size_t i = 0; i < children_.size() && i < l.children.size(); ++i) {
+          paint::push_id(static_cast<int>(i));
+          children_[i].draw(l.children[i], emitted, color_.value_or(inherited_text));
+          paint::pop_id();
+        }
+        return;
+      case Kind::Layer: {
+        layers::begin_layer(id_, r);
+        if (!children_.empty() && !l.children.empty())
+          children_.front().draw(l.children.front(), emitted, color_.value_or(inherited_text));
+        // Last, so that every widget inside takes its press first.
+        if (layers::backdrop(r) && on_press_) emitted.push_back(*on_press_);
+        layers::end_layer();
+        return;
+      }
+      case Kind::TextInput: {
+        const auto res =
+            draw_text_input(id_, r, text_, placeholder_, font_, font_size_, padding_,
+                            {background_.value_or(Color{0, 0, 0, 0}), border_color_,
+                             focus_border_.value_or(border_color_), color_.value_or(inherited_text),
+                             placeholder_color_.value_or(inherited_text), radius_, border_width_});
+        if (res.changed && on_change_) emitted.push_back(on_change_(res.text));
+        if (res.submitted && on_press_) emitted.push_back(*on_press_);
+        return;
+      }
       case Kind::Button: {
         paint::push_id(id_.empty() ? std::string_view("button") : std::string_view(id_));
         const auto in = paint::button("area", r);
@@ -138,9 +226,12 @@ class Element {
         paint::fill(r, bg, radius_);
         paint::stroke(r, border_color_, radius_, border_width_);
         if (in.clicked && on_press_) emitted.push_back(*on_press_);
+        if (in.hovered && on_hover_ && layers::pointer_moved()) emitted.push_back(*on_hover_);
         break;
       }
       default:
+        if (shadow_)
+          layers::shadow(r, shadow_->color, shadow_->dx, shadow_->dy, shadow_->blur, radius_);
         if (background_) paint::fill(r, *background_, radius_);
         paint::stroke(r, border_color_, radius_, border_width_);
         break;
@@ -154,6 +245,10 @@ class Element {
       paint::pop_id();
     }
     if (clip) paint::pop_clip();
+    if (opaque_ && layers::block_pointer(r) && on_hover_ && layers::pointer_moved())
+      emitted.push_back(*on_hover_);
+    if (!opaque_ && kind_ != Kind::Button && on_hover_ && layers::hovered_moved(r))
+      emitted.push_back(*on_hover_);
   }
 
  private:
@@ -170,6 +265,16 @@ class Element {
         break;
       case Kind::Space:
       case Kind::Canvas:
+        break;
+      case Kind::TextInput:
+        content = {0, measure(font_, font_size_, "Ag").height};
+        break;
+      case Kind::Stack:
+      case Kind::Layer:
+        for (const auto& c : children_) {
+          const Size s = c.outer_natural(measure);
+          content = {std::max(content.width, s.width), std::max(content.height, s.height)};
+        }
         break;
       case Kind::Row:
       case Kind::Column: {
@@ -243,6 +348,14 @@ class Element {
       case Kind::Text:
       case Kind::Space:
       case Kind::Canvas:
+      case Kind::TextInput:
+        break;
+      case Kind::Stack:
+      case Kind::Layer:
+        for (const Element& c : children_) {
+          const Size s = c.resolve({inner.width, inner.height}, measure);
+          out.children.push_back(c.place({inner.x, inner.y, s.width, s.height}, measure));
+        }
         break;
       case Kind::Container:
       case Kind::Button:
@@ -323,6 +436,17 @@ class Element {
   std::string text_;
   std::string id_;
   std::optional<M> on_press_;
+  std::optional<M> on_hover_;
+  bool opaque_ = false;
+  struct Shadow {
+    Color color;
+    float dx, dy, blur;
+  };
+  std::optional<Shadow> shadow_;
+  std::optional<Color> focus_border_;
+  std::optional<Color> placeholder_color_;
+  std::string placeholder_;
+  OnChange on_change_;
   Painter painter_;
   std::vector<Element> children_;
 };

@@ -25,7 +25,16 @@ void WidgetOps::snap_to(std::string id, float x, float y) {
   snaps_.push_back({std::move(id), x, y});
 }
 
+namespace {
+thread_local WidgetOps* current_ops = nullptr;
+}
+
+WidgetOps* WidgetOps::current() {
+  return current_ops;
+}
+
 void WidgetOps::begin_frame() {
+  current_ops = this;
   if (!order_.empty()) last_order_ = std::move(order_);
   order_.clear();
   focus_taken_ = false;

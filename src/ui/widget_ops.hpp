@@ -21,8 +21,10 @@ class WidgetOps {
   void snap_to(std::string id, float x, float y);
 
   // Called by the runtime at the start of each frame: resolves focus moves
-  // against the last frame's order.
+  // against the last frame's order. Also makes this the set that widgets
+  // drawn in the frame report to (`current()`).
   void begin_frame();
+  static WidgetOps* current();
 
   // What a widget drawn in this frame must do. A focusable widget reports
   // whether it holds the focus, which keeps the order and the focus current.

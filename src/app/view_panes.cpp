@@ -1,0 +1,114 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/view_parts.hpp"
+#include "ui/layers.hpp"
+
+namespace brisklane::app {
+namespace {
+
+PaneCanvasBuilder& canvas_builder() {
+  static PaneCanvasBuilder builder;
+  return builder;
+}
+
+struct GridContext {
+  const App& app;
+  const Tab& tab;
+  bool several = false;
+};
+
+View state_banner(const App& app, const TerminalPane& pane) {
+  std::string text;
+  UiSlot colour = UiSlot::Yellow;
+  const auto& st = pane.state.state;
+  if (const auto* e = std::get_if<PaneState::Exited>(&st)) {
+    text = "Process exited";
+    if (e->has_code) text += " with code " + std::to_string(e->code);
+    text += " — Enter: restart";
+    if (const auto chord = shortcut_label(app.key_map, Command(CommandKind::ClosePane)))
+      text += " · " + *chord + ": close";
+  } else if (const auto* f = std::get_if<PaneState::StartFailed>(&st)) {
+    text = "Could not start " + pane.profile.name + ": " + f->message;
+    colour = UiSlot::Red;
+  }
+  return styled(View::container(label(std::move(text), 12, slot(colour)))
+                    .width(ui::Fill)
+                    .padding(ui::Padding(6, 12)),
+                pane_banner_style());
+}
+
+View cell(const GridContext& g, std::uint64_t pane_id) {
+  const App& app = g.app;
+  const bool is_focus = g.tab.focused == pane_id && g.tab.panes.contains(pane_id);
+  View content = View::space(ui::Fill, ui::Fill);
+  const auto it = app.terminals.find(pane_id);
+  if (it != app.terminals.end()) {
+    const bool has_focus =
+        is_focus && !(app.side_panel == SidePanel::Explorer && app.explorer_focused);
+    if (auto& build = canvas_builder())
+      if (auto canvas = build(app, it->second, has_focus)) content = std::move(*canvas);
+    if (!std::holds_alternative<PaneState::Active>(it->second.state.state))
+      content = View::column({std::move(content), state_banner(app, it->second)})
+                    .width(ui::Fill)
+                    .height(ui::Fill);
+  }
+  View framed = View::container(std::move(content))
+                    .width(ui::Fill)
+                    .height(ui::Fill)
+                    .padding(g.several ? 1.0f : 0.0f);
+  if (g.several)
+    framed = std::move(framed).border(slot(is_focus ? UiSlot::Accent : UiSlot::Border), 1);
+  // A press anywhere in the cell focuses the pane, without taking the press
+  // from the terminal inside.
+  return View::stack(
+      {std::move(framed),
+       View::canvas(ui::Fill, ui::Fill, [pane_id](const ui::Rect& r, std::vector<Message>& out) {
+         if (ui::layers::pressed_in(r)) out.push_back(Message{msg::FocusPane{pane_id}});
+       })});
+}
+
+View node_view(const GridContext& g, std::uint64_t node_id, int depth) {
+  const PaneGrid::Node* node = g.tab.panes.node(node_id);
+  if (!node || depth > 64) return View::space(ui::Fill, ui::Fill);
+  if (const auto* leaf = std::get_if<PaneGrid::Leaf>(node)) return cell(g, leaf->pane);
+  const auto& split = std::get<PaneGrid::Split>(*node);
+  // Ratios as portions of 1000; the 2-pixel gap between the two cells is
+  // the split's grab line.
+  const float r = std::clamp(split.ratio, 0.0f, 1.0f);
+  const int a = std::max(1, static_cast<int>(r * 1000.0f + 0.5f));
+  const int b = std::max(1, 1000 - a);
+  View first = node_view(g, split.first, depth + 1);
+  View second = node_view(g, split.second, depth + 1);
+  if (split.axis == SplitAxis::SideBySide)
+    return View::row(
+               {View::container(std::move(first)).width(ui::FillPortion(a)).height(ui::Fill),
+                View::container(std::move(second)).width(ui::FillPortion(b)).height(ui::Fill)})
+        .spacing(2)
+        .width(ui::Fill)
+        .height(ui::Fill);
+  return View::column(
+             {View::container(std::move(first)).height(ui::FillPortion(a)).width(ui::Fill),
+              View::container(std::move(second)).height(ui::FillPortion(b)).width(ui::Fill)})
+      .spacing(2)
+      .width(ui::Fill)
+      .height(ui::Fill);
+}
+
+}  // namespace
+
+void set_pane_canvas_builder(PaneCanvasBuilder builder) {
+  canvas_builder() = std::move(builder);
+}
+
+View pane_grid_view(const App& app) {
+  const Tab* tab = active_tab(app);
+  if (!tab || !tab->panes.root()) return View::space(ui::Fill, ui::Fill);
+  GridContext g{app, *tab, tab->panes.panes().size() >= 2};
+  if (const auto zoomed = tab->panes.maximized(); zoomed && tab->panes.contains(*zoomed))
+    return cell(g, *zoomed);
+  return node_view(g, *tab->panes.root(), 0);
+}
+
+}  // namespace brisklane::app

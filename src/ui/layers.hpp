@@ -1,0 +1,36 @@
+#pragma once
+// Pointer routing between stacked layers. The base of the window is the one
+// host window; every overlay layer is a full-window child of it, drawn after
+// the base, so the topmost layer under the pointer is the one the toolkit
+// hovers and a layer takes every press inside its rectangle.
+
+#include <string_view>
+
+#include "ui/geometry.hpp"
+
+namespace brisklane::ui::layers {
+
+void begin_layer(std::string_view id, const Rect& r);
+void end_layer();
+
+// The press area under everything of the current layer; call it after the
+// layer's widgets. True when a press landed on no widget of the layer.
+bool backdrop(const Rect& r);
+
+// Takes presses in `r` that no widget drawn before it took, so they do not
+// reach a backdrop drawn after it. True while the pointer is over it.
+bool block_pointer(const Rect& r);
+
+// The left button went down inside `r` in this frame, in the current layer
+// (not under a layer above it). Takes nothing from other widgets.
+bool pressed_in(const Rect& r);
+
+// Whether the pointer moved since the last frame.
+bool pointer_moved();
+// The pointer is over `r` in the current layer and moved this frame.
+bool hovered_moved(const Rect& r);
+
+// A soft shadow under a rounded rectangle, as rings of falling alpha.
+void shadow(const Rect& r, Color c, float dx, float dy, float blur, float radius);
+
+}  // namespace brisklane::ui::layers

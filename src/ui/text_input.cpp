@@ -1,0 +1,142 @@
+#include "ui/text_input.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "ui/paint.hpp"
+#include "ui/widget_ops.hpp"
+
+namespace brisklane::ui {
+namespace {
+
+// The value each input was last drawn with, by toolkit id: a value that
+// differs from it was changed by the application, not typed.
+struct Remembered {
+  std::string value;
+  bool refocused = false;  // focus given back after Enter: no select-all
+};
+thread_local std::unordered_map<ImGuiID, Remembered> remembered;
+
+struct CallbackData {
+  std::string* buffer;
+  const std::string* replace;  // set: the application changed the text
+  bool select_all;
+  bool caret_to_end;
+};
+
+int callback(ImGuiInputTextCallbackData* data) {
+  auto* d = static_cast<CallbackData*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    d->buffer->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = d->buffer->data();
+    return 0;
+  }
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
+    if (d->replace &&
+        std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)) != *d->replace) {
+      data->DeleteChars(0, data->BufTextLen);
+      data->InsertChars(0, d->replace->data(), d->replace->data() + d->replace->size());
+      d->replace = nullptr;
+    }
+    if (d->caret_to_end) {
+      data->SelectionStart = data->SelectionEnd = data->CursorPos = data->BufTextLen;
+      d->caret_to_end = false;
+    }
+    if (d->select_all) {
+      data->SelectionStart = 0;
+      data->SelectionEnd = data->BufTextLen;
+      data->CursorPos = data->BufTextLen;
+      d->select_all = false;
+    }
+  }
+  return 0;
+}
+
+ImFont* face_font(FontFace face) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  const int i = static_cast<int>(face);
+  return i < atlas->Fonts.Size ? atlas->Fonts[i] : ImGui::GetFont();
+}
+
+}  // namespace
+
+TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::string& value,
+                                const std::string& placeholder, FontFace face, float size,
+                                Padding padding, const TextInputLook& look) {
+  TextInputResult out;
+  if (r.width <= 0 || r.height <= 0) return out;
+  ImGui::PushID(id.data(), id.data() + id.size());
+  const ImGuiID gid = ImGui::GetID("##input");
+  const bool was_active = ImGui::GetActiveID() == gid;
+
+  WidgetOps* ops = WidgetOps::current();
+  WidgetOps::Pending pending;
+  if (ops) pending = ops->visit(id, true, was_active);
+  if (pending.take_focus && !was_active) ImGui::SetKeyboardFocusHere(0);
+
+  auto& mem = remembered[gid];
+  const bool app_changed = mem.value != value;
+  mem.value = value;
+
+  std::string buffer = value;
+  buffer.reserve(value.size() + 64);
+  CallbackData cd{&buffer, (was_active && app_changed) ? &value : nullptr, pending.select_all,
+                  false};
+  if (mem.refocused && !was_active) {
+    // The focus comes back this frame; keep the caret where typing goes on.
+  } else if (mem.refocused && was_active) {
+    cd.caret_to_end = true;
+    mem.refocused = false;
+  }
+
+  paint::fill(r, look.background, look.radius);
+  paint::stroke(r, was_active ? look.focused_border : look.border, look.radius, look.border_width);
+
+  ImFont* font = face_font(face);
+  ImGui::PushFont(font);
+  ImGui::SetWindowFontScale(size / std::max(1.0f, font->FontSize));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(look.text.r, look.text.g, look.text.b, look.text.a));
+  const float inner_w = std::max(1.0f, r.width - padding.left - padding.right);
+  const float line_h = size * 1.25f;
+  ImGui::SetCursorScreenPos({r.x + padding.left, r.y + std::max(0.0f, (r.height - line_h) / 2)});
+  ImGui::SetNextItemWidth(inner_w);
+  const bool edited = ImGui::InputText(
+      "##input", buffer.data(), buffer.capacity() + 1,
+      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, callback, &cd);
+  const bool now_active = ImGui::IsItemActive();
+  ImGui::PopStyleColor(4);
+  ImGui::PopStyleVar(2);
+  ImGui::SetWindowFontScale(1.0f);
+  ImGui::PopFont();
+
+  buffer.resize(std::strlen(buffer.c_str()));
+  if (edited && buffer != value) {
+    out.changed = true;
+    out.text = buffer;
+  }
+  // Enter ends the toolkit's edit; the input keeps the focus all the same.
+  if (was_active && !now_active &&
+      (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))) {
+    out.submitted = true;
+    ImGui::SetKeyboardFocusHere(-1);
+    remembered[gid].refocused = true;
+  }
+  if (buffer.empty() && !placeholder.empty())
+    paint::text(r.x + padding.left, r.y + std::max(0.0f, (r.height - line_h) / 2), face, size,
+                look.placeholder, placeholder);
+  ImGui::PopID();
+  return out;
+}
+
+}  // namespace brisklane::ui

@@ -1,0 +1,68 @@
+#include "app/view_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace brisklane::app {
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(ViewText, TitlesShortenAtTwentyEightCharacters) {
+  EXPECT_EQ(shorten_title(repeat("a", 28)), repeat("a", 28));
+  EXPECT_EQ(shorten_title(repeat("a", 29)), repeat("a", 27) + "…");
+  // Characters, not bytes: 29 two-byte letters keep 27 whole letters.
+  EXPECT_EQ(shorten_title(repeat("é", 28)), repeat("é", 28));
+  EXPECT_EQ(shorten_title(repeat("é", 29)), repeat("é", 27) + "…");
+  EXPECT_EQ(shorten_title(repeat("日", 40)), repeat("日", 27) + "…");
+}
+
+TEST(ViewText, FolderUnderHomeByComponent) {
+  const std::filesystem::path home = "/home/user";
+  struct Case {
+    const char* folder;
+    std::string shown;
+  } cases[] = {
+      {"/home/user", "~"},
+      {"/home/user/", "~"},
+      {"/home/user/src/app", "~/src/app"},
+      {"/home/user2", "/home/user2"},  // a sibling, not below home
+      {"/tmp", "/tmp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(folder_text(c.folder, home), c.shown) << c.folder;
+  EXPECT_EQ(folder_text("/home/user/x", std::nullopt), "/home/user/x");
+  EXPECT_EQ(folder_text("/home/user/x", std::filesystem::path()), "/home/user/x");
+}
+
+TEST(ViewText, FolderTextKeepsTheLastFortySevenCharacters) {
+  const std::string exact = "/" + repeat("d", 47);  // 48 characters
+  EXPECT_EQ(folder_text(exact, std::nullopt), exact);
+  const std::string longer = "/" + repeat("d", 47) + "é";  // 49 characters
+  EXPECT_EQ(folder_text(longer, std::nullopt), "…" + repeat("d", 46) + "é");
+}
+
+TEST(ViewText, PasteLinesCountEveryKindOfLineBreak) {
+  struct Case {
+    const char* text;
+    std::size_t lines;
+  } cases[] = {
+      {"a", 1},        {"a\nb\n\n", 2}, {"a\r\nb", 2}, {"a\rb\rc", 3},
+      {"\r\n\n\r", 0}, {"", 0},         {"a\n\nb", 3}, {"a\r\n\r\nb\r\n", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paste_line_count(c.text), c.lines) << c.text;
+}
+
+TEST(ViewText, MenuTitleWidths) {
+  EXPECT_FLOAT_EQ(menu_title_width("File"), 52);
+  EXPECT_FLOAT_EQ(menu_title_width("Terminal"), 82);
+  EXPECT_FLOAT_EQ(menu_title_width("AI"), 37);
+  EXPECT_FLOAT_EQ(menu_title_width("Git"), 44.5f);
+}
+
+}  // namespace
+}  // namespace brisklane::app

@@ -1,0 +1,97 @@
+#include "ui/layers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ui/element.hpp"
+#include "ui/headless.hpp"
+
+namespace brisklane::ui {
+namespace {
+
+using Msg = std::variant<int, std::string>;
+using E = Element<Msg>;
+
+// A base with a big button, and optionally a dimmed layer with a centred
+// 200 × 100 card that holds one button.
+E scene(bool overlay, bool opaque_card = true) {
+  std::vector<E> layers;
+  layers.push_back(E::button(E::space(Fill, Fill), Msg{1}).width(Fill).height(Fill).id("base"));
+  if (overlay) {
+    E card = E::container(E::button("ok", Msg{std::string("ok")}).id("ok"))
+                 .width(Fixed(200))
+                 .height(Fixed(100))
+                 .center()
+                 .background(Color::rgb(0x202020));
+    if (opaque_card) card = std::move(card).opaque();
+    layers.push_back(E::layer("dialog",
+                              E::container(std::move(card))
+                                  .width(Fill)
+                                  .height(Fill)
+                                  .center()
+                                  .background(Color{0, 0, 0, 0.35f}),
+                              Msg{std::string("close")}));
+  }
+  return E::stack(std::move(layers));
+}
+
+TEST(Layers, TopLayerTakesTheClickAndTheBackdropBlocksTheBase) {
+  Headless h({800, 600});
+  EXPECT_EQ(h.click(scene(false), 50, 50), (std::vector<Msg>{1}));
+  // Outside the card: the backdrop's close message, never the base button.
+  EXPECT_EQ(h.click(scene(true), 50, 50), (std::vector<Msg>{std::string("close")}));
+  // On the card's button: the button only.
+  EXPECT_EQ(h.click(scene(true), 400, 300), (std::vector<Msg>{std::string("ok")}));
+  // Inside the card beside the button: nothing at all.
+  EXPECT_TRUE(h.click(scene(true), 310, 260).empty());
+  // Without blocking, a press inside the card reaches the backdrop.
+  EXPECT_EQ(h.click(scene(true, false), 310, 260), (std::vector<Msg>{std::string("close")}));
+}
+
+TEST(Layers, TwoLayersOnlyTheUpperOneCloses) {
+  Headless h({800, 600});
+  const E two = E::stack({E::button(E::space(Fill, Fill), Msg{1}).width(Fill).height(Fill),
+                          E::layer("a", E::space(Fill, Fill), Msg{std::string("a")}),
+                          E::layer("b", E::space(Fill, Fill), Msg{std::string("b")})});
+  EXPECT_EQ(h.click(two, 10, 10), (std::vector<Msg>{std::string("b")}));
+}
+
+TEST(Layers, HoverMessagesOnlyWhenThePointerMoves) {
+  Headless h({400, 300});
+  auto rows = [](int first) {
+    std::vector<E> r;
+    for (int i = 0; i < 3; ++i)
+      r.push_back(E::button("row", Msg{100 + first + i})
+                      .on_hover(Msg{first + i})
+                      .width(Fill)
+                      .height(Fixed(20))
+                      .id("row" + std::to_string(i)));
+    return E::column(std::move(r)).width(Fill);
+  };
+  h.mouse_move(10, 25);  // over the second row
+  h.frame(rows(0));
+  EXPECT_EQ(h.frame(rows(0)), std::vector<Msg>{});  // still pointer
+  // The rows change under a still pointer: nothing.
+  EXPECT_EQ(h.frame(rows(10)), std::vector<Msg>{});
+  h.mouse_move(12, 26);
+  EXPECT_EQ(h.frame(rows(10)), (std::vector<Msg>{11}));
+}
+
+TEST(Layers, NarrowWindowsClampAtZero) {
+  Headless h({480, 300});
+  E root = E::row({E::space(Fixed(400), Fill), E::space(Fixed(300), Fill), E::space(Fill, Fill)})
+               .width(Fill)
+               .height(Fill);
+  E::Layout l;
+  h.frame(root, &l);
+  for (const auto& c : l.children) {
+    EXPECT_GE(c.rect.width, 0);
+    EXPECT_LE(c.rect.x + c.rect.width, 480.0f + 0.01f);
+  }
+}
+
+}  // namespace
+}  // namespace brisklane::ui
