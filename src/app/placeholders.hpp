@@ -26,49 +26,13 @@ using terminal::SshHost;
 // Placeholder until the agent subsystem lands.
 enum class AgentKind : std::uint8_t { Claude = 0, Codex = 1, None = 2 };
 
-// Placeholder until the terminal pane widget's actions land.
-struct PaneAction {
-  struct Resize {
-    std::uint16_t cols = 0;
-    std::uint16_t rows = 0;
-  };
-  struct Scroll {
-    std::int32_t lines = 0;
-  };
-  std::variant<Resize, Scroll> action;
-};
+}  // namespace brisklane::app
 
-// Placeholder until the terminal subsystem's pane states land.
-struct PaneState {
-  struct Active {};
-  struct Exited {
-    bool has_code = false;
-    std::int32_t code = 0;
-  };
-  struct StartFailed {
-    std::string message;
-  };
-  std::variant<Active, Exited, StartFailed> state;
-};
+// The pane record, its state and the widget's actions; after `AgentKind`,
+// which the pane record uses.
+#include "app/terminal_pane.hpp"  // IWYU pragma: export
 
-// Placeholder until the terminal subsystem's pane record lands: the least a
-// pane needs before sessions exist (identity, shell, folders, title).
-struct TerminalPane {
-  std::uint64_t id = 0;
-  ShellProfile profile;
-  std::optional<std::filesystem::path> start_folder;
-  std::optional<std::string> title;
-  std::optional<std::filesystem::path> reported_folder;
-  PaneState state;
-  std::uint64_t scrollback = 0;
-  bool shell_integration = true;
-  bool bell = false;
-  bool needs_refresh = false;
-  bool awaiting_first_size = true;
-  std::uint16_t cols = 0;
-  std::uint16_t rows = 0;
-  AgentKind agent = AgentKind::None;
-};
+namespace brisklane::app {
 
 // Placeholder until the toolkit's multi-line text editor lands.
 struct TextEditorAction {

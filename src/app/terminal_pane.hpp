@@ -86,6 +86,7 @@ struct PaneAction {
   };
   using Value = std::variant<Resize, Scroll, SelectStart, SelectUpdate, SelectEnd, MouseReport,
                              Paste, OpenUrl, OpenFileLink>;
+  PaneAction() : action(std::in_place_type<Resize>, Resize{0, 0}) {}
   template <class T>
   PaneAction(T a) : action(std::in_place_type<T>, std::move(a)) {}  // NOLINT: implicit by design
   Value action;
@@ -132,8 +133,9 @@ struct TerminalPane {
   bool shell_integration = true;
   // Drawing caches; both are emptied whenever a new snapshot is stored. The
   // widget draws through the first.
-  ui::CanvasCache cache;
-  ui::CanvasCache preview_cache;
+  // Mutable: the view reads the pane as const but fills its drawing cache.
+  mutable ui::CanvasCache cache;
+  mutable ui::CanvasCache preview_cache;
   std::uint64_t id = 0;
   std::optional<RetainedSession> retained;
   std::uint64_t generation = 0;
@@ -217,3 +219,9 @@ struct PaintScratch {
 ui::PaintGrid paint_grid(const terminal::TerminalSnapshot& snapshot, PaintScratch& scratch);
 
 }  // namespace brisklane::app::panes
+
+namespace brisklane::app {
+using panes::PaneAction;
+using panes::PaneState;
+using panes::TerminalPane;
+}  // namespace brisklane::app

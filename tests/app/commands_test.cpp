@@ -244,7 +244,7 @@ App workspace(const std::vector<std::vector<std::uint64_t>>& tabs) {
       pane.profile.name = "bash";
       pane.profile.program = "/bin/bash";
       pane.start_folder = "/home/u/proj" + std::to_string(id);
-      app.terminals[id] = pane;
+      app.terminals[id] = std::move(pane);
     }
   }
   return app;

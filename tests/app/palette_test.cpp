@@ -184,7 +184,7 @@ App app_with_tabs() {
     pane.id = id;
     pane.profile = ShellProfile{"bash", "/bin/bash", {}, ProgramKind::Other};
     pane.title = id == 1 ? "vim notes.txt" : "make test";
-    app.terminals[id] = pane;
+    app.terminals[id] = std::move(pane);
   }
   return app;
 }
