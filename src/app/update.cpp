@@ -11,7 +11,9 @@
 
 #include "app/apply_settings.hpp"
 #include "app/menus.hpp"
+#include "app/insert_text.hpp"
 #include "app/palette.hpp"
+#include "app/run_command.hpp"
 #include "app/session_store.hpp"
 #include "app/subscriptions.hpp"
 #include "fs/path_equal.hpp"
@@ -70,8 +72,9 @@ struct Dispatcher {
     app.file_hover = false;
     return Task::none();
   }
-  Task operator()(msg::FileDropped&) {
+  Task operator()(msg::FileDropped& m) {
     app.file_hover = false;
+    insert_quoted_path(app, m.path);
     return Task::none();
   }
 
@@ -279,13 +282,13 @@ struct Dispatcher {
   Task operator()(msg::Session&) { return Task::none(); }
   Task operator()(msg::Pane&) { return Task::none(); }
   Task operator()(msg::KeyEvent&) { return Task::none(); }
-  Task operator()(msg::CommandChosen&) { return Task::none(); }
-  Task operator()(msg::SelectTab&) { return Task::none(); }
-  Task operator()(msg::ClipboardRead&) { return Task::none(); }
-  Task operator()(msg::PasteConfirmed&) { return Task::none(); }
-  Task operator()(msg::RunCommand&) { return Task::none(); }
-  Task operator()(msg::PaletteSubmit&) { return Task::none(); }
-  Task operator()(msg::MenuItemClick&) { return Task::none(); }
+  Task operator()(msg::CommandChosen& m) { return run_command(app, m.command); }
+  Task operator()(msg::SelectTab& m) { return run_command(app, Command::select_tab(m.index)); }
+  Task operator()(msg::ClipboardRead& m) { return handle_clipboard_read(app, std::move(m.text)); }
+  Task operator()(msg::PasteConfirmed&) { return handle_paste_confirmed(app); }
+  Task operator()(msg::RunCommand& m) { return run_command(app, m.command); }
+  Task operator()(msg::PaletteSubmit& m) { return handle_palette_submit(app, m.row); }
+  Task operator()(msg::MenuItemClick& m) { return handle_menu_item_click(app, m.item); }
   Task operator()(msg::FileLinkResolved&) { return Task::none(); }
   Task operator()(msg::ExplorerListed&) { return Task::none(); }
   Task operator()(msg::ExplorerPollTick&) { return Task::none(); }
@@ -295,7 +298,10 @@ struct Dispatcher {
   Task operator()(msg::ExplorerSelect&) { return Task::none(); }
   Task operator()(msg::ExplorerToggle&) { return Task::none(); }
   Task operator()(msg::ExplorerActivate&) { return Task::none(); }
-  Task operator()(msg::InsertPath&) { return Task::none(); }
+  Task operator()(msg::InsertPath& m) {
+    insert_path_into_terminal(app, m.path);
+    return Task::none();
+  }
   Task operator()(msg::PromptLibraryLoaded&) { return Task::none(); }
   Task operator()(msg::StudioSelectTemplate&) { return Task::none(); }
   Task operator()(msg::StudioVariableEdit&) { return Task::none(); }
