@@ -32,6 +32,15 @@ std::deque<CommandRecord> records(TerminalSession& s) {
   return s.shared->state.commands;
 }
 
+// The prompt's mark arrives before bash draws the prompt and puts the line
+// editor in charge; text typed in between is echoed by the tty ahead of the
+// prompt. Wait until the prompt itself is on the screen.
+bool prompt_drawn(TerminalSession& s) {
+  std::string text = grid_text(s);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text.ends_with("$");
+}
+
 // Types a command line and waits until the shell shows its next prompt.
 bool run_command(TerminalSession& s, const std::string& line) {
   const std::size_t before = records(s).size();
@@ -39,7 +48,7 @@ bool run_command(TerminalSession& s, const std::string& line) {
   return wait_until([&] {
     auto r = records(s);
     return r.size() > before && r.back().state == CommandState::AtPrompt &&
-           r.back().prompt_number.has_value();
+           r.back().prompt_number.has_value() && prompt_drawn(s);
   });
 }
 
@@ -49,8 +58,9 @@ class BashSession : public ::testing::Test {
     auto started = spawn_session(bash_options(), log.sender());
     ASSERT_TRUE(started.ok()) << started.error().text();
     session = std::move(started).value();
-    ASSERT_TRUE(wait_until([&] { return waiting_at_prompt(session) && has_prompt_marks(session); }))
-        << grid_text(session);
+    ASSERT_TRUE(wait_until([&] {
+      return waiting_at_prompt(session) && has_prompt_marks(session) && prompt_drawn(session);
+    })) << grid_text(session);
   }
 
   EventLog log;
