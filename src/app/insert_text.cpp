@@ -46,8 +46,7 @@ std::optional<std::uint64_t> first_agent_in(const App& app, const Tab& tab) {
 }  // namespace
 
 terminal::TerminalSession* pane_session(App& app, std::uint64_t pane_id) {
-  if (auto pane = app.terminals.find(pane_id);
-      pane != app.terminals.end() && pane->second.session)
+  if (auto pane = app.terminals.find(pane_id); pane != app.terminals.end() && pane->second.session)
     return &*pane->second.session;
   auto it = app.sessions.find(pane_id);
   return it == app.sessions.end() ? nullptr : it->second.get();
