@@ -6,6 +6,7 @@
 // with trailing blanks trimmed and a wide character once.
 
 #include <fmt/format.h>
+#include "vt/utf8.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -22,33 +23,15 @@ using brisklane::vt::Color;
 using brisklane::vt::Row;
 using brisklane::vt::UnderlineStyle;
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (c >> 18)));
-    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
-
 std::string row_text(const Row& row) {
   std::string s;
   for (int c = 0; c < row.size(); ++c) {
     const Cell& cell = row[c];
     if (cell.wide_spacer()) continue;
-    append_utf8(s, cell.ch() ? cell.ch() : U' ');
+    brisklane::vt::append_utf8(s, cell.ch() ? cell.ch() : U' ');
     if (cell.has_extra())
       if (const auto* e = row.extra(c))
-        for (char32_t z : e->combining) append_utf8(s, z);
+        for (char32_t z : e->combining) brisklane::vt::append_utf8(s, z);
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;

@@ -110,7 +110,7 @@ class Reference {
           s.push_back(' ');  // a wide character cut in half: blank (see the header)
         } else {
           for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k)
-            test::append_utf8(s, cell.chars[k]);
+            vt::append_utf8(s, cell.chars[k]);
         }
         if (cell.width == 2) {
           // A narrow character over the first half of a wide one keeps
