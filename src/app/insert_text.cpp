@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/command_helpers.hpp"
+#include "app/pane_events.hpp"
 #include "app/pending_actions.hpp"
 #include "fs/path_equal.hpp"
 #include "fs/utf8.hpp"

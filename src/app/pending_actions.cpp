@@ -2,18 +2,6 @@
 
 namespace brisklane::app {
 
-void refresh_pane_by_id(App& app, std::uint64_t pane_id) {
-  auto it = app.terminals.find(pane_id);
-  if (it != app.terminals.end()) it->second.needs_refresh = false;
-}
-Task restart_pane_by_id(App&, std::uint64_t) {
-  return Task::none();
-}
-
-Task request_close(App&, CloseTarget, std::vector<std::uint64_t>) {
-  return Task::none();
-}
-
 Task open_ssh_tab(App&, std::size_t) {
   return Task::none();
 }

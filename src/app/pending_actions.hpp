@@ -1,7 +1,6 @@
 #pragma once
 // Actions of subsystems that are not here yet: git, Docker, agents, the
-// viewer, the compare page, Mission Control, the explorer tree, close
-// confirmation and the pane glue. Each leaves the state as it is and starts
+// viewer, the compare page, Mission Control and the explorer tree. Each leaves the state as it is and starts
 // nothing until its subsystem replaces it; the dispatcher already routes
 // every command to its final entry point.
 
@@ -15,13 +14,6 @@
 #include "app/message.hpp"
 
 namespace brisklane::app {
-
-// Pane glue.
-void refresh_pane_by_id(App& app, std::uint64_t pane_id);
-Task restart_pane_by_id(App& app, std::uint64_t pane_id);
-
-// Close requests.
-Task request_close(App& app, CloseTarget target, std::vector<std::uint64_t> panes);
 
 // Tabs of other kinds.
 Task open_ssh_tab(App& app, std::size_t host_index);

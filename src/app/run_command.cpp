@@ -8,11 +8,13 @@
 
 #include "app/apply_settings.hpp"
 #include "app/boot.hpp"
+#include "app/close.hpp"
 #include "app/command_helpers.hpp"
 #include "app/commands.hpp"
 #include "app/insert_text.hpp"
 #include "app/menus.hpp"
 #include "app/palette.hpp"
+#include "app/pane_events.hpp"
 #include "app/pending_actions.hpp"
 #include "fs/utf8.hpp"
 #include "settings/settings.hpp"
@@ -65,7 +67,7 @@ std::optional<FocusedSession> focused_session(App& app) {
 Task close_tab_panes(App& app, std::size_t index) {
   std::vector<std::uint64_t> panes;
   if (index < app.tabs.size()) panes = app.tabs[index].panes.panes();
-  return request_close(app, CloseTarget{CloseTarget::Tab{index}}, std::move(panes));
+  return request_close(app, CloseTarget{CloseTarget::Tab{std::move(panes)}});
 }
 
 void split_pane(App& app, SplitAxis axis) {
@@ -107,16 +109,6 @@ std::int32_t page_of(const App& app) {
   return std::max<std::int32_t>(1, rows - 1);
 }
 
-Task copy_selection(App& app) {
-  auto f = focused_session(app);
-  if (!f || !f->session) return Task::none();
-  std::optional<std::string> text = terminal::selection_text(*f->session);
-  if (!text) return Task::none();
-  f->session->term->lock()->clear_selection();
-  refresh_pane_by_id(app, f->id);
-  return Task::write_clipboard(std::move(*text));
-}
-
 Task toggle_page(App& app, bool& flag, bool& other_a, bool& other_b, Task opening) {
   flag = !flag;
   if (!flag) {
@@ -153,18 +145,17 @@ Task act(App& app, const Command& c) {
     case K::NewSshTab:
       return open_ssh_tab(app, c.index());
     case K::CloseTab:
-      if (app.tabs.empty()) return request_close(app, CloseTarget{CloseTarget::Tab{0}}, {});
+      if (app.tabs.empty()) return request_close(app, CloseTarget{CloseTarget::Tab{}});
       return close_tab_panes(app, app.active_tab);
     case K::CloseTabAt:
       return close_tab_panes(app, c.index());
     case K::ClosePane:
-      if (auto id = focused_id(app))
-        return request_close(app, CloseTarget{CloseTarget::Pane{*id}}, {*id});
+      if (auto id = focused_id(app)) return request_close(app, CloseTarget{CloseTarget::Pane{*id}});
       return Task::none();
     case K::StopTerminal:
-      return request_close(app, CloseTarget{CloseTarget::Pane{c.key()}}, {c.key()});
+      return request_close(app, CloseTarget{CloseTarget::Pane{c.key()}});
     case K::Quit:
-      return request_close(app, CloseTarget{CloseTarget::Quit{}}, {});
+      return request_close(app, CloseTarget{CloseTarget::Quit{}});
     case K::NextTab:
     case K::PreviousTab: {
       const std::size_t n = app.tabs.size();

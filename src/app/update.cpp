@@ -10,9 +10,13 @@
 #include <variant>
 
 #include "app/apply_settings.hpp"
-#include "app/menus.hpp"
+#include "app/close.hpp"
+#include "app/find.hpp"
 #include "app/insert_text.hpp"
+#include "app/key_routing.hpp"
+#include "app/menus.hpp"
 #include "app/palette.hpp"
+#include "app/pane_events.hpp"
 #include "app/run_command.hpp"
 #include "app/session_store.hpp"
 #include "app/subscriptions.hpp"
@@ -32,7 +36,9 @@ struct Dispatcher {
   App& app;
 
   // Window, files and ticks.
-  Task operator()(msg::CloseRequested&) { return Task::close_window(); }
+  Task operator()(msg::CloseRequested&) {
+    return request_close(app, CloseTarget{CloseTarget::Quit{}});
+  }
 
   Task operator()(msg::WindowFocused& m) {
     bool regained = m.focused && !app.window_focused;
@@ -279,9 +285,11 @@ struct Dispatcher {
   }
 
   // Handled once their subsystems land; until then they change nothing.
-  Task operator()(msg::Session&) { return Task::none(); }
-  Task operator()(msg::Pane&) { return Task::none(); }
-  Task operator()(msg::KeyEvent&) { return Task::none(); }
+  Task operator()(msg::Session& m) {
+    return handle_session_message(app, m.pane_id, m.generation, std::move(m.event));
+  }
+  Task operator()(msg::Pane& m) { return handle_pane_action(app, m.pane_id, std::move(m.action)); }
+  Task operator()(msg::KeyEvent& m) { return handle_key(app, m); }
   Task operator()(msg::CommandChosen& m) { return run_command(app, m.command); }
   Task operator()(msg::SelectTab& m) { return run_command(app, Command::select_tab(m.index)); }
   Task operator()(msg::ClipboardRead& m) { return handle_clipboard_read(app, std::move(m.text)); }
@@ -320,10 +328,12 @@ struct Dispatcher {
   Task operator()(msg::CreateBranchSubmit&) { return Task::none(); }
   Task operator()(msg::OpenChangedFile&) { return Task::none(); }
   Task operator()(msg::Viewer&) { return Task::none(); }
-  Task operator()(msg::CloseCheckDone&) { return Task::none(); }
-  Task operator()(msg::ConfirmClose&) { return Task::none(); }
-  Task operator()(msg::FindDebounced&) { return Task::none(); }
-  Task operator()(msg::FindNext&) { return Task::none(); }
+  Task operator()(msg::CloseCheckDone& m) {
+    return handle_close_check_done(app, std::move(m.target), std::move(m.running));
+  }
+  Task operator()(msg::ConfirmClose&) { return handle_confirm_close(app); }
+  Task operator()(msg::FindDebounced& m) { return handle_find_debounced(app, m.generation); }
+  Task operator()(msg::FindNext& m) { return handle_find_next(app, m.backwards); }
   Task operator()(msg::MonitorSampled&) { return Task::none(); }
   Task operator()(msg::ContainersListed&) { return Task::none(); }
   Task operator()(msg::ContainerActionDone&) { return Task::none(); }
