@@ -30,6 +30,10 @@ Task copy_selection(App& app);
 Task clipboard_request(App& app, std::uint64_t pane_id, std::string text);
 
 void refresh_pane_by_id(App& app, std::uint64_t pane_id);
+// Starts the pane's shell again after it exited or failed to start (Enter
+// on such a pane).
+Task start_pane_by_id(App& app, std::uint64_t pane_id);
+// Drops the pane's session and starts a new one in its last folder.
 Task restart_pane_by_id(App& app, std::uint64_t pane_id);
 
 }  // namespace brisklane::app
