@@ -6,7 +6,6 @@
 // with trailing blanks trimmed and a wide character once.
 
 #include <fmt/format.h>
-#include "vt/utf8.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -25,14 +24,7 @@ using brisklane::vt::UnderlineStyle;
 
 std::string row_text(const Row& row) {
   std::string s;
-  for (int c = 0; c < row.size(); ++c) {
-    const Cell& cell = row[c];
-    if (cell.wide_spacer()) continue;
-    brisklane::vt::append_utf8(s, cell.ch() ? cell.ch() : U' ');
-    if (cell.has_extra())
-      if (const auto* e = row.extra(c))
-        for (char32_t z : e->combining) brisklane::vt::append_utf8(s, z);
-  }
+  for (int c = 0; c < row.size(); ++c) row.append_text(c, s);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }

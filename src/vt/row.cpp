@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vt/utf8.hpp"
+
 namespace brisklane::vt {
 
 Row::Row(const Row& o)
@@ -135,6 +137,15 @@ int Row::content_length() const {
     --n;
   }
   return n;
+}
+
+void Row::append_text(int col, std::string& out) const {
+  const Cell& cell = (*this)[col];
+  if (cell.wide_spacer()) return;
+  append_utf8(out, cell.ch() ? cell.ch() : U' ');
+  if (cell.has_extra())
+    if (const CellExtra* e = extra(col))
+      for (char32_t z : e->combining) append_utf8(out, z);
 }
 
 }  // namespace brisklane::vt

@@ -3,6 +3,7 @@
 // whether the line continues on the next row (a soft wrap).
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vt/cell.hpp"
@@ -57,6 +58,10 @@ class Row {
 
   // Number of cells up to and including the last one that is not blank.
   int content_length() const;
+
+  // Appends the text of the cell at `col` as UTF-8: a space for an empty cell,
+  // then its combining marks; nothing for the right half of a wide character.
+  void append_text(int col, std::string& out) const;
 
   void swap(Row& o) noexcept {
     cells_.swap(o.cells_);

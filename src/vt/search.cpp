@@ -2,7 +2,6 @@
 // logical line, which is built one at a time (never the whole scrollback).
 
 #include <re2/re2.h>
-#include "vt/utf8.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -32,13 +31,8 @@ void build_line(const Terminal& t, int first, LogicalLine& out) {
         !row[len - 1].wide_spacer() && t.line(l + 1)[0].wide())
       --len;  // left empty where a wide character did not fit
     for (int c = 0; c < len; ++c) {
-      const Cell& cell = row[c];
-      if (cell.wide_spacer()) continue;
       const size_t before = out.text.size();
-      append_utf8(out.text, cell.ch() ? cell.ch() : U' ');
-      if (cell.has_extra())
-        if (const CellExtra* e = row.extra(c))
-          for (char32_t z : e->combining) append_utf8(out.text, z);
+      row.append_text(c, out.text);
       out.at.insert(out.at.end(), out.text.size() - before, Point{l, c});
     }
     if (!row.wrapped() || l >= t.rows() - 1) break;

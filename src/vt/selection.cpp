@@ -1,7 +1,6 @@
 // Selections and the text of grid ranges.
 
 #include <algorithm>
-#include "vt/utf8.hpp"
 
 #include "vt/terminal.hpp"
 
@@ -159,14 +158,7 @@ std::string Terminal::selection_text() const {
     for (int l = r->start.line; l <= r->end.line; ++l) {
       const size_t seg = text.size();
       const Row& row = line(l);
-      for (int c = r->start.column; c <= r->end.column; ++c) {
-        const Cell& cell = row[c];
-        if (cell.wide_spacer()) continue;
-        append_utf8(text, cell.ch() ? cell.ch() : U' ');
-        if (cell.has_extra())
-          if (const CellExtra* e = row.extra(c))
-            for (char32_t z : e->combining) append_utf8(text, z);
-      }
+      for (int c = r->start.column; c <= r->end.column; ++c) row.append_text(c, text);
       trim_trailing_blanks(text, seg);
       if (l != r->end.line) text.push_back('\n');
     }
@@ -192,14 +184,7 @@ std::string Terminal::text_range(Point start, Point end) const {
     const bool joined = l != end.line && row.wrapped() && to == cols_ - 1;
     // The cell left empty where a wide character did not fit is no text.
     if (joined && row[to].ch() == 0 && !row[to].wide_spacer() && line(l + 1)[0].wide()) --to;
-    for (int c = from; c <= to; ++c) {
-      const Cell& cell = row[c];
-      if (cell.wide_spacer()) continue;
-      append_utf8(text, cell.ch() ? cell.ch() : U' ');
-      if (cell.has_extra())
-        if (const CellExtra* e = row.extra(c))
-          for (char32_t z : e->combining) append_utf8(text, z);
-    }
+    for (int c = from; c <= to; ++c) row.append_text(c, text);
     if (!joined) {
       trim_trailing_blanks(text, seg);
       if (l != end.line) text.push_back('\n');

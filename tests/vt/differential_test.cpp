@@ -74,6 +74,7 @@
 #include <random>
 #include <sstream>
 
+#include "vt/utf8.hpp"
 #include "vt/width.hpp"
 #include "vt_test_util.hpp"
 

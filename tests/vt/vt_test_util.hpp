@@ -4,7 +4,6 @@
 
 #include <string>
 #include <vector>
-#include "vt/utf8.hpp"
 
 #include "vt/terminal.hpp"
 
@@ -12,14 +11,7 @@ namespace brisklane::vt::test {
 
 inline std::string row_text(const Row& row) {
   std::string s;
-  for (int c = 0; c < row.size(); ++c) {
-    const Cell& cell = row[c];
-    if (cell.wide_spacer()) continue;
-    append_utf8(s, cell.ch() ? cell.ch() : U' ');
-    if (cell.has_extra())
-      if (const auto* e = row.extra(c))
-        for (char32_t z : e->combining) append_utf8(s, z);
-  }
+  for (int c = 0; c < row.size(); ++c) row.append_text(c, s);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
