@@ -116,6 +116,14 @@ void Parser::param_separator(bool sub) {
   ++p.count;
 }
 
+void Parser::param_byte(uint8_t c) {
+  if (c <= '9') {
+    param_digit(c);
+  } else {
+    param_separator(c == ':');
+  }
+}
+
 void Parser::collect(uint8_t c) {
   if (seq_.intermediate_count < 2) {
     seq_.intermediates[seq_.intermediate_count++] = char(c);
@@ -205,13 +213,7 @@ void Parser::step_csi(ParserHandler& h, uint8_t c) {
     return;
   }
   state_ = State::CsiParam;
-  if (c <= '9') {
-    param_digit(c);
-  } else if (c == ';') {
-    param_separator(false);
-  } else if (c == ':') {
-    param_separator(true);
-  }
+  param_byte(c);
 }
 
 void Parser::step_dcs(ParserHandler& h, uint8_t c) {
@@ -249,13 +251,7 @@ void Parser::step_dcs(ParserHandler& h, uint8_t c) {
     return;
   }
   state_ = State::DcsParam;
-  if (c <= '9') {
-    param_digit(c);
-  } else if (c == ';') {
-    param_separator(false);
-  } else if (c == ':') {
-    param_separator(true);
-  }
+  param_byte(c);
 }
 
 void Parser::string_end(ParserHandler& h, bool bel) {

@@ -97,6 +97,8 @@ class Parser {
   void clear_sequence();
   void param_digit(uint8_t c);
   void param_separator(bool sub);
+  // 0x30-0x3B: a digit, ';' between parameters or ':' between sub-parameters.
+  void param_byte(uint8_t c);
   void collect(uint8_t c);
   void string_end(ParserHandler& h, bool bel);
   void step_escape(ParserHandler& h, uint8_t c);

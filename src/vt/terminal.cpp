@@ -256,19 +256,7 @@ void Terminal::print(std::u32string_view text) {
       if (w == 0 || col + w - 1 > right) break;
       if (row[col].wide_spacer() || row[col + w - 1].wide())
         clear_wide_overlap(row, col, col + w - 1);
-      Cell cell = Cell::with_char(cur_.pen, c);
-      if (w == 2) cell.set(Cell::kWide, true);
-      row.set(col, cell);
-      if (pen_extra) apply_pen_extra(row, col);
-      if (w == 2) {
-        Cell spacer = cur_.pen;
-        spacer.set(Cell::kWideSpacer, true);
-        row.set(col + 1, spacer);
-        if (pen_extra) apply_pen_extra(row, col + 1);
-      }
-      last_char_ = c;
-      last_row_ = cur_.row;
-      last_col_ = col;
+      put_char(row, col, c, w, pen_extra);
       ++i;
       if (col + w > right) {
         cur_.col = right;
@@ -279,6 +267,22 @@ void Terminal::print(std::u32string_view text) {
     }
     if (i == start) print_char(text[i++]);  // a wide character at the margin
   }
+}
+
+void Terminal::put_char(Row& row, int col, char32_t c, int w, bool pen_extra) {
+  Cell cell = Cell::with_char(cur_.pen, c);
+  if (w == 2) cell.set(Cell::kWide, true);
+  row.set(col, cell);
+  if (pen_extra) apply_pen_extra(row, col);
+  if (w == 2) {
+    Cell spacer = cur_.pen;
+    spacer.set(Cell::kWideSpacer, true);
+    row.set(col + 1, spacer);
+    if (pen_extra) apply_pen_extra(row, col + 1);
+  }
+  last_char_ = c;
+  last_row_ = cur_.row;
+  last_col_ = col;
 }
 
 void Terminal::attach_combining(char32_t c) {
@@ -325,20 +329,7 @@ void Terminal::print_char(char32_t c) {
     if (row[right].wide()) row.set(right, blank());
   }
   clear_wide_overlap(row, col, col + w - 1);
-  Cell cell = Cell::with_char(cur_.pen, c);
-  const bool pen_extra = !cur_.underline_color.is_default() || cur_.link;
-  if (w == 2) cell.set(Cell::kWide, true);
-  row.set(col, cell);
-  if (pen_extra) apply_pen_extra(row, col);
-  if (w == 2) {
-    Cell spacer = cur_.pen;
-    spacer.set(Cell::kWideSpacer, true);
-    row.set(col + 1, spacer);
-    if (pen_extra) apply_pen_extra(row, col + 1);
-  }
-  last_char_ = c;
-  last_row_ = cur_.row;
-  last_col_ = col;
+  put_char(row, col, c, w, !cur_.underline_color.is_default() || cur_.link);
   cur_.col = col + w;
   if (cur_.col > right) {
     cur_.col = right;
