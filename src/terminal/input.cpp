@@ -5,45 +5,12 @@
 
 #include <string>
 
+#include "terminal/text_scan.hpp"
+
 namespace brisklane::terminal {
 namespace {
 
 constexpr char kEsc = '\x1b';
-
-// Decodes UTF-8; every invalid sequence becomes U+FFFD, so a stray byte can
-// never pass through as an 8-bit control.
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(s.size());
-  while (left > 0) {
-    utf8proc_int32_t c = 0;
-    utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-    if (n <= 0) {
-      out.push_back(U'\uFFFD');
-      n = 1;
-    } else {
-      out.push_back(static_cast<char32_t>(c));
-    }
-    p += n;
-    left -= n;
-  }
-  return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  utf8proc_uint8_t buf[4];
-  const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buf);
-  out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-}
-
-std::string encode(std::u32string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char32_t c : s) append_utf8(out, c);
-  return out;
-}
 
 char32_t lower(char32_t c) {
   return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
@@ -153,7 +120,7 @@ std::string encode_key_csi_u(std::uint8_t kitty_flags, std::uint32_t modifier, c
   if (write_text) {
     out.push_back(';');
     bool first = true;
-    for (char32_t c : decode(*text)) {
+    for (char32_t c : text::decode(*text)) {
       if (!first) out.push_back(':');
       first = false;
       out += fmt::format("{}", static_cast<std::uint32_t>(c));
@@ -204,12 +171,12 @@ std::optional<std::string> encode_key_legacy(const KeyInput& in, bool app_cursor
       return std::nullopt;
     }
     case KeyCode::Text: {
-      const std::u32string chars = decode(k.text);
+      const std::u32string chars = text::decode(k.text);
       if (chars.empty()) return std::nullopt;
       if (k.ctrl && chars.size() == 1) {
         if (auto b = control_byte(chars[0])) return alt_prefixed(k.alt, std::string(1, *b));
       }
-      return alt_prefixed(k.alt, encode(chars));
+      return alt_prefixed(k.alt, text::encode(chars));
     }
   }
   return std::nullopt;
@@ -240,8 +207,8 @@ std::optional<std::string> encode_key(const KeyInput& in, bool app_cursor,
   };
 
   if (k.key == KeyCode::Text) {
-    const std::u32string chars = decode(k.text);
-    const std::string bytes = encode(chars);
+    const std::u32string chars = text::decode(k.text);
+    const std::string bytes = text::encode(chars);
     if (k.ctrl || k.alt) {
       if (chars.size() != 1) return encode_key_legacy(k, app_cursor);
       return encode_key_csi_u(kitty_flags, m, lower(chars[0]),
@@ -290,21 +257,12 @@ void for_each_char(std::string_view s, F&& f) {
   static constexpr std::string_view kReplacement = "\xef\xbf\xbd";
   std::size_t i = 0;
   while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      f(static_cast<char32_t>(b), s.substr(i, 1));
-      ++i;
-      continue;
-    }
-    utf8proc_int32_t c = 0;
-    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
-                                    static_cast<utf8proc_ssize_t>(s.size() - i), &c);
-    if (n <= 0) {
+    if (const auto d = text::decode_one(s, i)) {
+      f(d->cp, s.substr(i, d->len));
+      i += d->len;
+    } else {
       f(U'\uFFFD', kReplacement);
       ++i;
-    } else {
-      f(static_cast<char32_t>(c), s.substr(i, static_cast<std::size_t>(n)));
-      i += static_cast<std::size_t>(n);
     }
   }
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// Small UTF-8 and white-space helpers shared by the report parsers. They work on
-// untrusted bytes: nothing here allocates beyond its output or reads out of bounds.
+// Small UTF-8 and white-space helpers shared by the report parsers, the link
+// finders and the key encoder. They work on untrusted bytes: nothing here
+// allocates beyond its output or reads out of bounds.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "vt/utf8.hpp"
 
 namespace brisklane::terminal::text {
 
@@ -23,7 +26,13 @@ bool is_valid_utf8(std::string_view s);
 // Bytes read as UTF-8 with each ill-formed sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
-void append_utf8(std::string& out, char32_t cp);
+// UTF-8 to scalar values, each byte that does not start a well-formed sequence
+// becoming U+FFFD, so a stray byte never passes through as an 8-bit control.
+std::u32string decode(std::string_view utf8);
+// Scalar values to UTF-8; a surrogate or a value above U+10FFFF becomes U+FFFD.
+std::string encode(std::u32string_view text);
+
+using vt::append_utf8;
 
 // Unicode White_Space.
 bool is_white_space(char32_t cp);

@@ -6,48 +6,6 @@
 
 namespace brisklane::terminal {
 namespace link_chars {
-namespace {
-
-// Decodes strictly: none when any sequence is ill-formed.
-std::optional<std::u32string> decode_strict(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(s.size());
-  while (left > 0) {
-    utf8proc_int32_t c = 0;
-    const utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-    if (n <= 0) return std::nullopt;
-    out.push_back(static_cast<char32_t>(c));
-    p += n;
-    left -= n;
-  }
-  return out;
-}
-
-}  // namespace
-
-bool is_white_space(char32_t c) {
-  switch (c) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
 
 bool is_alphanumeric(char32_t c) {
   if (c < 0x80) return is_ascii_alpha(c) || is_ascii_digit(c);
@@ -65,39 +23,6 @@ bool is_alphanumeric(char32_t c) {
     default:
       return false;
   }
-}
-
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(s.size());
-  while (left > 0) {
-    utf8proc_int32_t c = 0;
-    utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-    if (n <= 0) {
-      out.push_back(U'\uFFFD');
-      n = 1;
-    } else {
-      out.push_back(static_cast<char32_t>(c));
-    }
-    p += n;
-    left -= n;
-  }
-  return out;
-}
-
-std::string encode(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : text) {
-    // Surrogates and values past U+10FFFF cannot be written as UTF-8.
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-    utf8proc_uint8_t buf[4];
-    const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buf);
-    out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-  }
-  return out;
 }
 
 }  // namespace link_chars
@@ -225,14 +150,14 @@ std::optional<UrlMatch> url_at(std::u32string_view text, std::size_t index) {
 
 bool is_openable_url(std::string_view text) {
   if (text.size() > kMaxUrlLength) return false;
-  const auto chars = link_chars::decode_strict(text);
-  if (!chars) return false;
-  const std::size_t scheme = scheme_length(*chars, 0);
+  if (!text::is_valid_utf8(text)) return false;
+  const std::u32string chars = decode(text);
+  const std::size_t scheme = scheme_length(chars, 0);
   if (scheme == 0) return false;
-  const std::u32string_view rest = std::u32string_view(*chars).substr(scheme);
+  const std::u32string_view rest = std::u32string_view(chars).substr(scheme);
   const std::u32string_view host = rest.substr(0, rest.find_first_of(U"#/?"));
   if (host.empty() || host.front() == U'-') return false;
-  return std::all_of(chars->begin(), chars->end(), is_url_char);
+  return std::all_of(chars.begin(), chars.end(), is_url_char);
 }
 
 }  // namespace brisklane::terminal

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/text_scan.hpp"
+
 namespace brisklane::terminal {
 
 struct UrlMatch {
@@ -39,12 +41,8 @@ bool is_openable_url(std::string_view text);
 // Character classes and conversions shared by the link finders.
 namespace link_chars {
 
-// Unicode White_Space.
-bool is_white_space(char32_t c);
-// C0, DEL and C1.
-inline bool is_control(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
+using text::is_control;
+using text::is_white_space;
 // Unicode letters and numbers (general categories L* and N*).
 bool is_alphanumeric(char32_t c);
 inline bool is_ascii_digit(char32_t c) {
@@ -60,9 +58,8 @@ inline char32_t ascii_upper(char32_t c) {
   return (c >= U'a' && c <= U'z') ? c - 32 : c;
 }
 
-// UTF-8 to scalar values, each ill-formed sequence becoming U+FFFD.
-std::u32string decode(std::string_view utf8);
-std::string encode(std::u32string_view text);
+using text::decode;
+using text::encode;
 
 }  // namespace link_chars
 
