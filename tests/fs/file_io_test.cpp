@@ -11,29 +11,20 @@
 #include <sstream>
 
 #include "fs/remote_fs.hpp"
+#include "temp_dir.hpp"
 
 namespace brisklane::fs {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-class FileIo : public ::testing::Test {
+class FileIo : public test::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-io-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    stdfs::remove_all(dir_, ec);
-  }
   std::size_t entries() const {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : stdfs::directory_iterator(dir_)) ++n;
     return n;
   }
-  stdfs::path dir_;
 };
 
 TEST_F(FileIo, ReadOutcomes) {

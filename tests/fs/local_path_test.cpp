@@ -10,25 +10,22 @@
 #include <vector>
 
 #include "fs/path_equal.hpp"
+#include "temp_dir.hpp"
 
 namespace brisklane::fs {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-class LocalPathTest : public ::testing::Test {
+class LocalPathTest : public test::TempDirTest {
  protected:
   void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-fs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = stdfs::canonical(tmpl);
+    TempDirTest::SetUp();
+    if (HasFatalFailure()) return;
+    root_ = stdfs::canonical(dir_);
     remote_ = root_ / "remote";
     stdfs::create_directories(remote_ / "inside");
     stdfs::create_directories(root_ / "local" / "sub");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    stdfs::remove_all(root_, ec);
   }
 
   // Treats everything at or below `remote_` as a network mount.

@@ -6,41 +6,23 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include "../fs/temp_dir.hpp"
 
 namespace brisklane::settings {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-std::string slurp(const stdfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using fs::test::slurp;
+using fs::test::spit;
 
-void spit(const stdfs::path& p, std::string_view text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-class SessionFiles : public ::testing::Test {
+class SessionFiles : public fs::test::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-session-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    stdfs::remove_all(dir_, ec);
-  }
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
     for (const auto& e : stdfs::directory_iterator(dir_)) {
@@ -49,7 +31,6 @@ class SessionFiles : public ::testing::Test {
     }
     return names;
   }
-  stdfs::path dir_;
 };
 
 constexpr std::string_view kHeader =

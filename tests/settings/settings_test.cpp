@@ -6,41 +6,20 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
+
+#include "../fs/temp_dir.hpp"
 
 namespace brisklane::settings {
 namespace {
 
 namespace stdfs = std::filesystem;
 
-std::string slurp(const stdfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using fs::test::slurp;
+using fs::test::spit;
 
-void spit(const stdfs::path& p, std::string_view text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-class TempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    stdfs::remove_all(dir_, ec);
-  }
-  stdfs::path dir_;
-};
+using TempDir = fs::test::TempDirTest;
 
 TEST(ReadSettings, EmptyFileGivesDefaults) {
   auto load = read_settings("");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../fs/temp_dir.hpp"
+
 namespace brisklane::terminal {
 namespace {
 
@@ -90,36 +92,24 @@ TEST(PsModulePathFor, DropsOnlyPowerShell7FoldersForWindowsPowerShell) {
 }
 
 // A temporary folder of fake programs.
-class FakeBin : public ::testing::Test {
+class FakeBin : public brisklane::fs::test::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bk-shell-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
   fs::path make_file(const fs::path& rel, bool executable) {
-    const auto path = root_ / rel;
+    const auto path = dir_ / rel;
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "#!/bin/sh\n";
     ::chmod(path.c_str(), executable ? 0755 : 0644);
     return path;
   }
-
-  fs::path root_;
 };
 
 TEST_F(FakeBin, FindOnPathTakesTheFirstExecutableRegularFile) {
-  make_file("a/tool", false);                    // not executable: passed over
-  fs::create_directories(root_ / "b" / "tool");  // a folder: passed over
+  make_file("a/tool", false);                   // not executable: passed over
+  fs::create_directories(dir_ / "b" / "tool");  // a folder: passed over
   const auto good = make_file("c/tool", true);
   make_file("d/tool", true);
-  const std::string path_var = "rel:" + (root_ / "a").string() + "::" + (root_ / "b").string() +
-                               ":" + (root_ / "c").string() + "/:" + (root_ / "d").string();
+  const std::string path_var = "rel:" + (dir_ / "a").string() + "::" + (dir_ / "b").string() + ":" +
+                               (dir_ / "c").string() + "/:" + (dir_ / "d").string();
   const auto found = find_on_path("tool", path_var);
   ASSERT_TRUE(found);
   EXPECT_EQ(fs::canonical(*found), fs::canonical(good));
@@ -128,7 +118,7 @@ TEST_F(FakeBin, FindOnPathTakesTheFirstExecutableRegularFile) {
 TEST_F(FakeBin, FindOnPathSkipsRelativeAndEmptyEntries) {
   make_file("rel/tool", true);
   const auto cwd = fs::current_path();
-  fs::current_path(root_);
+  fs::current_path(dir_);
   const auto found = find_on_path("tool", std::string("rel::."));
   fs::current_path(cwd);
   EXPECT_FALSE(found);
@@ -136,11 +126,11 @@ TEST_F(FakeBin, FindOnPathSkipsRelativeAndEmptyEntries) {
 
 TEST_F(FakeBin, FindOnPathFollowsLinksAndNeverAddsExe) {
   const auto target = make_file("real/prog", true);
-  fs::create_directories(root_ / "links");
-  fs::create_symlink(target, root_ / "links" / "prog");
+  fs::create_directories(dir_ / "links");
+  fs::create_symlink(target, dir_ / "links" / "prog");
   make_file("exe/other.exe", true);
-  const std::string path_var = (root_ / "links").string() + ":" + (root_ / "exe").string();
-  EXPECT_EQ(find_on_path("prog", path_var), root_ / "links" / "prog");
+  const std::string path_var = (dir_ / "links").string() + ":" + (dir_ / "exe").string();
+  EXPECT_EQ(find_on_path("prog", path_var), dir_ / "links" / "prog");
   EXPECT_FALSE(find_on_path("other", path_var));
   EXPECT_FALSE(find_on_path("prog", std::nullopt));
   EXPECT_FALSE(find_on_path("", path_var));
@@ -151,18 +141,18 @@ TEST_F(FakeBin, FindOnPathWithAnAbsoluteNameChecksOnlyThatName) {
   const auto plain = make_file("x/data", false);
   EXPECT_EQ(find_on_path(exe.string(), std::nullopt), exe);
   EXPECT_FALSE(find_on_path(plain.string(), std::string("/usr/bin")));
-  EXPECT_FALSE(find_on_path((root_ / "x").string(), std::string("/usr/bin")));
+  EXPECT_FALSE(find_on_path((dir_ / "x").string(), std::string("/usr/bin")));
 }
 
 TEST_F(FakeBin, DetectShellsPutsTheLoginShellFirstAndKeepsOrder) {
   for (const char* name : {"bash", "zsh", "fish", "pwsh", "sh"})
     make_file(fs::path("bin") / name, true);
   ShellSearchEnv env;
-  env.path = (root_ / "bin").string();
-  env.shell = (root_ / "bin" / "fish").string();
+  env.path = (dir_ / "bin").string();
+  env.shell = (dir_ / "bin" / "fish").string();
   const auto shells = detect_shells(env);
   ASSERT_EQ(shells.size(), 5u);
-  const auto bin = (root_ / "bin").string() + "/";
+  const auto bin = (dir_ / "bin").string() + "/";
   EXPECT_EQ(shells[0], shell_profile_new("Fish", bin + "fish", {}));
   EXPECT_EQ(shells[1], shell_profile_new("Bash", bin + "bash", {}));
   EXPECT_EQ(shells[2], shell_profile_new("Zsh", bin + "zsh", {}));
@@ -175,29 +165,29 @@ TEST_F(FakeBin, DetectShellsPutsTheLoginShellFirstAndKeepsOrder) {
 
 TEST_F(FakeBin, DetectShellsListsTheSameFileOnceAndStopsAtFive) {
   const auto bash = make_file("bin/bash", true);
-  fs::create_symlink(bash, root_ / "bin" / "sh");  // sh is bash here
+  fs::create_symlink(bash, dir_ / "bin" / "sh");  // sh is bash here
   make_file("bin/zsh", true);
   make_file("bin/fish", true);
   make_file("bin/pwsh", true);
   make_file("extra/dash", true);
   ShellSearchEnv env;
-  env.path = (root_ / "bin").string();
-  env.shell = (root_ / "bin" / "bash").string();
+  env.path = (dir_ / "bin").string();
+  env.shell = (dir_ / "bin" / "bash").string();
   auto shells = detect_shells(env);
   std::vector<std::string> names;
   for (const auto& s : shells) names.push_back(s.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Bash", "Zsh", "Fish", "PowerShell 7"}));
 
   // A login shell reached through a link keeps the name it is started by.
-  env.shell = (root_ / "bin" / "sh").string();
+  env.shell = (dir_ / "bin" / "sh").string();
   shells = detect_shells(env);
   names.clear();
   for (const auto& s : shells) names.push_back(s.name);
   EXPECT_EQ(names, (std::vector<std::string>{"sh", "Zsh", "Fish", "PowerShell 7"}));
 
-  env.shell = (root_ / "extra" / "dash").string();
+  env.shell = (dir_ / "extra" / "dash").string();
   make_file("bin2/sh", true);
-  env.path = (root_ / "bin").string() + ":" + (root_ / "bin2").string();
+  env.path = (dir_ / "bin").string() + ":" + (dir_ / "bin2").string();
   shells = detect_shells(env);
   names.clear();
   for (const auto& s : shells) names.push_back(s.name);
@@ -210,21 +200,21 @@ TEST_F(FakeBin, DetectShellsIgnoresUnusableLoginShells) {
   make_file("other/bash", true);  // a second bash would repeat the name
   make_file("other/notexec", false);
   ShellSearchEnv env;
-  env.path = (root_ / "bin").string();
+  env.path = (dir_ / "bin").string();
   for (const std::optional<std::string>& shell :
-       {std::optional<std::string>((root_ / "sbin" / "nologin").string()),
-        std::optional<std::string>((root_ / "other" / "notexec").string()),
+       {std::optional<std::string>((dir_ / "sbin" / "nologin").string()),
+        std::optional<std::string>((dir_ / "other" / "notexec").string()),
         std::optional<std::string>("bin/bash"), std::optional<std::string>(""),
-        std::optional<std::string>(), std::optional<std::string>((root_ / "missing").string())}) {
+        std::optional<std::string>(), std::optional<std::string>((dir_ / "missing").string())}) {
     env.shell = shell;
     const auto shells = detect_shells(env);
     ASSERT_EQ(shells.size(), 1u) << shell.value_or("<unset>");
-    EXPECT_EQ(shells[0].program, (root_ / "bin" / "bash").string());
+    EXPECT_EQ(shells[0].program, (dir_ / "bin" / "bash").string());
   }
-  env.shell = (root_ / "other" / "bash").string();
+  env.shell = (dir_ / "other" / "bash").string();
   const auto shells = detect_shells(env);
   ASSERT_EQ(shells.size(), 1u);
-  EXPECT_EQ(shells[0].program, (root_ / "other" / "bash").string());
+  EXPECT_EQ(shells[0].program, (dir_ / "other" / "bash").string());
 }
 
 TEST_F(FakeBin, DetectShellsFindsNothingWithoutPath) {

@@ -4,10 +4,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "../fs/temp_dir.hpp"
 
 namespace brisklane::terminal {
 namespace {
@@ -95,20 +96,13 @@ TEST(SshConfigPath, UsesTheHomeFolder) {
   EXPECT_FALSE(ssh_config_path(std::nullopt));
 }
 
-class SshConfigFile : public ::testing::Test {
+class SshConfigFile : public brisklane::fs::test::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bk-ssh-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   fs::path write(const std::string& name, const std::string& text) {
     const auto p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
+    brisklane::fs::test::spit(p, text);
     return p;
   }
-  fs::path dir_;
 };
 
 TEST_F(SshConfigFile, ReadsAFileWithinTheSizeLimit) {
