@@ -139,6 +139,18 @@ int Row::content_length() const {
   return n;
 }
 
+void Row::copy_cells(const Row& src, int from, int to) {
+  for (int c = from; c <= to; ++c) {
+    set(c, src[c]);
+    if (src[c].has_extra()) {
+      raw(c).set(Cell::kHasExtra, false);
+      CellExtra& d = extra_for(c);
+      d = *src.extra(c);
+      d.column = uint16_t(c);
+    }
+  }
+}
+
 void Row::append_text(int col, std::string& out) const {
   const Cell& cell = (*this)[col];
   if (cell.wide_spacer()) return;

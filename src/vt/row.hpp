@@ -49,6 +49,10 @@ class Row {
   // Deletes n cells at col within [col, right]; blanks come in at `right`.
   void delete_cells(int col, int n, int right, const Cell& blank);
 
+  // Copies cells [from, to] of `src`, another row of the same width, with their
+  // side-table entries.
+  void copy_cells(const Row& src, int from, int to);
+
   // Side table.
   const CellExtra* extra(int col) const;
   CellExtra& extra_for(int col);  // creates the entry and sets the flag

@@ -423,17 +423,7 @@ void Terminal::scroll_up_rect(int top, int bottom, int n, bool to_history) {
   for (int l = top; l <= bottom; ++l) {
     Row& dst = active_->line(l);
     if (l + n <= bottom) {
-      const Row& src = active_->line(l + n);
-      for (int c = left_; c <= right_; ++c) {
-        dst.set(c, src[c]);
-        if (src[c].has_extra()) {
-          dst.raw(c).set(Cell::kHasExtra, false);
-          CellExtra e = *src.extra(c);
-          CellExtra& d = dst.extra_for(c);
-          d = e;
-          d.column = uint16_t(c);
-        }
-      }
+      dst.copy_cells(active_->line(l + n), left_, right_);
     } else {
       dst.fill(left_, right_ + 1, b);
     }
@@ -457,17 +447,7 @@ void Terminal::scroll_down_rect(int top, int bottom, int n) {
   for (int l = bottom; l >= top; --l) {
     Row& dst = active_->line(l);
     if (l - n >= top) {
-      const Row& src = active_->line(l - n);
-      for (int c = left_; c <= right_; ++c) {
-        dst.set(c, src[c]);
-        if (src[c].has_extra()) {
-          dst.raw(c).set(Cell::kHasExtra, false);
-          CellExtra e = *src.extra(c);
-          CellExtra& d = dst.extra_for(c);
-          d = e;
-          d.column = uint16_t(c);
-        }
-      }
+      dst.copy_cells(active_->line(l - n), left_, right_);
     } else {
       dst.fill(left_, right_ + 1, b);
     }
