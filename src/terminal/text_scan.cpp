@@ -28,16 +28,6 @@ std::optional<Decoded> decode_one(std::string_view s, std::size_t at) {
   return Decoded{cp, len};
 }
 
-bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto d = decode_one(s, i);
-    if (!d) return false;
-    i += d->len;
-  }
-  return true;
-}
-
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fs/utf8.hpp"
 #include "vt/utf8.hpp"
 
 namespace brisklane::terminal::text {
@@ -21,7 +22,7 @@ struct Decoded {
 };
 std::optional<Decoded> decode_one(std::string_view s, std::size_t at);
 
-bool is_valid_utf8(std::string_view s);
+using ::brisklane::fs::is_valid_utf8;
 
 // Bytes read as UTF-8 with each ill-formed sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
