@@ -132,12 +132,8 @@ void resize_session(TerminalSession& session, std::uint16_t columns, std::uint16
   session.proxy->set_size(size);
   {
     auto term = session.term->lock();
-    if (term->columns() != columns || term->rows() != lines) {
-      term->resize(columns, lines);
-      term->set_cell_pixel_size(cell_width, cell_height);
-    } else {
-      term->set_cell_pixel_size(cell_width, cell_height);
-    }
+    if (term->columns() != columns || term->rows() != lines) term->resize(columns, lines);
+    term->set_cell_pixel_size(cell_width, cell_height);
   }
   session.loop_sender.resize(pty::WindowSize{columns, lines, cell_width, cell_height});
 }
