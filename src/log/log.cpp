@@ -103,9 +103,13 @@ State& state() {
   return *s;
 }
 
-// Control characters would let logged text forge lines or drive a terminal.
-void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
+// Control characters would let logged text forge lines or drive a terminal:
+// C0, DEL and C1, the last as UTF-8 too (a terminal reads U+009B as CSI).
+// Inside a quoted value a quote or backslash is escaped so the value cannot
+// end early and forge fields.
+void append_escaped(std::string& out, std::string_view text, bool quoted = false) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
     if (c == '\n') {
       out += "\\n";
@@ -115,6 +119,13 @@ void append_escaped(std::string& out, std::string_view text) {
       out += "\\t";
     } else if (u < 0x20 || u == 0x7F) {
       out += fmt::format("\\x{:02x}", u);
+    } else if (const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+               u == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      out += fmt::format("\\u{:04x}", next);
+      ++i;
+    } else if (quoted && (c == '"' || c == '\\')) {
+      out += '\\';
+      out += c;
     } else {
       out += c;
     }
@@ -146,7 +157,7 @@ void write(Level level, std::string_view target, std::string_view message,
     line += '=';
     const bool quote = f.value.empty() || f.value.find_first_of(" \"") != std::string::npos;
     if (quote) line += '"';
-    append_escaped(line, f.value);
+    append_escaped(line, f.value, quote);
     if (quote) line += '"';
   }
   std::shared_ptr<spdlog::logger> logger;

@@ -89,6 +89,25 @@ TEST_F(Writer, FilterAppliesAndControlCharactersAreEscaped) {
   EXPECT_NE(got[1].find(R"(a\nforged line\x1b[31m path="has space")"), std::string::npos) << got[1];
 }
 
+// A value cannot end its quotes early, and C1 controls written as UTF-8 are
+// escaped like the others; other text, multi-byte included, stays as it is.
+TEST_F(Writer, FieldsCannotBeForged) {
+  const fs::path file = dir_ / "q.log";
+  Config c;
+  c.file = file.string();
+  install(c);
+  write(Level::warn, "brisklane::x",
+        "csi \xc2\x9b"
+        "31m caf\xc3\xa9 \xe2\x82\xac",
+        {{"path", "a\" forged=\"b"}, {"dir", "C:\\x y\\"}, {"plain", "C:\\x"}});
+  const auto got = lines(file);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("brisklane::x: csi \\u009b31m caf\xc3\xa9 \xe2\x82\xac "
+                        R"(path="a\" forged=\"b" dir="C:\\x y\\" plain=C:\x)"),
+            std::string::npos)
+      << got[0];
+}
+
 TEST_F(Writer, ConcurrentEventsStayWhole) {
   const fs::path file = dir_ / "t.log";
   Config c;
