@@ -97,18 +97,23 @@ std::optional<PromptMark> parse_prompt_link(std::string_view payload) {
   // "8;params;URI"
   const auto semi = payload.find(';', 2);
   if (semi == std::string_view::npos) return std::nullopt;
-  std::string_view uri = payload.substr(semi + 1);
-  constexpr std::string_view kScheme = "brisklane-prompt:";
-  if (!uri.starts_with(kScheme)) return std::nullopt;
-  uri.remove_prefix(kScheme.size());
-  if (uri.empty()) return PromptLink{};
-  if (uri.front() == '+') uri.remove_prefix(1);
-  const auto number = parse_u64(uri);
+  const auto number = prompt_link_number(payload.substr(semi + 1));
   if (!number) return std::nullopt;
   return PromptLink{*number};
 }
 
 }  // namespace
+
+std::optional<std::optional<std::uint64_t>> prompt_link_number(std::string_view uri) {
+  constexpr std::string_view kScheme = "brisklane-prompt:";
+  if (!uri.starts_with(kScheme)) return std::nullopt;
+  uri.remove_prefix(kScheme.size());
+  if (uri.empty()) return std::optional<std::uint64_t>();
+  if (uri.front() == '+') uri.remove_prefix(1);
+  const auto number = parse_u64(uri);
+  if (!number) return std::nullopt;
+  return number;
+}
 
 std::string percent_decode(std::string_view s) {
   std::string out;

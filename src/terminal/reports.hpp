@@ -130,6 +130,10 @@ struct PromptLink {
 using PromptMark = std::variant<PromptStart, InputStart, CommandExecuted, CommandFinished,
                                 CommandLine, PromptLink>;
 
+// The number after "brisklane-prompt:" of a link URI; none when the URI is
+// not a prompt link, an empty number when it carries none.
+std::optional<std::optional<std::uint64_t>> prompt_link_number(std::string_view uri);
+
 // %XX (and %+X) become bytes; any other '%' stays.
 std::string percent_decode(std::string_view text);
 

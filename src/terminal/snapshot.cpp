@@ -1,7 +1,6 @@
 #include "terminal/snapshot.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 #include "terminal/session.hpp"
 #include "terminal/text_scan.hpp"
@@ -9,8 +8,6 @@
 namespace brisklane::terminal {
 
 namespace {
-
-constexpr std::string_view kPromptScheme = "brisklane-prompt:";
 
 Rgb resolve_color(const vt::Terminal& term, const TerminalPalette& palette, vt::Color color,
                   bool foreground) {
@@ -47,19 +44,6 @@ const CommandRecord* record_with_number(const SharedSessionState& state, std::ui
 }
 
 }  // namespace
-
-std::optional<std::optional<std::uint64_t>> prompt_link_number(std::string_view uri) {
-  if (!uri.starts_with(kPromptScheme)) return std::nullopt;
-  std::string_view rest = uri.substr(kPromptScheme.size());
-  if (rest.empty()) return std::optional<std::uint64_t>{};
-  if (rest.front() == '+') rest.remove_prefix(1);
-  if (rest.empty() || !std::all_of(rest.begin(), rest.end(), text::is_ascii_digit))
-    return std::nullopt;
-  std::uint64_t n = 0;
-  auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-  if (ec != std::errc() || ptr != rest.data() + rest.size()) return std::nullopt;
-  return std::optional<std::uint64_t>(n);
-}
 
 std::optional<PromptLinkRef> find_prompt_marks(const vt::Terminal& term, int line) {
   if (line < term.topmost_line() || line > term.bottommost_line()) return std::nullopt;

@@ -80,10 +80,6 @@ struct PromptLinkRef {
   bool operator==(const PromptLinkRef&) const = default;
 };
 
-// The number after "brisklane-prompt:" of a link URI; none when the URI is
-// not a prompt link, an empty number when it carries none.
-std::optional<std::optional<std::uint64_t>> prompt_link_number(std::string_view uri);
-
 // The first prompt link of a grid line, from the left.
 std::optional<PromptLinkRef> find_prompt_marks(const vt::Terminal& term, int line);
 
