@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../fs/temp_dir.hpp"
 #include "log/log.hpp"
 #include "log/setup.hpp"
 
@@ -16,18 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Writer : public ::testing::Test {
+class Writer : public brisklane::fs::test::TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("brisklane-log-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
   void TearDown() override {
     install(Config{});  // back to stdout before the file goes
-    fs::remove_all(dir_);
+    TempDirTest::TearDown();
   }
   static std::vector<std::string> lines(const fs::path& p) {
     std::ifstream in(p);
@@ -35,7 +27,6 @@ class Writer : public ::testing::Test {
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
   }
-  fs::path dir_;
 };
 
 TEST_F(Writer, TwoStartsAppendToOneFile) {
