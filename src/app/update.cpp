@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "app/apply_settings.hpp"
 #include "app/close.hpp"
 #include "app/find.hpp"
@@ -17,11 +19,14 @@
 #include "app/menus.hpp"
 #include "app/palette.hpp"
 #include "app/pane_events.hpp"
+#include "app/pending_actions.hpp"
 #include "app/run_command.hpp"
 #include "app/session_store.hpp"
 #include "app/subscriptions.hpp"
 #include "fs/path_equal.hpp"
 #include "log/log.hpp"
+#include "terminal/operations.hpp"
+#include "terminal/session.hpp"
 #include "terminal/ssh.hpp"
 #include "ui/png.hpp"
 
@@ -45,8 +50,10 @@ struct Dispatcher {
     app.window_focused = m.focused;
     // The 2 s timer only ticks one period after it restarts; the work it does
     // is due now.
-    if (regained) return Task::message(msg::Tick{});
-    return Task::none();
+    if (!regained) return Task::none();
+    Task task = Task::message(msg::Tick{});
+    task.append(refresh_git_panel(app, false));
+    return task;
   }
 
   Task operator()(msg::Tick&) {
@@ -58,7 +65,7 @@ struct Dispatcher {
     // subsystems.
     return Task::none();
   }
-  Task operator()(msg::GitTick&) { return Task::none(); }
+  Task operator()(msg::GitTick&) { return refresh_git_panel(app, false); }
 
   Task operator()(msg::ScreenshotTick&) {
     return Task::screenshot(
@@ -92,6 +99,13 @@ struct Dispatcher {
     app.explorer_poll_busy = false;
     app.git_dashboard.busy = false;
     app.agents.branch_read_busy = false;
+    // The failure names no job, so the jobs whose own failure message does
+    // not clear their flag are freed here too: a wedged dialog could not be
+    // closed, a wedged listing never run again.
+    if (app.worktree_dialog) app.worktree_dialog->busy = false;
+    app.docker.listing_busy = false;
+    app.docker.action_busy = false;
+    app.compare.busy = false;
     app.notice = std::string(kTaskFailedNotice);
     return Task::none();
   }
@@ -194,8 +208,10 @@ struct Dispatcher {
   Task operator()(msg::FocusPane& m) {
     Tab* tab = active_tab(app);
     // Only a pane of the shown tab can take the focus.
-    if (tab && tab->focused != m.pane_id && tab->panes.contains(m.pane_id))
+    if (tab && tab->focused != m.pane_id && tab->panes.contains(m.pane_id)) {
       tab->focused = m.pane_id;
+      refresh_active_tab(app);
+    }
     return Task::none();
   }
   Task operator()(msg::PasteRequested&) {
@@ -297,7 +313,15 @@ struct Dispatcher {
   Task operator()(msg::RunCommand& m) { return run_command(app, m.command); }
   Task operator()(msg::PaletteSubmit& m) { return handle_palette_submit(app, m.row); }
   Task operator()(msg::MenuItemClick& m) { return handle_menu_item_click(app, m.item); }
-  Task operator()(msg::FileLinkResolved&) { return Task::none(); }
+  Task operator()(msg::FileLinkResolved& m) {
+    if (!m.file) {
+      app.notice = fmt::format(
+          "Not opened: {} is not a file in this terminal's folder or its project.", m.link);
+      return Task::none();
+    }
+    // The viewer's jump to the link's line joins with the viewer.
+    return view_file(app, *m.file);
+  }
   Task operator()(msg::ExplorerListed&) { return Task::none(); }
   Task operator()(msg::ExplorerPollTick&) { return Task::none(); }
   Task operator()(msg::ExplorerPollDone&) { return Task::none(); }
@@ -337,7 +361,13 @@ struct Dispatcher {
   Task operator()(msg::MonitorSampled&) { return Task::none(); }
   Task operator()(msg::ContainersListed&) { return Task::none(); }
   Task operator()(msg::ContainerActionDone&) { return Task::none(); }
-  Task operator()(msg::MissionTick&) { return Task::none(); }
+  Task operator()(msg::MissionTick&) {
+    app.mission_tick += 1;
+    for (auto& [id, pane] : app.terminals)
+      if (pane.agent != AgentKind::None && pane.needs_refresh) refresh_pane_by_id(app, id);
+    // The pane-branch read joins here with the agents subsystem.
+    return Task::none();
+  }
   Task operator()(msg::WorktreeAgentChosen&) { return Task::none(); }
   Task operator()(msg::WorktreeBranchesLoaded&) { return Task::none(); }
   Task operator()(msg::WorktreeSubmit&) { return Task::none(); }
@@ -363,8 +393,21 @@ void acknowledge_visible_panes(App& app) {
   if (!tab) return;
   for (std::uint64_t id : tab->panes.panes()) {
     auto it = app.terminals.find(id);
-    if (it != app.terminals.end()) it->second.bell = false;
+    if (it == app.terminals.end()) continue;
+    it->second.bell = false;
+    if (it->second.session) terminal::clear_finished_status(*it->second.session);
   }
+}
+
+// The git panel follows the work folder. It compares with the folder the
+// shown snapshot was read for, not with the repository root: a terminal in a
+// subfolder would otherwise start a refresh on every message.
+Task follow_git_panel(App& app) {
+  const std::filesystem::path folder = work_folder(app);
+  if (app.git.snapshot && fs::paths_equal(app.git.snapshot->folder, folder)) return Task::none();
+  if (app.git.pending_request && fs::paths_equal(*app.git.pending_request, folder))
+    return Task::none();
+  return refresh_git_panel(app, false);
 }
 
 // Keeps the tab strip scrolled to the active tab when either changes.
@@ -415,11 +458,15 @@ Task dispatch_message(App& app, Message message) {
 }
 
 Task update(App& app, Message message) {
+  // A failed job cleared the git request; the next tick starts it again, not
+  // this update (a job failing at once would loop).
+  const bool failed = std::holds_alternative<msg::TaskFailed>(message);
   Task task = dispatch_message(app, std::move(message));
   acknowledge_visible_panes(app);
-  // The explorer following the terminal, the AI panel's project scan and the
-  // git panel's work folder join here with their subsystems.
+  // The explorer following the terminal and the AI panel's project scan
+  // join here with their subsystems.
   task.append(follow_tab_strip(app));
+  if (!failed) task.append(follow_git_panel(app));
   return task;
 }
 

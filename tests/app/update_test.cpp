@@ -78,8 +78,12 @@ TEST(Update, ScreenshotTickAsksForTheWindowImage) {
   EXPECT_EQ(std::get<msg::ScreenshotTaken>(result).screenshot.width, 2);
 }
 
-TEST(Update, TaskFailedClearsPeriodicBusyFlagsOnly) {
+// A failure names no job: every flag a job could have left set is cleared,
+// or a dialog or listing would stay wedged.
+TEST(Update, TaskFailedClearsEveryBusyFlag) {
   App app;
+  app.worktree_dialog = WorktreeDialog{};
+  app.worktree_dialog->busy = true;
   app.git.pending_request = "/repo";
   app.git.job_busy = true;
   app.monitor.sample_busy = true;
@@ -92,8 +96,7 @@ TEST(Update, TaskFailedClearsPeriodicBusyFlagsOnly) {
   EXPECT_FALSE(app.git.pending_request);
   EXPECT_FALSE(app.git.job_busy || app.monitor.sample_busy || app.explorer_poll_busy ||
                app.git_dashboard.busy || app.agents.branch_read_busy);
-  EXPECT_TRUE(app.docker.listing_busy);
-  EXPECT_TRUE(app.compare.busy);
+  EXPECT_FALSE(app.docker.listing_busy || app.compare.busy || app.worktree_dialog->busy);
   EXPECT_EQ(app.notice, "A background task failed unexpectedly; it will be retried.");
 }
 
