@@ -171,8 +171,9 @@ class Terminal final : private ParserHandler {
   // Printing.
   void print_char(char32_t c);
   // Writes a character of width w (1 or 2) at col with the pen, without
-  // moving the cursor; the caller has made room.
-  void put_char(Row& row, int col, char32_t c, int w, bool pen_extra);
+  // moving the cursor; the caller has made room. Defined and used only in
+  // terminal.cpp; forced inline, as a call per character slows printing.
+  [[gnu::always_inline]] inline void put_char(Row& row, int col, char32_t c, int w, bool pen_extra);
   void attach_combining(char32_t c);
   void apply_pen_extra(Row& row, int col);
   void clear_wide_overlap(Row& row, int from, int to);
