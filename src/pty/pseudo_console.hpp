@@ -75,10 +75,19 @@ class PseudoConsole {
   // on later calls.
   virtual std::optional<int> try_wait() = 0;
 
-  // Closes the terminal, hangs up the child's process group and reaps the
-  // child, killing the group when it outlives `grace`. Safe to call twice.
+  // Closes the terminal and hangs up the child's process group; after
+  // `grace` (or as soon as the child has ended) ends the group and every
+  // program the child started, SIGKILL for what outlives a short SIGTERM
+  // grace, and reaps the child. A child that already ended by itself is only
+  // reaped: what it left running was meant to stay. Safe to call twice.
   virtual void close(std::chrono::milliseconds grace) = 0;
 };
+
+// Waits until every pseudo-terminal this process opened has been closed
+// (its programs ended, the child reaped), at most `limit`; true when none is
+// left. For the end of the program: reader loops close theirs on detached
+// threads, which would otherwise die with the process halfway through.
+bool wait_for_open_consoles(std::chrono::milliseconds limit);
 
 // Checks the options and starts the program in a new pseudo-terminal.
 // Failures to change folder or to execute the program are reported here,

@@ -14,16 +14,32 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "log/log.hpp"
+#include "pty/process_sweep.hpp"
 #include "pty/pseudo_console.hpp"
 
 namespace brisklane::pty {
 namespace {
 
 constexpr std::string_view kTarget = "brisklane::pty";
+// How long programs get to end after SIGTERM before they are killed.
+constexpr std::chrono::milliseconds kTermGrace{200};
+
+// Consoles not yet closed, for `wait_for_open_consoles`.
+struct OpenConsoles {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t count = 0;
+};
+OpenConsoles& open_consoles() {
+  static OpenConsoles* registry = new OpenConsoles;  // never destroyed: loops may outlive main
+  return *registry;
+}
 
 int retry_close(int fd) {
   // Linux releases the descriptor even when close reports EINTR: never retry.
@@ -111,8 +127,10 @@ void close_all_but(int keep, int max_fd) {
 
 class PosixPseudoConsole final : public PseudoConsole {
  public:
-  PosixPseudoConsole(int master, pid_t pid, int pidfd)
-      : master_(master), pid_(pid), pidfd_(pidfd) {}
+  PosixPseudoConsole(int master, pid_t pid, int pidfd) : master_(master), pid_(pid), pidfd_(pidfd) {
+    std::lock_guard lock(open_consoles().mutex);
+    open_consoles().count += 1;
+  }
   ~PosixPseudoConsole() override { close(std::chrono::milliseconds(2000)); }
 
   std::optional<std::int32_t> pid() const override { return pid_; }
@@ -173,25 +191,13 @@ class PosixPseudoConsole final : public PseudoConsole {
   }
 
   void close(std::chrono::milliseconds grace) override {
-    retry_close(master_);
-    master_ = -1;
-    if (exit_code_ || pid_ <= 0) {
-      close_pidfd();
-      return;
+    end_programs(grace);
+    if (counted_) {
+      counted_ = false;
+      std::lock_guard lock(open_consoles().mutex);
+      open_consoles().count -= 1;
+      open_consoles().changed.notify_all();
     }
-    // Not yet reaped, so the group id cannot have been reused.
-    ::kill(-pid_, SIGHUP);
-    ::kill(-pid_, SIGCONT);  // a stopped process handles the hangup only once continued
-    if (!wait_for_exit(grace)) {
-      log::warn(kTarget, "process {} outlived its hangup; killing its group", pid_);
-      ::kill(-pid_, SIGKILL);
-      ::kill(pid_, SIGKILL);
-      int status = 0;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-      exit_code_ = exit_code_from_wait_status(status);
-    }
-    close_pidfd();
   }
 
   static struct winsize to_winsize(WindowSize s) {
@@ -204,10 +210,61 @@ class PosixPseudoConsole final : public PseudoConsole {
   }
 
  private:
-  bool wait_for_exit(std::chrono::milliseconds grace) {
+  void end_programs(std::chrono::milliseconds grace) {
+    if (exit_code_ || pid_ <= 0) {
+      retry_close(master_);
+      master_ = -1;
+      close_pidfd();
+      return;
+    }
+    // Noted while the shell still holds them: once it ends, what it started
+    // is orphaned and no longer found below it. The shell stays unreaped
+    // until the end, so its pid and group id cannot be reused meanwhile.
+    ProcessSweep sweep = ProcessSweep::capture(pid_);
+    retry_close(master_);
+    master_ = -1;
+    ::kill(-pid_, SIGHUP);
+    ::kill(-pid_, SIGCONT);  // a stopped process handles the hangup only once continued
+    if (!wait_for_end(grace))
+      log::warn(kTarget, "process {} outlived its hangup; ending its group", pid_);
+    // What the hangup left: the group, then every program the shell started.
+    ::kill(-pid_, SIGTERM);
+    ::kill(-pid_, SIGCONT);
+    sweep.signal_all(SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + kTermGrace;
+    bool ended = wait_for_end(kTermGrace);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    ended = sweep.wait_all(std::max(left, std::chrono::milliseconds(0))) && ended;
+    if (!ended) {
+      ::kill(-pid_, SIGKILL);
+      ::kill(pid_, SIGKILL);
+      sweep.signal_all(SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    exit_code_ = exit_code_from_wait_status(status);
+    sweep.shell_reaped();
+    close_pidfd();
+  }
+
+  // Whether the child has ended, without reaping it.
+  bool ended_unreaped() {
+    siginfo_t info = {};
+    int r;
+    do {
+      r = ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+    } while (r < 0 && errno == EINTR);
+    // An error means someone else reaped it.
+    return r < 0 || info.si_pid == pid_;
+  }
+
+  // Waits up to `grace` for the child to end; it is left to be reaped.
+  bool wait_for_end(std::chrono::milliseconds grace) {
     auto deadline = std::chrono::steady_clock::now() + grace;
     for (;;) {
-      if (try_wait()) return true;
+      if (ended_unreaped()) return true;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
@@ -229,6 +286,7 @@ class PosixPseudoConsole final : public PseudoConsole {
   pid_t pid_;
   int pidfd_;
   std::optional<int> exit_code_;
+  bool counted_ = true;  // among the open consoles
 };
 
 char* mutable_chars(std::string& s) {
@@ -236,6 +294,12 @@ char* mutable_chars(std::string& s) {
 }
 
 }  // namespace
+
+bool wait_for_open_consoles(std::chrono::milliseconds limit) {
+  OpenConsoles& open = open_consoles();
+  std::unique_lock lock(open.mutex);
+  return open.changed.wait_for(lock, limit, [&] { return open.count == 0; });
+}
 
 Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& options) {
   if (auto bad = check_start_options(options)) return *bad;
