@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vt/utf8.hpp"
-
 namespace brisklane::vt {
 
 Row::Row(const Row& o)
@@ -149,15 +147,6 @@ void Row::copy_cells(const Row& src, int from, int to) {
       d.column = uint16_t(c);
     }
   }
-}
-
-void Row::append_text(int col, std::string& out) const {
-  const Cell& cell = (*this)[col];
-  if (cell.wide_spacer()) return;
-  append_utf8(out, cell.ch() ? cell.ch() : U' ');
-  if (cell.has_extra())
-    if (const CellExtra* e = extra(col))
-      for (char32_t z : e->combining) append_utf8(out, z);
 }
 
 }  // namespace brisklane::vt

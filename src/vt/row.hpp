@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vt/cell.hpp"
+#include "vt/utf8.hpp"
 
 namespace brisklane::vt {
 
@@ -65,7 +66,14 @@ class Row {
 
   // Appends the text of the cell at `col` as UTF-8: a space for an empty cell,
   // then its combining marks; nothing for the right half of a wide character.
-  void append_text(int col, std::string& out) const;
+  void append_text(int col, std::string& out) const {
+    const Cell& cell = cells_[size_t(col)];
+    if (cell.wide_spacer()) return;
+    append_utf8(out, cell.ch() ? cell.ch() : U' ');
+    if (cell.has_extra())
+      if (const CellExtra* e = extra(col))
+        for (char32_t z : e->combining) append_utf8(out, z);
+  }
 
   void swap(Row& o) noexcept {
     cells_.swap(o.cells_);
