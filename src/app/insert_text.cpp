@@ -38,8 +38,7 @@ std::optional<std::uint64_t> first_agent_in(const App& app, const Tab& tab) {
   for (std::uint64_t id : tab.panes.panes()) {
     auto it = app.terminals.find(id);
     if (it == app.terminals.end() || it->second.agent == AgentKind::None) continue;
-    auto s = app.sessions.find(id);
-    if (s != app.sessions.end() && s->second) return id;
+    if (it->second.session) return id;
   }
   return std::nullopt;
 }
@@ -49,8 +48,7 @@ std::optional<std::uint64_t> first_agent_in(const App& app, const Tab& tab) {
 terminal::TerminalSession* pane_session(App& app, std::uint64_t pane_id) {
   if (auto pane = app.terminals.find(pane_id); pane != app.terminals.end() && pane->second.session)
     return &*pane->second.session;
-  auto it = app.sessions.find(pane_id);
-  return it == app.sessions.end() ? nullptr : it->second.get();
+  return nullptr;
 }
 
 std::filesystem::path work_folder(const App& app) {

@@ -7,6 +7,7 @@
 #include "app/subscriptions.hpp"
 #include "app/update.hpp"
 #include "app/view.hpp"
+#include "app/view_terminal.hpp"
 #include "log/log.hpp"
 #include "log/setup.hpp"
 #include "ui/gpu.hpp"
@@ -34,6 +35,8 @@ int main() {
   window.height = 760;
   window.min_width = 480;
   window.min_height = 300;
+
+  app::install_terminal_view();
 
   ui::Application<app::App, app::Message> application;
   application.boot = [] { return app::boot(); };

@@ -32,6 +32,13 @@ ui::Rgb8 rgb8(const terminal::Rgb& c) {
 
 }  // namespace
 
+terminal::TerminalPalette session_palette(const TerminalColors& colors) {
+  static_assert(std::tuple_size_v<TerminalColors> == terminal::kPaletteSize);
+  terminal::TerminalPalette out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = {colors[i].r, colors[i].g, colors[i].b};
+  return out;
+}
+
 terminal::TerminalSnapshot blank_snapshot(std::uint32_t columns, std::uint32_t lines,
                                           const terminal::TerminalPalette& palette) {
   terminal::TerminalSnapshot s;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/placeholders.hpp"
+#include "app/theme.hpp"
 #include "terminal/events.hpp"
 #include "terminal/filelink.hpp"
 #include "terminal/input.hpp"
@@ -155,6 +156,9 @@ TerminalPane new_terminal_pane(std::uint64_t id, ShellProfile profile,
                                std::optional<std::filesystem::path> start_folder,
                                std::uint64_t scrollback, bool shell_integration, AgentKind agent,
                                const terminal::TerminalPalette& palette);
+
+// The theme's terminal colours as sessions and snapshots take them.
+terminal::TerminalPalette session_palette(const TerminalColors& colors);
 
 // Every cell a space in the palette's colours, no cursor.
 terminal::TerminalSnapshot blank_snapshot(std::uint32_t columns, std::uint32_t lines,

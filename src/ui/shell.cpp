@@ -18,10 +18,13 @@
 
 #include "log/log.hpp"
 #include "ui/fonts.hpp"
+#include "ui/glyph_cache.hpp"
+#include "ui/glyph_texture.hpp"
 #include "ui/gpu.hpp"
 #include "ui/icon.hpp"
 #include "ui/keys.hpp"
 #include "ui/paint.hpp"
+#include "ui/terminal_canvas_element.hpp"
 
 namespace brisklane::ui {
 namespace {
@@ -154,12 +157,20 @@ struct Shell::Impl {
   // read back again.
   std::optional<Screenshot> last_shot;
   std::uint64_t last_shot_hash = 0;
+  // The terminal panes' glyphs; the texture needs the back end's context.
+  std::unique_ptr<GlyphCache> glyph_cache;
+  std::unique_ptr<GlyphTexture> glyph_texture;
+  std::uint64_t frame_atlas_generation = 0;
+  int glyph_redraws = 0;  // frames in a row drawn again for a moved atlas
 
   ~Impl() {
     {
       std::lock_guard lock(wake->mutex);
       wake->closed = true;
     }
+    if (glyph_cache) set_terminal_glyphs(nullptr, nullptr);
+    glyph_texture.reset();
+    glyph_cache.reset();
     if (renderer_up) {
       if (backend == Backend::Gl)
         ImGui_ImplOpenGL3_Shutdown();
@@ -295,8 +306,29 @@ struct Shell::Impl {
     }
     if (!platform_up || !renderer_up)
       return fs::Status::failure("Could not start the interface toolkit's back ends");
+    start_glyphs();
     focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return fs::Status::success();
+  }
+
+  // Without a glyph cache the panes draw through the toolkit's font, so a
+  // failure here costs looks, not the window.
+  void start_glyphs() {
+    GlyphCache::Created created = GlyphCache::create();
+    if (!created.cache) {
+      log::warn(kGpuTarget, "terminal glyph cache unavailable ({}); using the interface font",
+                created.error);
+      return;
+    }
+    glyph_texture =
+        backend == Backend::Gl ? make_gl_glyph_texture() : make_sdl_glyph_texture(renderer);
+    if (!glyph_texture) {
+      log::warn(kGpuTarget, "no texture for terminal glyphs; using the interface font");
+      return;
+    }
+    glyph_cache = std::move(created.cache);
+    glyph_cache->upload(*glyph_texture);  // the texture exists before the first frame
+    set_terminal_glyphs(glyph_cache.get(), glyph_texture.get());
   }
 
   void flush_key(Input& in) {
@@ -460,6 +492,10 @@ void Shell::begin_frame() {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   impl_->ops.begin_frame();
+  if (impl_->glyph_cache) {
+    impl_->glyph_cache->begin_frame();
+    impl_->frame_atlas_generation = impl_->glyph_cache->atlas().generation();
+  }
   if (impl_->ops.take_unfocus_all()) {
     ImGui::ClearActiveID();
     ImGui::FocusWindow(nullptr);
@@ -471,6 +507,18 @@ std::optional<Screenshot> Shell::end_frame(bool screenshot) {
   paint::end_root();
   ImGui::Render();
   Impl& s = *impl_;
+  // Glyphs first drawn this frame reach the texture before it is drawn.
+  if (s.glyph_cache && s.glyph_texture) {
+    s.glyph_cache->upload(*s.glyph_texture);
+    // Panes drawn before the atlas moved this frame show stale glyphs until
+    // they are drawn again; bounded, in case every frame overflows it.
+    if (s.glyph_cache->atlas().generation() == s.frame_atlas_generation) {
+      s.glyph_redraws = 0;
+    } else if (s.glyph_redraws < 3) {
+      ++s.glyph_redraws;
+      waker()();
+    }
+  }
   s.text_input_active = ImGui::GetIO().WantTextInput;
   const Color bg = s.theme.background;
   std::optional<Screenshot> shot;

@@ -19,6 +19,12 @@ Glyphs& glyphs() {
   return g;
 }
 
+// Pane id to the atlas generation its cached drawing's UVs belong to.
+std::unordered_map<std::uint64_t, std::uint64_t>& drawn_generations() {
+  static std::unordered_map<std::uint64_t, std::uint64_t> g;
+  return g;
+}
+
 // Pane id to widget state; main thread only.
 std::unordered_map<std::uint64_t, TerminalCanvasState>& states() {
   static std::unordered_map<std::uint64_t, TerminalCanvasState> s;
@@ -86,6 +92,7 @@ void set_terminal_glyphs(GlyphCache* cache, GlyphTexture* texture) {
 
 void forget_terminal_canvas(std::uint64_t pane_id) {
   states().erase(pane_id);
+  drawn_generations().erase(pane_id);
 }
 
 std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, const GridSource& grid,
@@ -138,22 +145,38 @@ std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, cons
   const CanvasCache::Key key{bounds.width,     bounds.height,     canvas.focused,
                              canvas.font_size, canvas.cell_width, canvas.cell_height};
   Glyphs& g = glyphs();
-  if (!cache.valid_for(key)) {
-    cache.list.clear();
+  const bool own_glyphs = g.cache && g.texture;
+  // A grown or cleared atlas moved every glyph: cached UVs are stale.
+  bool stale = !cache.valid_for(key);
+  if (own_glyphs) {
+    auto drawn = drawn_generations().find(canvas.pane_id);
+    stale = stale || drawn == drawn_generations().end() ||
+            drawn->second != g.cache->atlas().generation();
+  }
+  if (stale) {
     const PaintGrid painted = grid ? grid() : PaintGrid{};
     const CellMetrics metrics{canvas.font_size, canvas.cell_width, canvas.cell_height};
-    if (g.cache && g.texture) {
-      GlyphCacheSource source(*g.cache);
-      paint_terminal(cache.list, source, painted, metrics, bounds.width, bounds.height,
-                     canvas.focused);
+    if (own_glyphs) {
+      // A pass that grows the atlas is drawn again; the second finds every
+      // glyph cached.
+      for (int pass = 0; pass < 2; ++pass) {
+        const std::uint64_t before = g.cache->atlas().generation();
+        cache.list.clear();
+        GlyphCacheSource source(*g.cache);
+        paint_terminal(cache.list, source, painted, metrics, bounds.width, bounds.height,
+                       canvas.focused);
+        if (g.cache->atlas().generation() == before) break;
+      }
+      drawn_generations()[canvas.pane_id] = g.cache->atlas().generation();
     } else {
+      cache.list.clear();
       ToolkitGlyphs source;
       paint_terminal(cache.list, source, painted, metrics, bounds.width, bounds.height,
                      canvas.focused);
     }
     cache.key = key;
   }
-  submit(cache.list, bounds, g.cache && g.texture ? g.texture->id() : nullptr);
+  submit(cache.list, bounds, own_glyphs ? g.texture->id() : nullptr);
   if (auto underline = hovered_link_underline(canvas, state)) {
     ImGui::GetWindowDrawList()->AddRectFilled(
         {bounds.x + underline->x, bounds.y + underline->y},

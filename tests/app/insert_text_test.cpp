@@ -31,8 +31,7 @@ class BashPane : public ::testing::Test {
     pane = app.tabs[0].focused;
     auto started = terminal::spawn_session(bash_options(200, 24), log.sender());
     ASSERT_TRUE(started.ok());
-    session = std::make_shared<TerminalSession>(std::move(started).value());
-    app.sessions[pane] = session;
+    session = &app.terminals.at(pane).session.emplace(std::move(started).value());
     ASSERT_TRUE(wait_until([&] { return terminal::waiting_at_prompt(*session); }));
   }
 
@@ -71,7 +70,7 @@ class BashPane : public ::testing::Test {
   App app;
   EventLog log;
   std::uint64_t pane = 0;
-  std::shared_ptr<TerminalSession> session;
+  TerminalSession* session = nullptr;  // owned by the pane record
 };
 
 TEST_F(BashPane, DroppedFileNamesReachTheShellAsOneWord) {
@@ -137,8 +136,8 @@ TEST_F(BashPane, LastOutputGoesToTheAgentPaneWithoutEnter) {
   app.tabs.push_back(Tab{PaneGrid::single(agent), agent});
   auto started = terminal::spawn_session(bash_options(200, 24), log.sender());
   ASSERT_TRUE(started.ok());
-  auto agent_session = std::make_shared<TerminalSession>(std::move(started).value());
-  ASSERT_TRUE(wait_until([&] { return terminal::waiting_at_prompt(*agent_session); }));
+  std::optional<TerminalSession> agent_shell(std::move(started).value());
+  ASSERT_TRUE(wait_until([&] { return terminal::waiting_at_prompt(*agent_shell); }));
 
   // No agent with a session yet.
   terminal::write_input(*session, "echo marker-out\r");
@@ -149,7 +148,8 @@ TEST_F(BashPane, LastOutputGoesToTheAgentPaneWithoutEnter) {
   EXPECT_TRUE(insert_into_agent(app).empty());
   EXPECT_EQ(app.notice, "Nothing inserted: no agent is running.");
 
-  app.sessions[agent] = agent_session;
+  TerminalSession* agent_session =
+      &app.terminals.at(agent).session.emplace(std::move(*agent_shell));
   EXPECT_EQ(find_agent_pane(app), agent);
   Task task = run_command(app, Command(CommandKind::InsertLastOutputIntoAgent));
   EXPECT_EQ(task.all<Task::UnfocusAll>().size(), 1u);
@@ -208,14 +208,14 @@ TEST(FindAgentPane, ActiveTabFirstThenTabOrderAndOnlyLiveSessions) {
   const std::uint64_t first = add_tab(AgentKind::Claude);
   const std::uint64_t second = add_tab(AgentKind::Codex);
   for (std::uint64_t id : {plain, first, second})
-    app.sessions[id] = std::make_shared<TerminalSession>(offline_session(10, 3));
+    app.terminals.at(id).session.emplace(offline_session(10, 3));
   (void)ended;  // its shell ended: no session
   app.active_tab = 0;
   EXPECT_EQ(find_agent_pane(app), first);
   app.active_tab = 3;
   EXPECT_EQ(find_agent_pane(app), second);
-  app.sessions.erase(first);
-  app.sessions.erase(second);
+  app.terminals.at(first).session.reset();
+  app.terminals.at(second).session.reset();
   EXPECT_EQ(find_agent_pane(app), std::nullopt);
 }
 

@@ -34,10 +34,9 @@ App app_with_tabs(std::size_t tabs) {
 // An emulator without a program, attached to the pane: output is fed by the
 // test, input goes nowhere.
 terminal::TerminalSession& attach_offline(App& app, std::uint64_t pane, int rows) {
-  auto s = std::make_shared<terminal::TerminalSession>(offline_session(40, rows, 1000));
-  app.sessions[pane] = s;
-  app.terminals.at(pane).rows = static_cast<std::uint16_t>(rows);
-  return *s;
+  TerminalPane& p = app.terminals.at(pane);
+  p.rows = static_cast<std::uint16_t>(rows);
+  return p.session.emplace(offline_session(40, rows, 1000));
 }
 
 TEST(RunCommand, EveryCommandClosesTheMenuBar) {
