@@ -15,6 +15,7 @@ View app_view(const App& app) {
   if (!app.settings_problems.empty()) base.push_back(settings_banner(app));
   if (app.pending_paste) base.push_back(paste_confirmation_bar(app));
   if (app.notice) base.push_back(notice_bar(app));
+  if (app.find_bar) base.push_back(terminal_find_bar(app));
   View body = app.workspace_message
                   ? View::container(label(*app.workspace_message, 13, slot(UiSlot::Red)))
                         .width(ui::Fill)
@@ -27,8 +28,15 @@ View app_view(const App& app) {
                      .background(slot(UiSlot::Bg0)));
   base.push_back(status_bar_view(app));
 
+  // Overlays, later ones on top; each exists only while its state does.
   std::vector<View> layers;
   layers.push_back(View::column(std::move(base)).width(ui::Fill).height(ui::Fill));
+  if (app.menu_bar.is_open()) layers.push_back(menu_dropdown(app));
+  if (app.palette) layers.push_back(palette_overlay(app));
+  if (app.about_shown) layers.push_back(about_overlay(app));
+  if (app.shortcuts_shown) layers.push_back(shortcuts_modal(app));
+  if (app.pending_close) layers.push_back(close_confirm_overlay(app));
+  if (app.file_hover) layers.push_back(drop_overlay(app));
   return View::stack(std::move(layers));
 }
 

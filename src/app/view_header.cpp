@@ -9,28 +9,9 @@
 namespace brisklane::app {
 namespace {
 
-// The product mark at 22 × 22 in its own fixed colours: a dark rounded
-// square, an angular cyan-to-violet shape and a small green bar.
-View mark() {
-  return View::canvas(ui::Fixed(22), ui::Fixed(22), [](const ui::Rect& r, std::vector<Message>&) {
-    const float k = r.width / 64.0f;
-    auto box = [&](float x, float y, float w, float h) {
-      return ui::Rect{r.x + x * k, r.y + y * k, w * k, h * k};
-    };
-    ui::paint::fill(box(2, 2, 60, 60), ui::Color::rgb(0x111827), 14 * k);
-    ui::paint::stroke(box(2, 2, 60, 60), ui::Color::rgb(0x253247), 14 * k, std::max(1.0f, 2 * k));
-    // The angular shape: a stem and two arms, coloured along the gradient.
-    ui::paint::fill(box(19, 15, 9, 34), ui::Color::rgb(0x4DD8E8), 0);
-    ui::paint::fill(box(19, 15, 24, 8), ui::Color::rgb(0x6FC4EE), 0);
-    ui::paint::fill(box(19, 28, 20, 7), ui::Color::rgb(0x8AAFF4), 0);
-    ui::paint::fill(box(36, 15, 9, 20), ui::Color::rgb(0x98A0F7), 0);
-    ui::paint::fill(box(33, 43, 13, 6), ui::Color::rgb(0x55E6B5), 1.5f * k);
-  });
-}
-
 View brand() {
   return View::container(
-             View::row({mark(), label(std::string(kProductName), 15, slot(UiSlot::Text))})
+             View::row({brand_mark(22), label(std::string(kProductName), 15, slot(UiSlot::Text))})
                  .spacing(8)
                  .align_y(ui::Align::Center))
       .width(ui::Fixed(kBrandWidth))
@@ -108,17 +89,40 @@ View tab_strip(const App& app) {
   View plus = button("+", run(Command(CommandKind::NewTab)), ButtonLook::Flat, 15,
                      ui::Padding(2, 9), slot(UiSlot::Text))
                   .id("new-tab");
-  return View::container(
+  // Scrolls sideways when the tabs do not fit; no bar is drawn, and the
+  // update keeps the active tab in view by snapping the strip.
+  return View::scrollable(
+             "brisklane-tabs",
              View::row({View::row(std::move(tabs)).spacing(4).align_y(ui::Align::Center),
                         std::move(plus)})
                  .spacing(8)
-                 .align_y(ui::Align::Center))
-      .width(ui::Fill)
-      .align_y(ui::Align::Center)
-      .id("brisklane-tabs");
+                 .align_y(ui::Align::Center),
+             ui::ScrollAxis::Horizontal)
+      .width(ui::Fill);
 }
 
 }  // namespace
+
+// A dark rounded square, an angular cyan-to-violet shape and a small green
+// bar, drawn on a 64 × 64 grid scaled to the size.
+View brand_mark(float size) {
+  return View::canvas(ui::Fixed(size), ui::Fixed(size),
+                      [](const ui::Rect& r, std::vector<Message>&) {
+                        const float k = r.width / 64.0f;
+                        auto box = [&](float x, float y, float w, float h) {
+                          return ui::Rect{r.x + x * k, r.y + y * k, w * k, h * k};
+                        };
+                        ui::paint::fill(box(2, 2, 60, 60), ui::Color::rgb(0x111827), 14 * k);
+                        ui::paint::stroke(box(2, 2, 60, 60), ui::Color::rgb(0x253247), 14 * k,
+                                          std::max(1.0f, 2 * k));
+                        // The angular shape: a stem and two arms, coloured along the gradient.
+                        ui::paint::fill(box(19, 15, 9, 34), ui::Color::rgb(0x4DD8E8), 0);
+                        ui::paint::fill(box(19, 15, 24, 8), ui::Color::rgb(0x6FC4EE), 0);
+                        ui::paint::fill(box(19, 28, 20, 7), ui::Color::rgb(0x8AAFF4), 0);
+                        ui::paint::fill(box(36, 15, 9, 20), ui::Color::rgb(0x98A0F7), 0);
+                        ui::paint::fill(box(33, 43, 13, 6), ui::Color::rgb(0x55E6B5), 1.5f * k);
+                      });
+}
 
 View header_view(const App& app) {
   return styled(View::container(View::row({brand(), menu_titles(app),

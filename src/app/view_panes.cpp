@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/view_parts.hpp"
 #include "ui/layers.hpp"
+#include "ui/paint.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -69,34 +72,85 @@ View cell(const GridContext& g, std::uint64_t pane_id) {
        })});
 }
 
+// A split's ratio as portions of 1000 for its two children, each at least 1.
+std::pair<int, int> split_portions(float ratio) {
+  const float r = std::isfinite(ratio) ? std::clamp(ratio, 0.0f, 1.0f) : 0.5f;
+  const int a = std::max(1, static_cast<int>(r * 1000.0f + 0.5f));
+  return {a, std::max(1, 1000 - a)};
+}
+
+// The divider of one split: under the cells in drawing order, so that its
+// grab area takes the pointer before the terminals' edges do.
+View divider(std::uint64_t split_id, SplitAxis axis, float ratio) {
+  const ui::Color hot = slot(UiSlot::Accent, 0.6f);
+  return View::canvas(ui::Fill, ui::Fill,
+                      [split_id, axis, ratio, hot](const ui::Rect& r, std::vector<Message>& out) {
+                        const bool h = axis == SplitAxis::SideBySide;
+                        const ui::Rect grab = split_grab_rect(axis, ratio, r);
+                        const auto d =
+                            ui::layers::drag_handle("split-" + std::to_string(split_id), grab);
+                        if (!d.hovered && !d.held) return;
+                        ui::layers::resize_cursor(h);
+                        const float inset = (kSplitGrab - kSplitGap) / 2;
+                        ui::paint::fill(h ? ui::Rect{grab.x + inset, grab.y, kSplitGap, grab.height}
+                                          : ui::Rect{grab.x, grab.y + inset, grab.width, kSplitGap},
+                                        hot, 0);
+                        if (!d.moved) return;
+                        const float next = split_drag_ratio(axis, r, d.x, d.y);
+                        if (std::abs(next - ratio) > 1e-4f)
+                          out.push_back(Message{msg::PaneResized{split_id, next}});
+                      });
+}
+
 View node_view(const GridContext& g, std::uint64_t node_id, int depth) {
   const PaneGrid::Node* node = g.tab.panes.node(node_id);
   if (!node || depth > 64) return View::space(ui::Fill, ui::Fill);
   if (const auto* leaf = std::get_if<PaneGrid::Leaf>(node)) return cell(g, leaf->pane);
   const auto& split = std::get<PaneGrid::Split>(*node);
-  // Ratios as portions of 1000; the 2-pixel gap between the two cells is
-  // the split's grab line.
-  const float r = std::clamp(split.ratio, 0.0f, 1.0f);
-  const int a = std::max(1, static_cast<int>(r * 1000.0f + 0.5f));
-  const int b = std::max(1, 1000 - a);
+  // Ratios as portions of 1000; the gap between the two cells is the
+  // split's grab line.
+  const auto [a, b] = split_portions(split.ratio);
   View first = node_view(g, split.first, depth + 1);
   View second = node_view(g, split.second, depth + 1);
-  if (split.axis == SplitAxis::SideBySide)
-    return View::row(
-               {View::container(std::move(first)).width(ui::FillPortion(a)).height(ui::Fill),
-                View::container(std::move(second)).width(ui::FillPortion(b)).height(ui::Fill)})
-        .spacing(2)
-        .width(ui::Fill)
-        .height(ui::Fill);
-  return View::column(
-             {View::container(std::move(first)).height(ui::FillPortion(a)).width(ui::Fill),
-              View::container(std::move(second)).height(ui::FillPortion(b)).width(ui::Fill)})
-      .spacing(2)
-      .width(ui::Fill)
-      .height(ui::Fill);
+  View cells =
+      split.axis == SplitAxis::SideBySide
+          ? View::row(
+                {View::container(std::move(first)).width(ui::FillPortion(a)).height(ui::Fill),
+                 View::container(std::move(second)).width(ui::FillPortion(b)).height(ui::Fill)})
+          : View::column(
+                {View::container(std::move(first)).height(ui::FillPortion(a)).width(ui::Fill),
+                 View::container(std::move(second)).height(ui::FillPortion(b)).width(ui::Fill)});
+  cells = std::move(cells).spacing(kSplitGap).width(ui::Fill).height(ui::Fill);
+  return View::stack({divider(node_id, split.axis, split.ratio), std::move(cells)});
 }
 
 }  // namespace
+
+ui::Rect split_grab_rect(SplitAxis axis, float ratio, const ui::Rect& split) {
+  const bool h = axis == SplitAxis::SideBySide;
+  const float extent = std::max(0.0f, (h ? split.width : split.height) - kSplitGap);
+  const auto [a, b] = split_portions(ratio);
+  const float centre = extent * static_cast<float>(a) / static_cast<float>(a + b) + kSplitGap / 2;
+  const float start = centre - kSplitGrab / 2;
+  return h ? ui::Rect{split.x + start, split.y, kSplitGrab, split.height}
+           : ui::Rect{split.x, split.y + start, split.width, kSplitGrab};
+}
+
+float split_drag_ratio(SplitAxis axis, const ui::Rect& split, float x, float y) {
+  const bool h = axis == SplitAxis::SideBySide;
+  const float extent = (h ? split.width : split.height) - kSplitGap;
+  if (!(extent > 0)) return 0.5f;
+  const float along = (h ? x - split.x : y - split.y) - kSplitGap / 2;
+  // The range the session file keeps, narrowed so that neither side falls
+  // under the least pane size while there is room for both.
+  float lo = 0.1f, hi = 0.9f;
+  if (extent >= 2 * kMinPaneSize) {
+    lo = std::max(lo, kMinPaneSize / extent);
+    hi = std::min(hi, 1.0f - kMinPaneSize / extent);
+  }
+  const float r = along / extent;
+  return std::isfinite(r) ? std::clamp(r, lo, hi) : 0.5f;
+}
 
 void set_pane_canvas_builder(PaneCanvasBuilder builder) {
   canvas_builder() = std::move(builder);

@@ -74,6 +74,54 @@ inline BoxStyle drop_box_style() {
 inline BoxStyle pane_banner_style() {
   return {slot(UiSlot::Bg2), {0, 0, 0, 0}, 0, 0, {}, 0, 0, 0};
 }
+inline BoxStyle explorer_list_style() {
+  return {slot(UiSlot::Bg2), slot(UiSlot::Border), 1, 0, {}, 0, 0, 0};
+}
+inline BoxStyle selected_card_style(bool selected) {
+  return selected ? BoxStyle{slot(UiSlot::Bg3), slot(UiSlot::Accent), 1, 6, {}, 0, 0, 0}
+                  : BoxStyle{{}, {0, 0, 0, 0}, 0, 6, {}, 0, 0, 0};
+}
+inline BoxStyle divider_style() {
+  return {slot(UiSlot::Border), {0, 0, 0, 0}, 0, 0, {}, 0, 0, 0};
+}
+// Scrims behind modal cards: the same black in every theme.
+inline BoxStyle dialog_scrim_style() {
+  return {black(0.35f), {0, 0, 0, 0}, 0, 0, {}, 0, 0, 0};
+}
+inline BoxStyle scrim_style() {
+  return {black(0.45f), {0, 0, 0, 0}, 0, 0, {}, 0, 0, 0};
+}
+inline BoxStyle drop_scrim_style() {
+  return {black(0.3f), {0, 0, 0, 0}, 0, 0, {}, 0, 0, 0};
+}
+
+// Text input looks: background, border at rest and with the focus, radius.
+struct InputStyle {
+  ui::Color background;
+  ui::Color border;
+  ui::Color focused_border;
+  float radius = 4;
+};
+inline InputStyle input_style() {
+  return {slot(UiSlot::Bg0), slot(UiSlot::Border), slot(UiSlot::Accent), 4};
+}
+// Red-bordered in every state while the last search found nothing.
+inline InputStyle find_input_style(bool no_match) {
+  if (no_match) return {slot(UiSlot::Bg0), slot(UiSlot::Red), slot(UiSlot::Red), 4};
+  return input_style();
+}
+inline InputStyle palette_input_style() {
+  return {slot(UiSlot::Bg1), slot(UiSlot::Accent), slot(UiSlot::Accent), 6};
+}
+inline View styled_input(View input, const InputStyle& s) {
+  return std::move(input)
+      .background(s.background)
+      .border(s.border, 1)
+      .focus_border(s.focused_border)
+      .radius(s.radius)
+      .color(slot(UiSlot::Text))
+      .placeholder_color(slot(UiSlot::TextDim));
+}
 
 // Text of a size and colour.
 inline View label(std::string s, float size, ui::Color c) {
@@ -84,6 +132,8 @@ inline View label(std::string s, float size, ui::Color c) {
 enum class ButtonLook : std::uint8_t { Flat, FlatDanger, Bordered, Bare };
 View button(std::string text, std::optional<Message> on_press, ButtonLook look, float size,
             ui::Padding padding, std::optional<ui::Color> text_color = std::nullopt);
+// The flat button of bars and dialogs: label size 12, padding 3 × 9.
+View flat_button(std::string text, std::optional<Message> on_press);
 // A button tinted with a colour: `bg_3` at rest, the colour when hot.
 View accent_button(std::string text, std::optional<Message> on_press, ui::Color colour, float size,
                    ui::Padding padding);

@@ -1,5 +1,6 @@
 #include "app/view_text.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "fs/path_equal.hpp"
@@ -99,6 +100,25 @@ std::size_t paste_line_count(std::string_view text) {
 
 float menu_title_width(std::string_view name) {
   return static_cast<float>(char_count(name)) * 7.5f + 22.0f;
+}
+
+std::vector<TextRun> marked_runs(std::string_view text,
+                                 const std::vector<std::uint32_t>& positions) {
+  std::vector<TextRun> runs;
+  std::size_t i = 0;
+  std::uint32_t index = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    ++i;
+    for (int k = 0;
+         k < 3 && i < text.size() && is_continuation(static_cast<unsigned char>(text[i])); ++k)
+      ++i;
+    const bool marked = std::find(positions.begin(), positions.end(), index) != positions.end();
+    ++index;
+    if (runs.empty() || runs.back().marked != marked) runs.push_back({{}, marked});
+    runs.back().text.append(text.substr(start, i - start));
+  }
+  return runs;
 }
 
 }  // namespace brisklane::app

@@ -3,10 +3,12 @@
 // status bar's items, the paste line count. Pure functions of their inputs.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brisklane::app {
 
@@ -37,6 +39,17 @@ std::optional<std::filesystem::path> home_folder();
 // Lines a paste would run: trailing CR and LF removed, then line breaks
 // (LF, CR LF or a lone CR) plus one; 0 for nothing left.
 std::size_t paste_line_count(std::string_view text);
+
+// Maximal runs of characters that are all marked or all unmarked, in
+// order; a character is marked when its index (in characters, not bytes)
+// is among `positions`. An empty text gives no runs.
+struct TextRun {
+  std::string text;
+  bool marked = false;
+  friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+std::vector<TextRun> marked_runs(std::string_view text,
+                                 const std::vector<std::uint32_t>& positions);
 
 // The width of a menu title: 7.5 per character plus 22.
 float menu_title_width(std::string_view name);

@@ -5,6 +5,7 @@
 // messages its buttons emit. View code never sees the toolkit underneath.
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "ui/text_input.hpp"
 
 namespace brisklane::ui {
+
+enum class ScrollAxis : std::uint8_t { Horizontal, Vertical };
 
 template <class M>
 class Element {
@@ -33,6 +36,7 @@ class Element {
     Stack,
     Layer,
     TextInput,
+    Scrollable,
   };
 
   static Element row(std::vector<Element> children) {
@@ -102,6 +106,16 @@ class Element {
     e.height_ = Fill;
     return e;
   }
+  // A viewport over `child` that scrolls along one axis. The offset is the
+  // toolkit's state under `id` (wheel, scroll bar drag, snap requests by id);
+  // views never hold it.
+  static Element scrollable(std::string id, Element child, ScrollAxis axis) {
+    Element e(Kind::Scrollable);
+    e.children_.push_back(std::move(child));
+    e.id_ = std::move(id);
+    e.scroll_axis_ = axis;
+    return e;
+  }
   // A one-line text input bound to `value`: the state is the truth, and the
   // input shows whatever the state holds when it is drawn.
   using OnChange = std::function<M(std::string)>;
@@ -128,6 +142,15 @@ class Element {
   Element center() && { return align_x_ = align_y_ = Align::Center, std::move(*this); }
   Element background(Color c) && { return background_ = c, std::move(*this); }
   Element hover_background(Color c) && { return hover_background_ = c, std::move(*this); }
+  // Text colour of a button's content while it is hovered or pressed.
+  Element hover_color(Color c) && { return hover_color_ = c, std::move(*this); }
+  // The pointing hand over a button.
+  Element hand_cursor() && { return hand_cursor_ = true, std::move(*this); }
+  // Upper bounds on the size a Fill or Shrink length resolves to.
+  Element max_width(float px) && { return max_width_ = px, std::move(*this); }
+  Element max_height(float px) && { return max_height_ = px, std::move(*this); }
+  // Width of a scrollable's bar (0 draws none; the wheel still scrolls).
+  Element scrollbar_width(float px) && { return scrollbar_width_ = px, std::move(*this); }
   Element border(Color c, float width) && {
     return border_color_ = c, border_width_ = width, std::move(*this);
   }
@@ -177,6 +200,7 @@ class Element {
   // of buttons clicked in it.
   void draw(const Layout& l, std::vector<M>& emitted, Color inherited_text) const {
     const Rect& r = l.rect;
+    Color text_color = color_.value_or(inherited_text);
     switch (kind_) {
       case Kind::Text:
         paint::text(r.x, r.y, font_, font_size_, color_.value_or(inherited_text), text_);
@@ -207,6 +231,23 @@ class Element {
         layers::end_layer();
         return;
       }
+      case Kind::Scrollable: {
+        if (children_.empty() || l.children.empty()) return;
+        const Rect view = inner_rect(r);
+        const Rect& content = l.children.front().rect;
+        const bool h = scroll_axis_ == ScrollAxis::Horizontal;
+        const float offset = layers::begin_scroll(id_, view, h ? content.width : content.height, h,
+                                                  scrollbar_width_);
+        if (offset != 0) {
+          Layout moved = l.children.front();
+          shift(moved, h ? -offset : 0.0f, h ? 0.0f : -offset);
+          children_.front().draw(moved, emitted, text_color);
+        } else {
+          children_.front().draw(l.children.front(), emitted, text_color);
+        }
+        layers::end_scroll();
+        return;
+      }
       case Kind::TextInput: {
         const auto res =
             draw_text_input(id_, r, text_, placeholder_, font_, font_size_, padding_,
@@ -227,6 +268,8 @@ class Element {
         paint::stroke(r, border_color_, radius_, border_width_);
         if (in.clicked && on_press_) emitted.push_back(*on_press_);
         if (in.hovered && on_hover_ && layers::pointer_moved()) emitted.push_back(*on_hover_);
+        if ((in.hovered || in.held) && hover_color_) text_color = *hover_color_;
+        if (in.hovered && hand_cursor_) layers::hand_cursor();
         break;
       }
       default:
@@ -236,7 +279,6 @@ class Element {
         paint::stroke(r, border_color_, radius_, border_width_);
         break;
     }
-    const Color text_color = color_.value_or(inherited_text);
     const bool clip = kind_ != Kind::Text;
     if (clip) paint::push_clip(r);
     for (std::size_t i = 0; i < children_.size() && i < l.children.size(); ++i) {
@@ -271,6 +313,7 @@ class Element {
         break;
       case Kind::Stack:
       case Kind::Layer:
+      case Kind::Scrollable:
         for (const auto& c : children_) {
           const Size s = c.outer_natural(measure);
           content = {std::max(content.width, s.width), std::max(content.height, s.height)};
@@ -303,10 +346,13 @@ class Element {
       n = natural(measure);
     if (width_.kind == Length::Kind::Fixed) n.width = width_.value;
     if (height_.kind == Length::Kind::Fixed) n.height = height_.value;
+    if (max_width_) n.width = std::min(n.width, *max_width_);
+    if (max_height_) n.height = std::min(n.height, *max_height_);
     return n;
   }
 
-  static float resolve_axis(Length l, float available, float natural) {
+  static float resolve_axis(Length l, float available, float natural, std::optional<float> max) {
+    if (max) available = std::min(available, *max);
     switch (l.kind) {
       case Length::Kind::Fill:
         return std::max(0.0f, available);
@@ -323,8 +369,20 @@ class Element {
     const Size n = (width_.kind == Length::Kind::Shrink || height_.kind == Length::Kind::Shrink)
                        ? natural(measure)
                        : Size{};
-    return {resolve_axis(width_, available.width, n.width),
-            resolve_axis(height_, available.height, n.height)};
+    return {resolve_axis(width_, available.width, n.width, max_width_),
+            resolve_axis(height_, available.height, n.height, max_height_)};
+  }
+
+  Rect inner_rect(const Rect& rect) const {
+    return {rect.x + padding_.left, rect.y + padding_.top,
+            std::max(0.0f, rect.width - padding_.left - padding_.right),
+            std::max(0.0f, rect.height - padding_.top - padding_.bottom)};
+  }
+
+  static void shift(Layout& l, float dx, float dy) {
+    l.rect.x += dx;
+    l.rect.y += dy;
+    for (Layout& c : l.children) shift(c, dx, dy);
   }
 
   static float align(Align a, float free) {
@@ -341,9 +399,7 @@ class Element {
 
   Layout place(Rect rect, const Measure& measure) const {
     Layout out{rect, {}};
-    const Rect inner{rect.x + padding_.left, rect.y + padding_.top,
-                     std::max(0.0f, rect.width - padding_.left - padding_.right),
-                     std::max(0.0f, rect.height - padding_.top - padding_.bottom)};
+    const Rect inner = inner_rect(rect);
     switch (kind_) {
       case Kind::Text:
       case Kind::Space:
@@ -374,8 +430,26 @@ class Element {
       case Kind::Column:
         place_linear(inner, measure, out.children);
         break;
+      case Kind::Scrollable:
+        if (!children_.empty()) out.children.push_back(place_scrolled(inner, measure));
+        break;
     }
     return out;
+  }
+
+  // The content at its own length along the scrolled axis (at least the
+  // viewport's), the viewport's across it less a shown bar.
+  Layout place_scrolled(const Rect& inner, const Measure& measure) const {
+    const Element& c = children_.front();
+    const Size n = c.outer_natural(measure);
+    if (scroll_axis_ == ScrollAxis::Horizontal) {
+      const Size s = c.resolve({std::max(inner.width, n.width), inner.height}, measure);
+      return c.place({inner.x, inner.y, s.width, s.height}, measure);
+    }
+    const bool bar = n.height > inner.height && scrollbar_width_ > 0;
+    const float across = std::max(0.0f, inner.width - (bar ? scrollbar_width_ : 0.0f));
+    const Size s = c.resolve({across, std::max(inner.height, n.height)}, measure);
+    return c.place({inner.x, inner.y, s.width, s.height}, measure);
   }
 
   void place_linear(const Rect& inner, const Measure& measure, std::vector<Layout>& out) const {
@@ -427,6 +501,12 @@ class Element {
   Align align_y_ = Align::Start;
   std::optional<Color> background_;
   std::optional<Color> hover_background_;
+  std::optional<Color> hover_color_;
+  bool hand_cursor_ = false;
+  std::optional<float> max_width_;
+  std::optional<float> max_height_;
+  ScrollAxis scroll_axis_ = ScrollAxis::Vertical;
+  float scrollbar_width_ = 0;
   Color border_color_{0, 0, 0, 0};
   float border_width_ = 0;
   float radius_ = 0;

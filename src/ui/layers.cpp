@@ -1,11 +1,14 @@
 #include "ui/layers.hpp"
 
+#include "ui/widget_ops.hpp"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace brisklane::ui::layers {
 
@@ -26,6 +29,11 @@ void end_layer() {
 }
 
 namespace {
+
+std::vector<ImRect>& scroll_clips() {
+  static std::vector<ImRect> clips;
+  return clips;
+}
 
 bool press_area(const char* id, const Rect& r) {
   if (r.width <= 0 || r.height <= 0) return false;
@@ -65,6 +73,100 @@ bool hovered_moved(const Rect& r) {
   if (!pointer_moved()) return false;
   if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return false;
   return ImGui::IsMouseHoveringRect({r.x, r.y}, {r.x + r.width, r.y + r.height});
+}
+
+void hand_cursor() {
+  ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+void resize_cursor(bool horizontal) {
+  ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
+}
+
+float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
+                   float bar_width) {
+  const std::string name(id.empty() ? std::string_view("scroll") : id);
+  // Keyed by the id text alone, so the offset survives other changes of the tree.
+  const ImGuiID key = ImHashStr(name.c_str(), 0, 0x5c011);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const float view = horizontal ? viewport.width : viewport.height;
+  const float max_offset = std::max(0.0f, content_extent - view);
+  float offset = storage->GetFloat(key, 0.0f);
+
+  if (WidgetOps* ops = WidgetOps::current()) {
+    if (const auto snap = ops->visit(name, false, false).snap)
+      offset = std::clamp(horizontal ? snap->first : snap->second, 0.0f, 1.0f) * max_offset;
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool over =
+      ImGui::IsWindowHovered() &&
+      ImGui::IsMouseHoveringRect({viewport.x, viewport.y},
+                                 {viewport.x + viewport.width, viewport.y + viewport.height});
+  if (over && max_offset > 0) {
+    // A vertical wheel moves a sideways strip too: most mice have no other.
+    const float wheel =
+        horizontal ? (io.MouseWheelH != 0 ? -io.MouseWheelH : io.MouseWheel) : io.MouseWheel;
+    offset -= wheel * 48.0f;
+  }
+
+  if (!horizontal && bar_width > 0 && max_offset > 0 && view > 0) {
+    const Rect track{viewport.x + viewport.width - bar_width, viewport.y, bar_width,
+                     viewport.height};
+    const float thumb_h = std::max(16.0f, view * view / content_extent);
+    ImGui::PushID(static_cast<int>(key));
+    ImGui::SetCursorScreenPos({track.x, track.y});
+    ImGui::InvisibleButton("##bar", {track.width, std::max(1.0f, track.height)});
+    const bool held = ImGui::IsItemActive();
+    const bool hot = held || ImGui::IsItemHovered();
+    ImGui::PopID();
+    if (held && view > thumb_h)
+      offset += io.MouseDelta.y * max_offset / std::max(1.0f, view - thumb_h);
+    offset = std::clamp(offset, 0.0f, max_offset);
+    const float thumb_y = track.y + (view - thumb_h) * (offset / max_offset);
+    const ImGuiCol col = held  ? ImGuiCol_ScrollbarGrabActive
+                         : hot ? ImGuiCol_ScrollbarGrabHovered
+                               : ImGuiCol_ScrollbarGrab;
+    ImGui::GetWindowDrawList()->AddRectFilled({track.x, thumb_y},
+                                              {track.x + track.width, thumb_y + thumb_h},
+                                              ImGui::GetColorU32(col), bar_width / 2);
+  }
+  offset = std::clamp(offset, 0.0f, max_offset);
+  storage->SetFloat(key, offset);
+  // Clip the window's rectangle too, so that items scrolled out of view take
+  // no pointer input. The element layer clips only its draw list, so the
+  // window's own rectangle is saved and put back as it was.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  scroll_clips().push_back(window->ClipRect);
+  ImRect clip(viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height);
+  clip.ClipWithFull(window->ClipRect);
+  window->ClipRect = clip;
+  window->DrawList->PushClipRect(clip.Min, clip.Max, false);
+  return offset;
+}
+
+void end_scroll() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->DrawList->PopClipRect();
+  if (!scroll_clips().empty()) {
+    window->ClipRect = scroll_clips().back();
+    scroll_clips().pop_back();
+  }
+}
+
+Drag drag_handle(std::string_view id, const Rect& grab) {
+  Drag d;
+  if (grab.width <= 0 || grab.height <= 0) return d;
+  ImGui::PushID(id.data(), id.data() + id.size());
+  ImGui::SetCursorScreenPos({grab.x, grab.y});
+  ImGui::InvisibleButton("##grab", {grab.width, grab.height});
+  d.hovered = ImGui::IsItemHovered();
+  d.held = ImGui::IsItemActive();
+  ImGui::PopID();
+  const ImGuiIO& io = ImGui::GetIO();
+  d.moved = d.held && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0);
+  d.x = io.MousePos.x;
+  d.y = io.MousePos.y;
+  return d;
 }
 
 void shadow(const Rect& r, Color c, float dx, float dy, float blur, float radius) {

@@ -30,6 +30,29 @@ bool pointer_moved();
 // The pointer is over `r` in the current layer and moved this frame.
 bool hovered_moved(const Rect& r);
 
+// The pointing hand while the pointer is over the current item.
+void hand_cursor();
+// The two-headed arrow of a divider: left-right when `horizontal`.
+void resize_cursor(bool horizontal);
+
+// A scrolled viewport: returns the offset (0 … content − viewport) kept for
+// `id`, after the wheel over the viewport, a drag of its bar (drawn when
+// `bar_width` > 0 on a vertical viewport) and a snap request by id; then
+// clips drawing and pointer input to the viewport until `end_scroll`.
+float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
+                   float bar_width);
+void end_scroll();
+
+// A grab area kept by `id` across frames: pressed in it, it stays held until
+// the button goes up wherever the pointer goes.
+struct Drag {
+  bool hovered = false;
+  bool held = false;
+  bool moved = false;  // held and the pointer moved this frame
+  float x = 0, y = 0;  // the pointer
+};
+Drag drag_handle(std::string_view id, const Rect& grab);
+
 // A soft shadow under a rounded rectangle, as rings of falling alpha.
 void shadow(const Rect& r, Color c, float dx, float dy, float blur, float radius);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace brisklane::app {
 namespace {
@@ -62,6 +63,24 @@ TEST(ViewText, MenuTitleWidths) {
   EXPECT_FLOAT_EQ(menu_title_width("Terminal"), 82);
   EXPECT_FLOAT_EQ(menu_title_width("AI"), 37);
   EXPECT_FLOAT_EQ(menu_title_width("Git"), 44.5f);
+}
+
+TEST(ViewText, MarkedRunsByCharacterIndex) {
+  struct Case {
+    std::string text;
+    std::vector<std::uint32_t> positions;
+    std::vector<TextRun> runs;
+  };
+  const std::vector<Case> cases = {
+      {"", {0}, {}},
+      {"abc", {}, {{"abc", false}}},
+      {"abc", {2, 0, 1}, {{"abc", true}}},
+      {"Split Right", {0, 6}, {{"S", true}, {"plit ", false}, {"R", true}, {"ight", false}}},
+      // Positions count characters: "é" is two bytes but one index.
+      {"café bar", {3, 5}, {{"caf", false}, {"é", true}, {" ", false}, {"b", true}, {"ar", false}}},
+      {"ab", {7}, {{"ab", false}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(marked_runs(c.text, c.positions), c.runs) << c.text;
 }
 
 }  // namespace

@@ -93,5 +93,38 @@ TEST(Layers, NarrowWindowsClampAtZero) {
   }
 }
 
+// Twenty 30-pixel buttons in a 100-pixel viewport, inside a clipped row.
+E scrolled_list() {
+  std::vector<E> items;
+  for (int i = 0; i < 20; ++i)
+    items.push_back(
+        E::button("item", Msg{i}).width(Fill).height(Fixed(30)).id("i" + std::to_string(i)));
+  return E::row(
+             {E::scrollable("list", E::column(std::move(items)).width(Fill), ScrollAxis::Vertical)
+                  .scrollbar_width(10)
+                  .width(Fixed(200))
+                  .height(Fixed(100))})
+      .width(Fill);
+}
+
+TEST(Scrollable, SnapMovesTheContentAndHiddenItemsTakeNoPress) {
+  Headless h({400, 300});
+  const E view = scrolled_list();
+  EXPECT_EQ(h.click(view, 50, 15), (std::vector<Msg>{0}));
+  // Below the viewport lies item 3's unscrolled place: clipped, no press.
+  EXPECT_TRUE(h.click(view, 50, 105).empty());
+  h.ops().snap_to("list", 0, 1.0f);
+  h.frame(view);
+  // At the end: the last item fills the viewport's bottom 30 pixels.
+  EXPECT_EQ(h.click(view, 50, 85), (std::vector<Msg>{19}));
+}
+
+TEST(Scrollable, LeavesTheClipAsItFoundItForLayersAfterIt) {
+  Headless h({400, 300});
+  const E view =
+      E::stack({scrolled_list(), E::layer("top", E::space(Fill, Fill), Msg{std::string("close")})});
+  EXPECT_EQ(h.click(view, 350, 250), (std::vector<Msg>{std::string("close")}));
+}
+
 }  // namespace
 }  // namespace brisklane::ui
