@@ -9,6 +9,7 @@
 #include "app/keymap.hpp"
 #include "fs/local_path.hpp"
 #include "log/log.hpp"
+#include "terminal/operations.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -65,8 +66,13 @@ void set_font_metrics(App& app, float size) {
 void set_theme(App& app, ThemeId id) {
   set_current_theme(id);
   app.terminal_palette = palette_of(id).terminal;
-  // Live sessions, pane snapshots and viewer caches take the new colours
-  // here once those subsystems exist.
+  // Live sessions answer colour queries from the new palette, and every
+  // pane is drawn again in it; viewer caches join with the viewer.
+  const terminal::TerminalPalette palette = panes::session_palette(app.terminal_palette);
+  for (auto& [pane_id, pane] : app.terminals) {
+    if (pane.session) terminal::set_session_palette(*pane.session, palette);
+    panes::refresh_pane(pane, palette);
+  }
 }
 
 void apply_settings(App& app, bool initial, const SettingsIo& io) {

@@ -74,8 +74,8 @@ std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
   pane.shell_integration = app.settings.shell_integration && profile.kind != ProgramKind::Remote &&
                            agent == AgentKind::None;
   pane.agent = agent;
-  // The first snapshot and the drawing caches join the record with the
-  // terminal subsystem; the shell starts at the pane's first size report.
+  // Blank until the shell starts at the pane's first size report.
+  pane.snapshot = panes::blank_snapshot(80, 24, panes::session_palette(app.terminal_palette));
   app.terminals.emplace(id, std::move(pane));
   return id;
 }
