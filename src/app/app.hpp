@@ -216,9 +216,6 @@ struct App {
   std::optional<WorktreeDialog> worktree_dialog;
   std::optional<RemoveWorktreeDialog> remove_worktree_dialog;
   std::optional<PromptStudio> prompt_studio;
-
-  // Live sessions by pane id, until the pane record carries its own.
-  std::map<std::uint64_t, std::shared_ptr<terminal::TerminalSession>> sessions;
 };
 
 // The active tab, or none when there is no tab.

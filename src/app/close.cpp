@@ -44,9 +44,7 @@ std::vector<std::uint64_t> target_panes(const App& app, const CloseTarget& targe
 const terminal::TerminalSession* session_of(const App& app, std::uint64_t pane_id) {
   auto pane = app.terminals.find(pane_id);
   if (pane == app.terminals.end()) return nullptr;
-  if (pane->second.session) return &*pane->second.session;
-  auto it = app.sessions.find(pane_id);
-  return it == app.sessions.end() ? nullptr : it->second.get();
+  return pane->second.session ? &*pane->second.session : nullptr;
 }
 
 // Saves the workspace and ends the program.
@@ -59,7 +57,6 @@ Task quit(App& app) {
 void drop_pane(App& app, std::uint64_t pane_id) {
   // Mission Control's record of an ended agent joins here with that page.
   app.terminals.erase(pane_id);
-  app.sessions.erase(pane_id);
   if (app.pending_paste && app.pending_paste->pane_id == pane_id) app.pending_paste.reset();
 }
 

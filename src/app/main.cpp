@@ -1,5 +1,6 @@
 // Process entry: GPU defaults, logging, then the runtime with the application.
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "app/view_terminal.hpp"
 #include "log/log.hpp"
 #include "log/setup.hpp"
+#include "pty/pseudo_console.hpp"
 #include "ui/gpu.hpp"
 #include "ui/runtime.hpp"
 
@@ -47,7 +49,11 @@ int main() {
   application.on_window_event = [](const ui::WindowEvent& e) { return app::on_window_event(e); };
   application.theme = [](const app::App& a) { return app::app_theme(a); };
 
-  if (const fs::Status result = ui::run(window, std::move(application)); !result) {
+  const fs::Status result = ui::run(window, std::move(application));
+  // The panes' sessions are ending the programs their shells started; the
+  // process must not exit before they are done.
+  pty::wait_for_open_consoles(std::chrono::seconds(3));
+  if (!result) {
     log::error("brisklane", "{}", result.error());
     std::fprintf(stderr, "Error: %s\n", result.error().c_str());
     return 1;

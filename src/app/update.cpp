@@ -267,6 +267,7 @@ struct Dispatcher {
     bar.generation += 1;
     bar.searched = false;
     bar.found = false;
+    bar.outcome = FindOutcome::NoSearch;
     std::uint64_t generation = bar.generation;
     // Typing quickly searches once: only the last edit's wait finds its
     // generation still current.

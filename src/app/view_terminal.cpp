@@ -50,9 +50,10 @@ std::optional<View> terminal_view(const App& app, const TerminalPane& pane, bool
     return panes::paint_grid(*snapshot, scratch);
   };
   auto to_message = [snapshot, id](const ui::CanvasAction& action) -> std::optional<Message> {
-    auto pane_action = panes::pane_action(*snapshot, action);
-    if (!pane_action) return std::nullopt;
-    return Message{msg::Pane{id, std::move(*pane_action)}};
+    std::optional<Message> out;
+    if (auto pane_action = panes::pane_action(*snapshot, action))
+      out.emplace(std::in_place_type<msg::Pane>, msg::Pane{id, std::move(*pane_action)});
+    return out;
   };
   return ui::terminal_canvas<Message>(std::move(canvas), std::move(grid), pane.cache,
                                       std::move(to_message));
