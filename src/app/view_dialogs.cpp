@@ -39,8 +39,7 @@ View about_overlay(const App&) {
                   .spacing(14)
                   .align_y(ui::Align::Center);
   View credits =
-      View::column({label("Drawn with Dear ImGui (MIT License) over SDL2 (zlib License); terminals "
-                          "emulated by Brisklane's own core, under Brisklane's licence.",
+      View::column({label("Interface: Dear ImGui (MIT License); terminal core: Brisklane's own.",
                           12, slot(UiSlot::TextDim)),
                     label("Terminal font: JetBrains Mono (SIL Open Font License 1.1).", 12,
                           slot(UiSlot::TextDim))})
