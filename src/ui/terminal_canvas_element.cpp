@@ -123,8 +123,11 @@ std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, cons
       {ImGuiMouseButton_Right, PointerButton::Right},
       {ImGuiMouseButton_Middle, PointerButton::Middle},
   };
+  // Presses and the wheel over a layer above the pane (a dialog's backdrop,
+  // the palette) are that layer's; releases always come, so a drag ends.
+  const bool reachable = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   for (const auto& [b, which] : buttons) {
-    if (ImGui::IsMouseClicked(b)) {
+    if (reachable && ImGui::IsMouseClicked(b)) {
       CanvasInput in{CanvasInput::Kind::Pressed};
       in.button = which;
       in.clicks = static_cast<std::uint32_t>(std::max(1, ImGui::GetMouseClickedCount(b)));
@@ -136,7 +139,7 @@ std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, cons
       send(in);
     }
   }
-  if (io.MouseWheel != 0) {
+  if (reachable && io.MouseWheel != 0) {
     CanvasInput in{CanvasInput::Kind::Wheel};
     in.wheel_delta = io.MouseWheel;
     send(in);
