@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,8 +19,14 @@ namespace {
 // differs from it was changed by the application, not typed.
 struct Remembered {
   std::string value;
+  // Texts this input sent that the application may not have applied yet.
+  // A value equal to one of them is the input's own edit coming back, not a
+  // change by the application: taking it as one would overwrite keys typed
+  // since (fast typing lost every other character).
+  std::deque<std::string> sent;
   bool refocused = false;  // focus given back after Enter: no select-all
 };
+constexpr std::size_t kSentKept = 8;
 thread_local std::unordered_map<ImGuiID, Remembered> remembered;
 
 struct CallbackData {
@@ -80,7 +87,14 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
   if (pending.take_focus && !was_active) ImGui::SetKeyboardFocusHere(0);
 
   auto& mem = remembered[gid];
-  const bool app_changed = mem.value != value;
+  // An echo also retires the texts sent before it.
+  const auto echo = std::find(mem.sent.begin(), mem.sent.end(), value);
+  const bool app_changed = mem.value != value && echo == mem.sent.end();
+  if (app_changed) {
+    mem.sent.clear();
+  } else if (echo != mem.sent.end()) {
+    mem.sent.erase(mem.sent.begin(), echo + 1);
+  }
   mem.value = value;
 
   std::string buffer = value;
@@ -123,6 +137,9 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
   if (edited && buffer != value) {
     out.changed = true;
     out.text = buffer;
+    auto& sent = remembered[gid].sent;
+    sent.push_back(buffer);
+    if (sent.size() > kSentKept) sent.pop_front();
   }
   // Enter ends the toolkit's edit; the input keeps the focus all the same.
   if (was_active && !now_active &&

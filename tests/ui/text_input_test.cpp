@@ -64,6 +64,26 @@ TEST(TextInput, StateIsTheTruthWhileEditing) {
   EXPECT_EQ(state, "q");
 }
 
+// A key in every frame: the state then always carries the text sent one
+// frame before, which must not be taken for the application's own change.
+TEST(TextInput, TypingInEveryFrameKeepsEveryKey) {
+  Headless h({400, 200});
+  std::string state;
+  h.ops().focus("query");
+  for (int i = 0; i < 3; ++i) feed(state, h.frame(input(state)));
+  for (char c : std::string("split down")) {
+    h.type_text(std::string(1, c));
+    feed(state, h.frame(input(state)));
+  }
+  feed(state, h.frame(input(state)));
+  EXPECT_EQ(state, "split down");
+  // A real change by the application still wins.
+  state = "other";
+  feed(state, h.frame(input(state)));
+  feed(state, h.frame(input(state)));
+  EXPECT_EQ(state, "other");
+}
+
 TEST(TextInput, EnterSubmitsAndKeepsTheFocus) {
   Headless h({400, 200});
   std::string state = "run";
