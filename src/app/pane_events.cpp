@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/close.hpp"
 #include "app/command_helpers.hpp"
 #include "app/insert_text.hpp"
 #include "app/run_command.hpp"
@@ -98,15 +99,6 @@ vt::SelectionType selection_type(ui::SelectionKind kind) {
       break;
   }
   return vt::SelectionType::Simple;
-}
-
-// The tab list without the tab at `index`; the active index keeps naming
-// the same tab, or the new last one when the active tab went last.
-void drop_tab(App& app, std::size_t index) {
-  if (index >= app.tabs.size()) return;
-  app.tabs.erase(app.tabs.begin() + static_cast<std::ptrdiff_t>(index));
-  if (app.active_tab > 0 && (index < app.active_tab || app.active_tab >= app.tabs.size()))
-    app.active_tab -= 1;
 }
 
 // The first pane, in pre-order, under a grid node.
@@ -262,7 +254,7 @@ Task close_pane_by_id(App& app, std::uint64_t pane_id) {
     if (!tab.panes.contains(pane_id)) continue;
     tab.panes.restore();
     if (tab.panes.panes().size() < 2) {
-      drop_tab(app, i);
+      remove_tab(app, i);
     } else {
       const std::optional<std::uint64_t> next = successor(tab.panes, pane_id);
       tab.panes.remove(pane_id);
