@@ -61,7 +61,8 @@ class BashPane : public ::testing::Test {
     terminal::write_input(*session, "\r");
     EXPECT_TRUE(wait_until([&] {
       const std::string g = grid_text(*session);
-      return g.find("\n[") != std::string::npos && g.rfind("\n$") > g.find("\n[");
+      const std::size_t output = g.find("\n["), prompt = g.rfind("\n$");
+      return output != std::string::npos && prompt != std::string::npos && prompt > output;
     })) << grid_text(*session);
     const std::string g = grid_text(*session);
     return g.substr(g.find("\n[") + 1);
