@@ -34,7 +34,8 @@ class FindBarTest : public ::testing::Test {
     terminal::write_input(session(), "for i in 1 2 3; do echo \"found-$i\"; done\r");
     ASSERT_TRUE(wait_until([&] {
       const std::string g = grid_text(session());
-      return g.find("\nfound-3") != std::string::npos && g.rfind("\n$") > g.find("\nfound-3");
+      const std::size_t output = g.find("\nfound-3"), prompt = g.rfind("\n$");
+      return output != std::string::npos && prompt != std::string::npos && prompt > output;
     })) << grid_text(session());
   }
 
