@@ -505,6 +505,7 @@ std::optional<KeyInput> key_to_terminal(N key, std::string_view character,
   const bool ctrl = modifiers.ctrl;
   const bool alt = modifiers.alt;
   auto named = [&](KeyCode code) { return KeyInput::named(code, shift, ctrl, alt); };
+  if (auto number = ui::function_key_number(key)) return KeyInput::fkey(*number, shift, ctrl, alt);
   switch (key) {
     case N::Enter:
       return named(KeyCode::Enter);
@@ -534,22 +535,6 @@ std::optional<KeyInput> key_to_terminal(N key, std::string_view character,
       return named(KeyCode::Left);
     case N::Right:
       return named(KeyCode::Right);
-    case N::F1:
-    case N::F2:
-    case N::F3:
-    case N::F4:
-    case N::F5:
-    case N::F6:
-    case N::F7:
-    case N::F8:
-    case N::F9:
-    case N::F10:
-    case N::F11:
-    case N::F12: {
-      const auto number =
-          static_cast<std::uint8_t>(static_cast<int>(key) - static_cast<int>(N::F1) + 1);
-      return KeyInput::fkey(number, shift, ctrl, alt);
-    }
     case N::Space: {
       KeyInput k = named(KeyCode::Text);
       k.text = " ";

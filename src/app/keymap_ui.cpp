@@ -27,6 +27,8 @@ std::vector<KeyChord> chords_from_key(const ui::KeyEvent& event) {
   auto named = [&](ChordKey k) {
     return std::vector<KeyChord>{KeyChord::named(k, ctrl, shift, alt)};
   };
+  if (auto number = ui::function_key_number(event.key))
+    return {KeyChord::function(*number, ctrl, shift, alt)};
   switch (event.key) {
     case N::Tab:
       return named(ChordKey::Tab);
@@ -46,22 +48,6 @@ std::vector<KeyChord> chords_from_key(const ui::KeyEvent& event) {
       return named(ChordKey::Up);
     case N::Down:
       return named(ChordKey::Down);
-    case N::F1:
-    case N::F2:
-    case N::F3:
-    case N::F4:
-    case N::F5:
-    case N::F6:
-    case N::F7:
-    case N::F8:
-    case N::F9:
-    case N::F10:
-    case N::F11:
-    case N::F12: {
-      const auto number =
-          static_cast<std::uint8_t>(static_cast<int>(event.key) - static_cast<int>(N::F1) + 1);
-      return {KeyChord::function(number, ctrl, shift, alt)};
-    }
     case N::Character: {
       std::vector<KeyChord> out;
       if (event.text) {

@@ -19,6 +19,12 @@ enum class NamedKey : std::uint8_t {
   Other,
 };
 
+// 1 to 12 for F1 to F12; none for every other key.
+constexpr std::optional<std::uint8_t> function_key_number(NamedKey key) {
+  if (key < NamedKey::F1 || key > NamedKey::F12) return std::nullopt;
+  return static_cast<std::uint8_t>(static_cast<int>(key) - static_cast<int>(NamedKey::F1) + 1);
+}
+
 struct Modifiers {
   bool ctrl = false;
   bool shift = false;

@@ -27,23 +27,6 @@ using terminal::testing::wait_until;
 
 const ShellProfile kBash{"Bash", "/bin/bash", {}, ProgramKind::Other};
 
-// A fresh folder for the settings file, so that quitting can save the session.
-struct TempConfig {
-  stdfs::path dir;
-  TempConfig() {
-    static int n = 0;
-    dir = stdfs::temp_directory_path() /
-          ("brisklane-close-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    stdfs::create_directories(dir);
-  }
-  ~TempConfig() {
-    std::error_code ec;
-    stdfs::remove_all(dir, ec);
-  }
-  stdfs::path settings() const { return dir / "settings.toml"; }
-  stdfs::path session() const { return dir / "session.toml"; }
-};
-
 // Appends a tab holding one pane without a session; returns the pane id.
 std::uint64_t add_tab(App& app, AgentKind agent = AgentKind::None) {
   std::uint64_t id = new_terminal_pane(app, kBash, std::nullopt, agent);
@@ -123,30 +106,30 @@ TEST(CloseRequest, NothingRunningClosesAtOnce) {
 }
 
 TEST(CloseRequest, ClosingTheLastTabSavesAndQuits) {
-  TempConfig cfg;
+  terminal::testing::TempDir cfg;
   App app;
   app.shells = {kBash};
-  app.settings_path = cfg.settings();
+  app.settings_path = stdfs::path(cfg.path()) / "settings.toml";
   new_tab_with_shell(app, std::nullopt, std::nullopt);
   Task task = update(app, msg::RunCommand{Command(CommandKind::CloseTab)});
   EXPECT_TRUE(app.tabs.empty());
   EXPECT_TRUE(app.terminals.empty());
   EXPECT_TRUE(closes_window(task));
-  EXPECT_TRUE(stdfs::exists(cfg.session()));
+  EXPECT_TRUE(stdfs::exists(stdfs::path(cfg.path()) / "session.toml"));
 }
 
 TEST(CloseRequest, WindowCloseButtonWithNothingRunningSavesAndQuits) {
-  TempConfig cfg;
+  terminal::testing::TempDir cfg;
   App app;
   app.shells = {kBash};
-  app.settings_path = cfg.settings();
+  app.settings_path = stdfs::path(cfg.path()) / "settings.toml";
   new_tab_with_shell(app, std::nullopt, std::nullopt);
   new_tab_with_shell(app, std::nullopt, std::nullopt);
   Task task = update(app, msg::CloseRequested{});
   EXPECT_TRUE(closes_window(task));
   EXPECT_FALSE(app.pending_close);
   // The saved workspace still has both tabs.
-  std::ifstream in(cfg.session());
+  std::ifstream in(stdfs::path(cfg.path()) / "session.toml");
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("Bash"), std::string::npos) << text.str();

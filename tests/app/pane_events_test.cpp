@@ -28,17 +28,7 @@ using namespace std::chrono_literals;
 using terminal::testing::offline_session;
 using terminal::testing::TempDir;
 
-std::string screen_text(const terminal::TerminalSnapshot& s) {
-  std::string out;
-  for (std::uint32_t r = 0; r < s.lines; ++r) {
-    for (std::uint32_t c = 0; c < s.columns; ++c) {
-      const char32_t ch = s.at(c, r).ch;
-      out += ch < 0x80 ? static_cast<char>(ch) : '?';
-    }
-    out += '\n';
-  }
-  return out;
-}
+using terminal::testing::screen_text;
 
 ShellProfile plain_bash() {
   return terminal::shell_profile_new("bash", "/bin/bash", {"--norc", "--noprofile"});

@@ -10,10 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "../terminal/session_test_util.hpp"
+
 namespace brisklane::app::panes {
 namespace {
 
 using terminal::SessionEvent;
+using terminal::testing::screen_text;
 using namespace std::chrono_literals;
 
 const terminal::TerminalPalette& palette() {
@@ -27,18 +30,6 @@ ShellProfile script(const std::string& text) {
 TerminalPane pane_with(ShellProfile profile, std::optional<std::filesystem::path> folder = {}) {
   return new_terminal_pane(1, std::move(profile), std::move(folder), 1000, false, AgentKind::None,
                            palette());
-}
-
-std::string screen_text(const terminal::TerminalSnapshot& s) {
-  std::string out;
-  for (std::uint32_t r = 0; r < s.lines; ++r) {
-    for (std::uint32_t c = 0; c < s.columns; ++c) {
-      const char32_t ch = s.at(c, r).ch;
-      out += ch < 0x80 ? static_cast<char>(ch) : '?';
-    }
-    out += '\n';
-  }
-  return out;
 }
 
 // Applies the pane's events as the dispatcher does until `done` holds or

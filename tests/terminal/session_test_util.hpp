@@ -18,6 +18,7 @@
 #include "terminal/operations.hpp"
 #include "terminal/output_hook.hpp"
 #include "terminal/session.hpp"
+#include "terminal/snapshot.hpp"
 
 namespace brisklane::terminal::testing {
 
@@ -68,6 +69,19 @@ inline std::string grid_text(TerminalSession& session) {
   auto term = session.term->lock();
   return term->text_range(vt::Point{term->topmost_line(), 0},
                           vt::Point{term->bottommost_line(), term->columns() - 1});
+}
+
+// The snapshot's visible cells, one line each; non-ASCII shown as '?'.
+inline std::string screen_text(const TerminalSnapshot& s) {
+  std::string out;
+  for (std::uint32_t r = 0; r < s.lines; ++r) {
+    for (std::uint32_t c = 0; c < s.columns; ++c) {
+      const char32_t ch = s.at(c, r).ch;
+      out += ch < 0x80 ? static_cast<char>(ch) : '?';
+    }
+    out += '\n';
+  }
+  return out;
 }
 
 // An interactive bash without the user's start-up files, with a fixed prompt.
