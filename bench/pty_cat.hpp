@@ -18,9 +18,12 @@
 namespace brisklane::bench {
 
 // A file of `bytes` bytes of terminal-like text: 80-column lines of words,
-// some of them coloured with SGR sequences. Made once per process.
+// some of them coloured with SGR sequences. Made once per process, unless
+// BRISKLANE_BENCH_CAT_FILE names a file of one's own to measure with.
 inline const std::string& pty_cat_file(std::size_t bytes = std::size_t(32) << 20) {
   static const std::string path = [bytes] {
+    if (const char* own = std::getenv("BRISKLANE_BENCH_CAT_FILE"); own && *own)
+      return std::string(own);
     std::string p = (std::filesystem::temp_directory_path() /
                      ("brisklane-bench-cat-" + std::to_string(::getpid())))
                         .string();

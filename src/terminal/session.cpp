@@ -1,7 +1,14 @@
 #include "terminal/session.hpp"
 
+#include <pthread.h>
+
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "log/log.hpp"
@@ -37,45 +44,96 @@ struct TerminalBox {
       : proxy(std::move(p)), term(config, proxy.get()) {}
 };
 
-// The reader thread's consumer: the hook sees every chunk as it is read; the
-// bytes are parsed under the terminal lock, taken through the lease once
-// bytes are ready and given up at the end of the step.
+// The reader thread's consumer. Reading and parsing run on two threads so
+// that the kernel's next read overlaps the parse of the last one: the reader
+// only copies the bytes into a bounded queue (the output hook sees each chunk
+// there, as it is read), and a parser thread feeds them to the emulator under
+// the fair lock, one slice per turn so that the main thread gets the terminal
+// in between.
 class SessionSink final : public pty::OutputSink {
  public:
   SessionSink(TerminalHandle term, std::shared_ptr<SessionEventProxy> proxy, OutputHook hook)
-      : term_(std::move(term)), proxy_(std::move(proxy)), hook_(std::move(hook)) {}
+      : term_(std::move(term)), proxy_(std::move(proxy)), hook_(std::move(hook)) {
+    parser_ = std::thread([this] { parse_loop(); });
+    ::pthread_setname_np(parser_.native_handle(), "PTY parser");
+  }
+
+  ~SessionSink() override {
+    {
+      std::lock_guard l(mutex_);
+      stop_ = true;
+    }
+    ready_.notify_one();
+    parser_.join();
+  }
 
   void on_read(std::span<const char> bytes) override {
     hook_.on_chunk(std::string_view(bytes.data(), bytes.size()));
   }
 
   bool on_output(std::span<const char> bytes, bool must_take) override {
-    if (!lease_.held()) lease_ = term_->lease();
-    if (!guard_) {
-      guard_ = must_take ? std::optional(term_->lock_unfair()) : term_->try_lock_unfair();
-      if (!guard_) return false;
+    std::unique_lock l(mutex_);
+    auto fits = [&] { return queued_.empty() || queued_.size() + bytes.size() <= kQueueLimit; };
+    if (!fits()) {
+      if (!must_take) return false;  // the loop keeps reading into its own buffer
+      room_.wait(l, fits);
     }
-    (*guard_)->advance(std::string_view(bytes.data(), bytes.size()));
-    parsed_ = true;
+    queued_.append(bytes.data(), bytes.size());
+    l.unlock();
+    ready_.notify_one();
     return true;
   }
 
-  void on_step_end() override {
-    guard_.reset();
-    lease_.release();
-    if (std::exchange(parsed_, false)) proxy_->wakeup();
+  void on_exit(int exit_code) override {
+    {
+      std::lock_guard l(mutex_);
+      exit_code_ = exit_code;
+    }
+    ready_.notify_one();
   }
 
-  void on_exit(int exit_code) override { proxy_->child_exited(exit_code); }
-
  private:
-  using Mutex = vt::FairMutex<vt::Terminal>;
+  static constexpr std::size_t kQueueLimit = std::size_t(1) << 20;
+  static constexpr std::size_t kSlice = 64 * 1024;
+
+  void parse_loop() {
+    std::string work;
+    for (;;) {
+      std::optional<int> exit_code;
+      {
+        std::unique_lock l(mutex_);
+        ready_.wait(l, [&] { return stop_ || exit_code_ || !queued_.empty(); });
+        // A shutdown drops what is left; an ended program's last output is
+        // still parsed (the loop ends, and stops us, right after the exit).
+        if (stop_ && !exit_code_) return;
+        work.clear();
+        work.swap(queued_);
+        // The exit is told once every byte before it has been parsed.
+        if (work.empty()) exit_code = exit_code_;
+      }
+      room_.notify_one();
+      if (exit_code) {
+        proxy_->child_exited(*exit_code);
+        return;
+      }
+      for (std::size_t at = 0; at < work.size(); at += kSlice) {
+        auto guard = term_->lock();
+        guard->advance(std::string_view(work).substr(at, kSlice));
+      }
+      proxy_->wakeup();
+    }
+  }
+
   TerminalHandle term_;
   std::shared_ptr<SessionEventProxy> proxy_;
   OutputHook hook_;
-  Mutex::Lease lease_;
-  std::optional<Mutex::Guard> guard_;
-  bool parsed_ = false;
+  std::mutex mutex_;
+  std::condition_variable ready_;  // bytes, the exit or the stop for the parser
+  std::condition_variable room_;   // space in the queue for the reader
+  std::string queued_;
+  std::optional<int> exit_code_;
+  bool stop_ = false;
+  std::thread parser_;
 };
 
 }  // namespace
@@ -152,9 +210,14 @@ pty::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventC
   OutputHook hook(shared, proxy);
   pty::LoopOptions loop_options;
   loop_options.drain_on_exit = true;
-  auto loop = pty::EventLoop::create(std::move(console).value(),
-                                     std::make_unique<SessionSink>(term, proxy, std::move(hook)),
-                                     loop_options);
+  std::unique_ptr<SessionSink> output;
+  try {
+    output = std::make_unique<SessionSink>(term, proxy, std::move(hook));
+  } catch (const std::system_error& e) {
+    // The console hangs up and reaps the shell as it goes.
+    return pty::Error{std::string(kEventLoopFailedMessage), e.code().value()};
+  }
+  auto loop = pty::EventLoop::create(std::move(console).value(), std::move(output), loop_options);
   if (!loop) return pty::Error{std::string(kEventLoopFailedMessage), loop.error().os_error};
   pty::Sender sender = loop.value()->sender();
   proxy->set_loop_sender(sender);

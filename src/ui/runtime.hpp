@@ -186,8 +186,9 @@ fs::Status run(const WindowSettings& settings, Application<State, M> app) {
   std::vector<std::function<M(Screenshot)>> screenshot_waiters;
   bool close = false;
   int frames_due = 2;  // the toolkit shows state changes one frame late
-  // Output floods wake the loop far more often than a screen can show.
-  constexpr auto kMinFrameInterval = std::chrono::milliseconds(8);
+  // Output floods wake the loop far more often than a screen can show: at
+  // most one frame per display refresh.
+  auto min_frame_interval = shell.frame_interval();
   Clock::time_point last_frame{};
 
   auto execute = [&](Task<M>& task) {
@@ -256,9 +257,10 @@ fs::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
 
     const auto now = Clock::now();
-    const bool frame_allowed = now - last_frame >= kMinFrameInterval;
+    const bool frame_allowed = now - last_frame >= min_frame_interval;
     if ((frames_due > 0 && frame_allowed) || !screenshot_waiters.empty()) {
       last_frame = now;
+      min_frame_interval = shell.frame_interval();
       shell.begin_frame();
       const Size display = shell.display_size();
       Element<M> root = app.view(state);
@@ -285,7 +287,7 @@ fs::Status run(const WindowSettings& settings, Application<State, M> app) {
     } else if (frames_due > 0) {
       timeout = std::max(std::chrono::milliseconds(0),
                          std::chrono::ceil<std::chrono::milliseconds>(
-                             last_frame + kMinFrameInterval - Clock::now()));
+                             last_frame + min_frame_interval - Clock::now()));
     } else if (auto due = timers.next_due()) {
       const auto left = *due - Clock::now();
       // Round up so the loop does not wake just before the tick is due.

@@ -252,7 +252,14 @@ struct Shell::Impl {
       log::warn(kGpuTarget, "{}; using the software renderer", choice.fallback_reason);
     backend = choice.backend;
     if (backend == Backend::Gl) {
+      // Mesa's software rasteriser starts a thread per core by default; a
+      // terminal's frame is small, and those threads would take the cores from
+      // the programs whose output it is drawing. One is enough. The variable
+      // is read when the context is made and is not passed on to the shells.
+      const bool own_raster_threads = !std::getenv("LP_NUM_THREADS");
+      if (own_raster_threads) ::setenv("LP_NUM_THREADS", "1", 0);
       const std::string why = try_gl(s);
+      if (own_raster_threads) ::unsetenv("LP_NUM_THREADS");
       if (!why.empty()) {
         log::warn(kGpuTarget, "OpenGL back end unavailable ({}); using the software renderer", why);
         drop_gl();
@@ -482,6 +489,15 @@ Size Shell::display_size() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(impl_->window, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::chrono::milliseconds Shell::frame_interval() const {
+  // Asked each frame: the window may move to a display with another rate.
+  SDL_DisplayMode mode{};
+  int hz = 60;  // what a display that reports no rate (Xvfb) gets
+  if (SDL_GetWindowDisplayMode(impl_->window, &mode) == 0 && mode.refresh_rate > 0)
+    hz = mode.refresh_rate;
+  return std::chrono::milliseconds(std::clamp(1000 / hz, 4, 50));
 }
 
 void Shell::begin_frame() {

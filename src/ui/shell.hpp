@@ -57,6 +57,8 @@ class Shell {
   void set_theme(const Theme& theme);
   const Theme& theme() const;
   Size display_size() const;
+  // One display refresh: the shortest time between two frames.
+  std::chrono::milliseconds frame_interval() const;
 
   void begin_frame();
   // Draws the frame; with `screenshot`, reads it back before showing it.

@@ -199,6 +199,20 @@ TEST(SessionStart, ShellExitReportsItsCode) {
   EXPECT_EQ(log.of<SessionEvent::Exit>().front().code, 3);
 }
 
+// More output than the reader hands the parser at once: every byte is on
+// the screen, in order, by the time the exit is told.
+TEST(SessionStart, ExitIsToldAfterTheLastOutputIsParsed) {
+  EventLog log;
+  auto started = spawn_session(testing::script_options("seq 1 400000; exit 5"), log.sender());
+  ASSERT_TRUE(started.ok());
+  TerminalSession s = std::move(started).value();
+  ASSERT_TRUE(
+      wait_until([&] { return !log.of<SessionEvent::Exit>().empty(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(log.of<SessionEvent::Exit>().front().code, 5);
+  const std::string text = grid_text(s);
+  EXPECT_NE(text.find("399999\n400000"), std::string::npos) << text.substr(text.size() - 200);
+}
+
 TEST(SessionStart, MissingProgramFailsWithTheSystemError) {
   EventLog log;
   SessionOptions options;
