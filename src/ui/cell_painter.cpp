@@ -51,11 +51,20 @@ class Painter {
     out_.quads.push_back({x, y, x + w, y + h, white_, color});
   }
 
+  // `mark`: a combining mark, drawn over the middle of its base's cells.
+  // Fonts give marks no advance and a bearing that reaches back over the
+  // glyph before them, which only works where a shaper has moved the pen past
+  // the base.
   void glyph(char32_t cp, FontStyle style, bool emoji, float x, float y, float span,
-             std::uint32_t color) {
+             std::uint32_t color, bool mark = false) {
     const Glyph g = glyphs_.glyph(cp, style, m_.font_size, emoji);
     if (!g.drawable()) return;
-    const GlyphQuad q = place_glyph(g, x, span, y + baseline_);
+    GlyphQuad q = place_glyph(g, x, span, y + baseline_);
+    if (mark && !g.color) {
+      const float x0 = std::round(x + (span - g.width) / 2.0f);
+      q.x1 = x0 + (q.x1 - q.x0);
+      q.x0 = x0;
+    }
     out_.quads.push_back({q.x0, q.y0, q.x1, q.y1, q.uv, g.color ? 0xFFFFFFFFu : color});
   }
 
@@ -67,7 +76,7 @@ class Painter {
     if (!with_marks || !cell.zero_width) return;
     const std::string& zw = *cell.zero_width;
     for (std::size_t i = 0; i < zw.size();)
-      glyph(next_scalar(zw, i), style, emoji, x, y, span, color);
+      glyph(next_scalar(zw, i), style, emoji, x, y, span, color, true);
   }
 
   // Line-drawing and block characters as whole-pixel rectangles.

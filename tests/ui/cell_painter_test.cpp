@@ -21,6 +21,10 @@ class FakeGlyphs final : public GlyphSource {
     g.height = 10;
     g.top = 10;
     g.advance = 8;
+    if (cp == 0x301) {  // as fonts draw a combining acute: no advance, back over the base
+      g.advance = 0;
+      g.left = -7;
+    }
     g.uv = {static_cast<float>(cp), 0, 0, 0};
     return g;
   }
@@ -120,7 +124,9 @@ TEST(CellPainter, SpacesDrawOnlyWithCombiningMarks) {
   paint_terminal(list, glyphs, g.get(), kMetrics, 100, 40, true);
   EXPECT_EQ(glyphs.looked_up, std::vector<char32_t>{0x301});
   ASSERT_EQ(glyph_quads(list).size(), 1u);
-  EXPECT_EQ(glyph_quads(list)[0].x0, std::round(10 + 8.4f));
+  // Centred on its own cell (x 18.4 to 26.8), not pulled back over the one before.
+  EXPECT_EQ(glyph_quads(list)[0].x0, std::round(10 + 8.4f + (8.4f - 5) / 2));
+  EXPECT_EQ(glyph_quads(list)[0].x1, glyph_quads(list)[0].x0 + 5);
 }
 
 TEST(CellPainter, MalformedZeroWidthTextDrawsReplacements) {
