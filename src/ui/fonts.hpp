@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+struct ImFont;
+
 namespace brisklane::ui {
 
 enum class FontFace : std::uint8_t { Ui, Mono, MonoBold, MonoItalic };
@@ -19,8 +21,17 @@ inline constexpr std::string_view kMonoFamily = "JetBrains Mono";
 std::span<const unsigned char> font_bytes(FontFace face);
 
 // Adds the four faces to the current ImGui context's font atlas (the
-// interface face first, so it is the default) and builds it with FreeType.
-// Returns false when the atlas could not be built.
+// interface face at `size` first, so it is the default) and builds it with
+// FreeType. Each face is rasterised at every size the interface draws it at:
+// text scaled from another size blurs, and thin strokes such as a hyphen at
+// 11 px fade out. Returns false when the atlas could not be built.
 bool load_fonts(float size = kDefaultTextSize);
+
+// The atlas font of `face` closest to `size` that has every character of
+// `text`; else the face's font at the default size, which has them all (the
+// default font before load_fonts has run).
+ImFont* face_font(FontFace face, float size, std::string_view text = {});
+// The face's font with every range, for text typed while it is drawn.
+ImFont* full_face_font(FontFace face);
 
 }  // namespace brisklane::ui

@@ -8,12 +8,6 @@
 namespace brisklane::ui::paint {
 namespace {
 
-ImFont* face_font(FontFace face) {
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  const int i = static_cast<int>(face);
-  return i < atlas->Fonts.Size ? atlas->Fonts[i] : ImGui::GetFont();
-}
-
 ImU32 u32(Color c) {
   return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a));
 }
@@ -21,8 +15,8 @@ ImU32 u32(Color c) {
 }  // namespace
 
 Size measure_text(FontFace face, float size, std::string_view text) {
-  const ImVec2 s =
-      face_font(face)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  const ImVec2 s = face_font(face, size, text)
+                       ->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
   return {s.x, s.y};
 }
 
@@ -41,7 +35,7 @@ void stroke(const Rect& r, Color c, float radius, float width) {
 }
 
 void text(float x, float y, FontFace face, float size, Color c, std::string_view s) {
-  ImGui::GetWindowDrawList()->AddText(face_font(face), size, {x, y}, u32(c), s.data(),
+  ImGui::GetWindowDrawList()->AddText(face_font(face, size, s), size, {x, y}, u32(c), s.data(),
                                       s.data() + s.size());
 }
 

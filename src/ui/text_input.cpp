@@ -64,12 +64,6 @@ int callback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-ImFont* face_font(FontFace face) {
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  const int i = static_cast<int>(face);
-  return i < atlas->Fonts.Size ? atlas->Fonts[i] : ImGui::GetFont();
-}
-
 }  // namespace
 
 TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::string& value,
@@ -111,7 +105,9 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
   paint::fill(r, look.background, look.radius);
   paint::stroke(r, was_active ? look.focused_border : look.border, look.radius, look.border_width);
 
-  ImFont* font = face_font(face);
+  // ImGui shows a typed character before the value holds it: a font made at
+  // this size may lack it for that frame.
+  ImFont* font = full_face_font(face);
   ImGui::PushFont(font);
   ImGui::SetWindowFontScale(size / std::max(1.0f, font->FontSize));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, 0});

@@ -51,5 +51,26 @@ TEST(Fonts, MonoFacesAreMonospacedAndSymbolsAreCovered) {
   EXPECT_EQ(ui->FindGlyphNoFallback(0x4E00), nullptr);  // CJK is left to fallback faces
 }
 
+// Small labels come from a font made at their own size, not one scaled down
+// from the default (which blurred them and faded an 11 px hyphen out).
+TEST(Fonts, EachSizeIsDrawnFromTheClosestFontInTheAtlas) {
+  Headless h;
+  const struct {
+    FontFace face;
+    float asked, got;
+  } cases[] = {
+      {FontFace::Ui, 11, 11},   {FontFace::Ui, 11.4f, 11}, {FontFace::Ui, 13, 13},
+      {FontFace::Ui, 17, 18},   {FontFace::Ui, 60, 22},    {FontFace::Ui, 2, 9},
+      {FontFace::Mono, 13, 13}, {FontFace::Mono, 15, 16},  {FontFace::MonoBold, 12, 16},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(face_font(c.face, c.asked)->FontSize, c.got) << int(c.face) << " " << c.asked;
+  EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0], face_font(FontFace::Ui, kDefaultTextSize));
+  // Text the small fonts lack comes from the full one, never as '?'.
+  EXPECT_EQ(face_font(FontFace::Ui, 11, "Split Down \u2190")->FontSize, 11);
+  for (const char* text : {"\u0416\u0443\u043a", "\u03a9", "a \u2211 b"})
+    EXPECT_EQ(face_font(FontFace::Ui, 11, text), full_face_font(FontFace::Ui)) << text;
+}
+
 }  // namespace
 }  // namespace brisklane::ui
