@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brisklane::ui::paint {
 namespace {
@@ -15,9 +16,13 @@ ImU32 u32(Color c) {
 }  // namespace
 
 Size measure_text(FontFace face, float size, std::string_view text) {
-  const ImVec2 s = face_font(face, size, text)
-                       ->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-  return {s.x, s.y};
+  const ImFont* font = face_font(face, size, text);
+  const ImVec2 s = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  // Lines are `size` apart, but the last one's descenders (an underscore)
+  // reach below that: the text's box holds them, or a clip at it cuts them.
+  const float scale = size / std::max(1.0f, font->FontSize);
+  const float below = std::max(0.0f, (font->Ascent - font->Descent) * scale - size);
+  return {s.x, s.y + std::ceil(below)};
 }
 
 void fill(const Rect& r, Color c, float radius) {

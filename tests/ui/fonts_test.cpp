@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -70,6 +71,19 @@ TEST(Fonts, EachSizeIsDrawnFromTheClosestFontInTheAtlas) {
   EXPECT_EQ(face_font(FontFace::Ui, 11, "Split Down \u2190")->FontSize, 11);
   for (const char* text : {"\u0416\u0443\u043a", "\u03a9", "a \u2211 b"})
     EXPECT_EQ(face_font(FontFace::Ui, 11, text), full_face_font(FontFace::Ui)) << text;
+}
+
+// A label's box holds its descenders, so a clip at the box (a column of
+// lines) does not cut the underscores of the last line.
+TEST(Fonts, TextBoxHoldsTheLastLinesDescenders) {
+  Headless h;
+  for (float size : {9.0f, 11.0f, 12.0f, 13.0f, 16.0f}) {
+    const ImFont* font = face_font(FontFace::Ui, size, "a_g");
+    const float scale = size / font->FontSize;
+    const float bottom = std::max(font->FindGlyph('_')->Y1, font->FindGlyph('g')->Y1) * scale;
+    EXPECT_GE(paint::measure_text(FontFace::Ui, size, "a_g").height, bottom) << size;
+    EXPECT_GE(paint::measure_text(FontFace::Ui, size, "x\na_g").height, size + bottom) << size;
+  }
 }
 
 }  // namespace
