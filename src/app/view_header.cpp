@@ -1,3 +1,5 @@
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -5,6 +7,7 @@
 #include "app/view_parts.hpp"
 #include "app/view_text.hpp"
 #include "ui/paint.hpp"
+#include "ui/pick_list.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -53,6 +56,22 @@ TabLook tab_look(const App& app, const Tab& tab) {
   return look;
 }
 
+std::optional<StatusWord> status_word(const App& app, const Tab& tab) {
+  std::vector<terminal::AgentStatus> summaries;
+  bool bell = false;
+  for (std::uint64_t id : tab.panes.panes()) {
+    const auto it = app.terminals.find(id);
+    if (it == app.terminals.end()) continue;
+    bell = bell || it->second.bell;
+    if (!it->second.session) continue;
+    const terminal::SharedSession& shared = *it->second.session->shared;
+    std::lock_guard lock(shared.mutex);
+    if (auto summary = terminal::program_status_summary(shared.state.status))
+      summaries.push_back(std::move(*summary));
+  }
+  return tab_status_word(summaries, bell);
+}
+
 View tab_entry(const App& app, std::size_t i) {
   const Tab& tab = app.tabs[i];
   const TabLook look = tab_look(app, tab);
@@ -63,12 +82,8 @@ View tab_entry(const App& app, std::size_t i) {
   inner.push_back(label("●", 9, slot(look.dot)));
   inner.push_back(
       label(std::move(text), 12, slot(i == app.active_tab ? UiSlot::Text : UiSlot::TextDim)));
-  bool bell = false;
-  for (std::uint64_t id : tab.panes.panes()) {
-    const auto it = app.terminals.find(id);
-    if (it != app.terminals.end() && it->second.bell) bell = true;
-  }
-  if (bell) inner.push_back(label("bell", 11, slot(UiSlot::Yellow)));
+  if (auto word = status_word(app, tab))
+    inner.push_back(label(std::move(word->text), 11, slot(word->colour)));
   View body = View::button(View::row(std::move(inner)).spacing(7).align_y(ui::Align::Center),
                            Message{msg::SelectTab{i}})
                   .padding(ui::Padding(5, 4))
@@ -89,12 +104,25 @@ View tab_strip(const App& app) {
   View plus = button("+", run(Command(CommandKind::NewTab)), ButtonLook::Flat, 15,
                      ui::Padding(2, 9), slot(UiSlot::Text))
                   .id("new-tab");
+  std::vector<NewTabChoice> choices = new_tab_choices(app);
+  std::vector<std::string> labels;
+  for (const NewTabChoice& c : choices) labels.push_back(c.label);
+  const ui::PickListLook look{slot(UiSlot::Bg2),     slot(UiSlot::Border), slot(UiSlot::Text),
+                              slot(UiSlot::TextDim), slot(UiSlot::Bg3),    4};
+  View picker = View::canvas(
+      ui::Fixed(kNewTabPickerWidth), ui::Fixed(12 + 3 + 3),
+      [choices = std::move(choices), labels = std::move(labels), look](
+          const ui::Rect& r, std::vector<Message>& emitted) {
+        if (auto i = ui::draw_pick_list("new-tab-picker", r, "New tab with…", labels, 12,
+                                        ui::Padding(3, 8), look))
+          emitted.push_back(Message{msg::CommandChosen{choices[*i].label, choices[*i].command}});
+      });
   // Scrolls sideways when the tabs do not fit; no bar is drawn, and the
   // update keeps the active tab in view by snapping the strip.
   return View::scrollable(
              "brisklane-tabs",
              View::row({View::row(std::move(tabs)).spacing(4).align_y(ui::Align::Center),
-                        std::move(plus)})
+                        std::move(plus), std::move(picker)})
                  .spacing(8)
                  .align_y(ui::Align::Center),
              ui::ScrollAxis::Horizontal)
@@ -102,6 +130,16 @@ View tab_strip(const App& app) {
 }
 
 }  // namespace
+
+std::vector<NewTabChoice> new_tab_choices(const App& app) {
+  std::vector<NewTabChoice> out;
+  for (std::size_t i = 0; i < app.shells.size(); ++i)
+    out.push_back({app.shells[i].name, Command::new_tab_with_shell(i)});
+  if (app.ssh_program)
+    for (std::size_t i = 0; i < app.ssh_hosts.size(); ++i)
+      out.push_back({"SSH: " + app.ssh_hosts[i].alias, Command::new_ssh_tab(i)});
+  return out;
+}
 
 // A dark rounded square, an angular cyan-to-violet shape and a small green
 // bar, drawn on a 64 × 64 grid scaled to the size.

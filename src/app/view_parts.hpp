@@ -19,7 +19,17 @@ inline constexpr float kHeaderSpacing = 8;
 // Where the first menu title starts.
 inline constexpr float kMenuTitlesX = kHeaderPaddingX + kBrandWidth + kHeaderSpacing;
 
+inline constexpr float kNewTabPickerWidth = 150;
+
 View header_view(const App& app);
+
+// The header's new-tab picker entries: a tab with each detected shell, then
+// (when the ssh program is known) one for each configured host.
+struct NewTabChoice {
+  std::string label;
+  Command command;
+};
+std::vector<NewTabChoice> new_tab_choices(const App& app);
 View status_bar_view(const App& app);
 View settings_banner(const App& app);
 View paste_confirmation_bar(const App& app);

@@ -56,6 +56,32 @@ std::string shorten_title(std::string_view title) {
   return first_chars(title, 27) + "…";
 }
 
+std::optional<StatusWord> tab_status_word(const std::vector<terminal::AgentStatus>& summaries,
+                                          bool bell) {
+  using terminal::StatusState;
+  const terminal::AgentStatus* summary = nullptr;
+  for (const auto& s : summaries)
+    if (!summary || s.state >= summary->state) summary = &s;
+  if (!summary) return bell ? std::optional(StatusWord{"bell", UiSlot::Yellow}) : std::nullopt;
+  switch (summary->state) {
+    case StatusState::Blocked:
+      return StatusWord{"needs you", UiSlot::Yellow};
+    case StatusState::Error:
+      return StatusWord{"failed", UiSlot::Red};
+    case StatusState::Done:
+      return StatusWord{"done", UiSlot::Green};
+    default:
+      break;
+  }
+  if (bell) return StatusWord{"bell", UiSlot::Yellow};
+  if (summary->state == StatusState::Working) {
+    if (summary->progress)
+      return StatusWord{std::to_string(*summary->progress) + "%", UiSlot::Accent};
+    return StatusWord{"working", UiSlot::Accent};
+  }
+  return std::nullopt;
+}
+
 std::string shorten_front(std::string_view text, std::size_t max) {
   if (max == 0) return {};
   if (char_count(text) <= max) return std::string(text);

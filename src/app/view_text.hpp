@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/theme.hpp"
+#include "terminal/status.hpp"
+
 namespace brisklane::app {
 
 // Unicode characters of UTF-8 text (a stray byte counts as one).
@@ -22,6 +25,17 @@ std::string last_chars(std::string_view s, std::size_t n);
 std::string shorten_title(std::string_view title);
 // Text of more than `max` characters becomes "…" and its last max − 1.
 std::string shorten_front(std::string_view text, std::size_t max);
+
+// The word a tab shows for its panes' program status summaries (in the
+// grid's order; the most urgent counts, the later pane's among equals) and
+// whether a bell rang in one of them; nothing when there is neither.
+struct StatusWord {
+  std::string text;
+  UiSlot colour = UiSlot::Text;
+  bool operator==(const StatusWord&) const = default;
+};
+std::optional<StatusWord> tab_status_word(const std::vector<terminal::AgentStatus>& summaries,
+                                          bool bell);
 
 // "s" unless the count is exactly 1.
 inline std::string_view plural(std::size_t n) {

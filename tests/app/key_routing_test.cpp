@@ -703,6 +703,8 @@ TEST_F(BashKeys, CtrlCWithASelectionCopiesAndAltLeftWithOnePaneIsSent) {
   type("cat -v");
   update(app, named(N::Enter));
   ASSERT_TRUE(runs("cat")) << grid();
+  // The echo may still be on its way to the screen the selection reads.
+  ASSERT_TRUE(screen_has("$ cat -v")) << grid();
 
   // The only pane: Alt+Left (bound to a focus move) goes to the program.
   update(app, named(N::Left, kAlt));

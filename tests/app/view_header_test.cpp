@@ -81,5 +81,45 @@ TEST(HeaderView, NarrowWindowLaysOutWithoutNegativeSizes) {
   }
 }
 
+TEST(HeaderView, NewTabPickerOffersShellsThenHostsOnlyWithAKnownSsh) {
+  App app = two_tabs();
+  app.shells = {terminal::ShellProfile{"Bash", "/bin/bash", {}}, {"sh", "/bin/sh", {}}};
+  app.ssh_hosts = {terminal::SshHost{"build-box"}};
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (const NewTabChoice& c : new_tab_choices(app)) out.push_back(c.label);
+    return out;
+  };
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Bash", "sh"}));
+  app.ssh_program = "/usr/bin/ssh";
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Bash", "sh", "SSH: build-box"}));
+  const auto choices = new_tab_choices(app);
+  EXPECT_EQ(choices[1].command, Command::new_tab_with_shell(1));
+  EXPECT_EQ(choices[2].command, Command::new_ssh_tab(0));
+  app.shells.clear();
+  app.ssh_program.reset();
+  EXPECT_TRUE(new_tab_choices(app).empty());
+}
+
+TEST(HeaderView, PickingANewTabEntrySendsItsCommandAndShowsNoSelection) {
+  ui::Headless h({1280, 800});
+  App app = two_tabs();
+  app.shells = {terminal::ShellProfile{"Bash", "/bin/bash", {}}, {"sh", "/bin/sh", {}}};
+  const View root = header_view(app);
+  View::Layout l;
+  h.frame(root, &l);
+  const auto& strip_row = l.children.at(0).children.at(3).children.at(0);
+  const ui::Rect box = strip_row.children.at(2).rect;
+  EXPECT_FLOAT_EQ(box.width, kNewTabPickerWidth);
+  EXPECT_TRUE(h.click(root, box.x + 20, box.y + box.height / 2).empty());  // opens the list
+  // The list opens under the box, one row per entry: the second is "sh".
+  const float row = 12 + 3 + 3;
+  auto out = h.click(root, box.x + 20, box.y + box.height + row * 1.5f + 6);
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<msg::CommandChosen>(out[0]));
+  EXPECT_EQ(std::get<msg::CommandChosen>(out[0]).label, "sh");
+  EXPECT_EQ(std::get<msg::CommandChosen>(out[0]).command, Command::new_tab_with_shell(1));
+}
+
 }  // namespace
 }  // namespace brisklane::app

@@ -83,5 +83,44 @@ TEST(ViewText, MarkedRunsByCharacterIndex) {
   for (const Case& c : cases) EXPECT_EQ(marked_runs(c.text, c.positions), c.runs) << c.text;
 }
 
+TEST(ViewText, TabStatusWordFollowsTheMostUrgentReportThenTheBell) {
+  using terminal::StatusState;
+  auto st = [](StatusState state, std::optional<std::uint8_t> progress = std::nullopt) {
+    terminal::AgentStatus s;
+    s.state = state;
+    s.progress = progress;
+    return s;
+  };
+  using W = std::optional<StatusWord>;
+  const struct {
+    std::vector<terminal::AgentStatus> summaries;
+    bool bell;
+    W word;
+  } cases[] = {
+      {{}, false, std::nullopt},
+      {{}, true, StatusWord{"bell", UiSlot::Yellow}},
+      {{st(StatusState::Done), st(StatusState::Blocked)},
+       false,
+       StatusWord{"needs you", UiSlot::Yellow}},
+      {{st(StatusState::Blocked), st(StatusState::Done)},
+       false,
+       StatusWord{"needs you", UiSlot::Yellow}},
+      {{st(StatusState::Error)}, true, StatusWord{"failed", UiSlot::Red}},
+      {{st(StatusState::Done)}, true, StatusWord{"done", UiSlot::Green}},
+      {{st(StatusState::Working)}, true, StatusWord{"bell", UiSlot::Yellow}},
+      // Equals: the later pane's report counts.
+      {{st(StatusState::Working, 40), st(StatusState::Working, 70)},
+       false,
+       StatusWord{"70%", UiSlot::Accent}},
+      {{st(StatusState::Working, 70), st(StatusState::Working)},
+       false,
+       StatusWord{"working", UiSlot::Accent}},
+      {{st(StatusState::Idle)}, false, std::nullopt},
+      {{st(StatusState::Idle)}, true, StatusWord{"bell", UiSlot::Yellow}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(tab_status_word(cases[i].summaries, cases[i].bell), cases[i].word) << "case " << i;
+}
+
 }  // namespace
 }  // namespace brisklane::app
