@@ -46,10 +46,9 @@ struct TerminalBox {
 
 // The reader thread's consumer. Reading and parsing run on two threads so
 // that the kernel's next read overlaps the parse of the last one: the reader
-// only copies the bytes into a bounded queue (the output hook sees each chunk
-// there, as it is read), and a parser thread feeds them to the emulator under
-// the fair lock, one slice per turn so that the main thread gets the terminal
-// in between.
+// only copies the bytes into a bounded queue, and a parser thread gives them
+// to the output hook and then to the emulator under the fair lock, one slice
+// per turn so that the main thread gets the terminal in between.
 class SessionSink final : public pty::OutputSink {
  public:
   SessionSink(TerminalHandle term, std::shared_ptr<SessionEventProxy> proxy, OutputHook hook)
@@ -65,10 +64,6 @@ class SessionSink final : public pty::OutputSink {
     }
     ready_.notify_one();
     parser_.join();
-  }
-
-  void on_read(std::span<const char> bytes) override {
-    hook_.on_chunk(std::string_view(bytes.data(), bytes.size()));
   }
 
   bool on_output(std::span<const char> bytes, bool must_take) override {
@@ -117,8 +112,12 @@ class SessionSink final : public pty::OutputSink {
         return;
       }
       for (std::size_t at = 0; at < work.size(); at += kSlice) {
+        const std::string_view slice = std::string_view(work).substr(at, kSlice);
+        // The hook's records (prompt marks, status reports) keep pace with
+        // the screen: each slice goes to the hook, then to the emulator.
+        hook_.on_chunk(slice);
         auto guard = term_->lock();
-        guard->advance(std::string_view(work).substr(at, kSlice));
+        guard->advance(slice);
       }
       proxy_->wakeup();
     }
