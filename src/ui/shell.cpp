@@ -495,7 +495,8 @@ std::chrono::milliseconds Shell::frame_interval() const {
   // Asked each frame: the window may move to a display with another rate.
   SDL_DisplayMode mode{};
   int hz = 60;  // what a display that reports no rate (Xvfb) gets
-  if (SDL_GetWindowDisplayMode(impl_->window, &mode) == 0 && mode.refresh_rate > 0)
+  const int display = SDL_GetWindowDisplayIndex(impl_->window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     hz = mode.refresh_rate;
   return std::chrono::milliseconds(std::clamp(1000 / hz, 4, 50));
 }
