@@ -25,6 +25,7 @@
 #include "ui/keys.hpp"
 #include "ui/paint.hpp"
 #include "ui/terminal_canvas_element.hpp"
+#include "ui/x11_drag.hpp"
 
 namespace brisklane::ui {
 namespace {
@@ -150,6 +151,7 @@ struct Shell::Impl {
   bool text_input_active = false;  // as of the last frame drawn
   std::optional<KeyEvent> pending_key;
   bool drop_had_files = false;
+  std::unique_ptr<DragWatch> drag_watch;  // drags entering and leaving, on X11
   // What the window shows, to skip presenting a frame identical to it.
   std::uint64_t shown_hash = 0;
   bool must_present = true;
@@ -314,6 +316,7 @@ struct Shell::Impl {
     if (!platform_up || !renderer_up)
       return fs::Status::failure("Could not start the interface toolkit's back ends");
     start_glyphs();
+    drag_watch = DragWatch::attach(window);
     focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return fs::Status::success();
   }
@@ -399,6 +402,22 @@ struct Shell::Impl {
             break;
         }
         in.redraw = true;
+        break;
+      case SDL_SYSWMEVENT:
+        if (drag_watch && e.syswm.msg) {
+          switch (drag_watch->on_event(*e.syswm.msg)) {
+            case DragWatch::Change::FilesEntered:
+              in.events.emplace_back(FileHovered{});
+              in.redraw = true;
+              break;
+            case DragWatch::Change::FilesLeft:
+              in.events.emplace_back(FilesHoveredLeft{});
+              in.redraw = true;
+              break;
+            case DragWatch::Change::Nothing:
+              break;
+          }
+        }
         break;
       case SDL_DROPBEGIN:
         drop_had_files = false;
