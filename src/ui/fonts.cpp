@@ -137,8 +137,10 @@ ImFont* face_font(FontFace face, float size, std::string_view text) {
   while (p < end) {
     unsigned int c = 0;
     p += std::max(1, ImTextCharFromUtf8(&c, p, end));
-    // Beyond 16 bits no font of the atlas has it: no reason to switch.
-    if (c >= 0x20 && c <= 0xFFFF && !best->FindGlyphNoFallback(static_cast<ImWchar>(c)))
+    // Beyond 16 bits (decoded as the replacement character) no font of the
+    // atlas has it: no reason to switch.
+    if (c >= 0x20 && c != IM_UNICODE_CODEPOINT_INVALID &&
+        !best->FindGlyphNoFallback(static_cast<ImWchar>(c)))
       return list.front().second;  // the face's full font
   }
   return best;

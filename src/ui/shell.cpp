@@ -363,6 +363,25 @@ struct Shell::Impl {
       in.redraw = true;
       return;
     }
+    // X events come between a key and its text (dead keys, Compose): they
+    // must not send the key on without it.
+    if (e.type == SDL_SYSWMEVENT) {
+      if (drag_watch && e.syswm.msg) {
+        switch (drag_watch->on_event(*e.syswm.msg)) {
+          case DragWatch::Change::FilesEntered:
+            in.events.emplace_back(FileHovered{});
+            in.redraw = true;
+            break;
+          case DragWatch::Change::FilesLeft:
+            in.events.emplace_back(FilesHoveredLeft{});
+            in.redraw = true;
+            break;
+          case DragWatch::Change::Nothing:
+            break;
+        }
+      }
+      return;
+    }
     flush_key(in);
     switch (e.type) {
       case SDL_KEYDOWN:
@@ -402,22 +421,6 @@ struct Shell::Impl {
             break;
         }
         in.redraw = true;
-        break;
-      case SDL_SYSWMEVENT:
-        if (drag_watch && e.syswm.msg) {
-          switch (drag_watch->on_event(*e.syswm.msg)) {
-            case DragWatch::Change::FilesEntered:
-              in.events.emplace_back(FileHovered{});
-              in.redraw = true;
-              break;
-            case DragWatch::Change::FilesLeft:
-              in.events.emplace_back(FilesHoveredLeft{});
-              in.redraw = true;
-              break;
-            case DragWatch::Change::Nothing:
-              break;
-          }
-        }
         break;
       case SDL_DROPBEGIN:
         drop_had_files = false;

@@ -69,6 +69,8 @@ TEST(Fonts, EachSizeIsDrawnFromTheClosestFontInTheAtlas) {
   EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0], face_font(FontFace::Ui, kDefaultTextSize));
   // Text the small fonts lack comes from the full one, never as '?'.
   EXPECT_EQ(face_font(FontFace::Ui, 11, "Split Down \u2190")->FontSize, 11);
+  // No font here has characters beyond 16 bits: no reason to leave the size.
+  EXPECT_EQ(face_font(FontFace::Ui, 11, "build \U0001F600")->FontSize, 11);
   for (const char* text : {"\u0416\u0443\u043a", "\u03a9", "a \u2211 b"})
     EXPECT_EQ(face_font(FontFace::Ui, 11, text), full_face_font(FontFace::Ui)) << text;
 }

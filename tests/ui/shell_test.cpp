@@ -8,6 +8,9 @@
 #include <thread>
 #include <variant>
 
+// After gtest: through Xlib it defines None, which gtest uses as a name.
+#include <SDL_syswm.h>
+
 namespace brisklane::ui {
 namespace {
 
@@ -70,6 +73,30 @@ TEST_F(ShellTest, KeyPressAndItsTextBecomeOneEvent) {
   EXPECT_TRUE(c.modifiers.ctrl);
   EXPECT_EQ(std::get<KeyEvent>(in.events[2]).key, NamedKey::Enter);
   EXPECT_TRUE(in.redraw);
+}
+
+// With dead keys or Compose, X delivers the composed text after an event of
+// its own; the key still gets its text.
+TEST_F(ShellTest, WindowSystemEventsBetweenAKeyAndItsTextKeepThemTogether) {
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  push_key(SDLK_e, KMOD_NONE, nullptr);
+  SDL_SysWMmsg msg{};
+  SDL_VERSION(&msg.version);
+  msg.subsystem = SDL_SYSWM_UNKNOWN;
+  SDL_Event wm{};
+  wm.type = SDL_SYSWMEVENT;
+  wm.syswm.msg = &msg;  // SDL copies it into the queue
+  SDL_PushEvent(&wm);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  SDL_strlcpy(t.text.text, "\u00e9", sizeof t.text.text);
+  SDL_PushEvent(&t);
+  const auto in = shell_.wait(0ms);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  ASSERT_EQ(in.events.size(), 1u);
+  const auto& e = std::get<KeyEvent>(in.events[0]);
+  EXPECT_EQ(e.character, "e");
+  EXPECT_EQ(e.text, "\u00e9");
 }
 
 TEST_F(ShellTest, DropsHoversAndCloseRequests) {
