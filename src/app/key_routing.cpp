@@ -26,18 +26,8 @@ using terminal::KeyInput;
 constexpr std::int64_t kPalettePage = 8;
 constexpr float kExplorerRowHeight = 22.0f;
 
-ui::KeyEvent to_ui(const msg::KeyEvent& key) {
-  ui::KeyEvent e;
-  e.key = key.key;
-  e.character = key.character;
-  e.modifiers = key.modifiers;
-  e.text = key.text;
-  e.captured = key.captured;
-  return e;
-}
-
 std::optional<Command> bound_command(const App& app, const msg::KeyEvent& key) {
-  return lookup_key(app.key_map, to_ui(key));
+  return lookup_key(app.key_map, key);
 }
 
 bool bound_to(const App& app, const msg::KeyEvent& key, CommandKind kind) {

@@ -37,13 +37,9 @@ struct Pane {
   std::uint64_t pane_id = 0;
   PaneAction action;
 };
-struct KeyEvent {
-  ui::NamedKey key = ui::NamedKey::Other;
-  std::string character;  // for Character keys: the unshifted character
-  ui::Modifiers modifiers;
-  std::optional<std::string> text;
-  bool captured = false;
-};
+// The window's paired key event as it arrives (key, unshifted character,
+// modifiers, typed text, captured).
+struct KeyEvent : ui::KeyEvent {};
 struct CommandChosen {
   std::string label;
   Command command;

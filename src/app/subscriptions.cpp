@@ -40,7 +40,7 @@ std::optional<Message> on_window_event(const ui::WindowEvent& event) {
       [](const auto& e) -> std::optional<Message> {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, ui::KeyEvent>) {
-          return msg::KeyEvent{e.key, e.character, e.modifiers, e.text, e.captured};
+          return msg::KeyEvent{e};
         } else if constexpr (std::is_same_v<E, ui::FocusChanged>) {
           return msg::WindowFocused{e.focused};
         } else if constexpr (std::is_same_v<E, ui::FileHovered>) {

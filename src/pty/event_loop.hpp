@@ -38,9 +38,6 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
 
-  // Bytes just read, each exactly once and in order, before they are offered.
-  virtual void on_read(std::span<const char> /*bytes*/) {}
-
   // Offers every byte read and not yet taken. Answer true when they were
   // taken. With `must_take` false the sink may decline (say, its terminal is
   // busy): the loop goes on reading and offers them again with what follows.

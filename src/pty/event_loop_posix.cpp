@@ -223,7 +223,6 @@ EventLoop::StepEnd EventLoop::read_step() {
     if (!full) {
       IoResult r = console_->read({buffer_.data() + filled_, buffer_.size() - filled_});
       if (r.status == IoStatus::ok) {
-        sink_->on_read({buffer_.data() + filled_, r.bytes});
         filled_ += r.bytes;
         full = filled_ == buffer_.size();
       } else if (r.status == IoStatus::would_block) {

@@ -8,25 +8,13 @@
 #include "app/view.hpp"
 #include "app/view_parts.hpp"
 #include "ui/headless.hpp"
+#include "view_fixture.hpp"
 
 namespace brisklane::app {
 namespace {
 
 App two_tabs() {
-  App app;
-  app.menus = menu_list(1, false, 0);
-  for (std::uint64_t id : {1u, 2u}) {
-    Tab t;
-    t.panes = PaneGrid::single(id);
-    t.focused = id;
-    app.tabs.push_back(t);
-    TerminalPane p;
-    p.id = id;
-    p.profile.name = "bash";
-    app.terminals.emplace(id, std::move(p));
-  }
-  app.active_tab = 0;
-  return app;
+  return testing::workspace(2);
 }
 
 TEST(HeaderView, MenuTitlesSitWhereTheDropdownsExpectThem) {

@@ -15,26 +15,12 @@
 #include "app/view.hpp"
 #include "app/view_parts.hpp"
 #include "ui/headless.hpp"
+#include "view_fixture.hpp"
 
 namespace brisklane::app {
 namespace {
 
-App workspace(std::size_t tabs = 1) {
-  App app;
-  app.menus = menu_list(1, false, 0);
-  app.key_map = default_key_bindings();
-  for (std::uint64_t id = 1; id <= tabs; ++id) {
-    Tab t;
-    t.panes = PaneGrid::single(id);
-    t.focused = id;
-    app.tabs.push_back(t);
-    TerminalPane p;
-    p.id = id;
-    p.profile.name = "bash";
-    app.terminals.emplace(id, std::move(p));
-  }
-  return app;
-}
+using testing::workspace;
 
 CommandPalette palette_with(std::size_t rows) {
   CommandPalette p;

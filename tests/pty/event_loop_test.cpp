@@ -90,10 +90,6 @@ class FakeConsole final : public PseudoConsole {
 // Records everything the loop does to it; declines offers while `busy`.
 class RecordingSink final : public OutputSink {
  public:
-  void on_read(std::span<const char> b) override {
-    std::lock_guard l(m);
-    read.append(b.data(), b.size());
-  }
   bool on_output(std::span<const char> b, bool must_take) override {
     std::lock_guard l(m);
     std::string offer(b.data(), b.size());
@@ -123,7 +119,7 @@ class RecordingSink final : public OutputSink {
 
   std::mutex m;
   bool busy = false;
-  std::string read, taken, declined;
+  std::string taken, declined;
   std::vector<std::size_t> steps;
   std::size_t step_taken = 0;
   int declines = 0;
@@ -193,7 +189,6 @@ TEST(EventLoop, DeclinedBytesAreOfferedAgainAndStepsAreBounded) {
     run.join();
 
     std::lock_guard l(h.sink->m);
-    EXPECT_TRUE(h.sink->read == data) << "busy=" << busy;
     EXPECT_TRUE(h.sink->taken == data) << "busy=" << busy;
     EXPECT_EQ(h.sink->offers_out_of_order, 0);
     if (busy) {
