@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.hpp"
-#include "app/fuzzy.hpp"
-#include "app/palette.hpp"
+#include "app/command_table.hpp"
+#include "app/registry.hpp"
+#include "app/palette/fuzzy.hpp"
+#include "app/palette/palette.hpp"
 
 namespace {
 

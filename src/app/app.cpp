@@ -71,15 +71,6 @@ std::string_view trim_unicode(std::string_view s) {
   return s.substr(start, end - start);
 }
 
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Read as a path (either separator), the last component has the extension
 // "exe" with at least one character before the dot.
 bool has_exe_extension(std::string_view text) {
@@ -117,6 +108,23 @@ std::optional<std::filesystem::path> pane_cwd(const TerminalPane& pane) {
   if (pane.profile.kind == ProgramKind::Remote) return std::nullopt;
   if (pane.reported_folder) return pane.reported_folder;
   return pane.start_folder;
+}
+
+}  // namespace brisklane::app
+
+namespace brisklane::app {
+
+bool equals_ascii_ci(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool has_live_shell(const TerminalPane& pane) {
+  return std::holds_alternative<PaneState::Active>(pane.state.state);
 }
 
 }  // namespace brisklane::app

@@ -1,25 +1,20 @@
 #include "app/boot.hpp"
 
+#include "app/terminals.hpp"
+
 #include <algorithm>
 #include <string>
 #include <system_error>
 
-#include "app/apply_settings.hpp"
+#include "app/settings/apply_settings.hpp"
 #include "app/keymap.hpp"
-#include "app/menus.hpp"
-#include "app/theme.hpp"
+#include "app/commands/menus.hpp"
+#include "app/style/theme.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/ssh.hpp"
 
 namespace brisklane::app {
 namespace {
-
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 // Builds the grid nodes of one saved layout; none when it yields no pane.
 std::optional<std::uint64_t> grid_from_layout(App& app, PaneGrid& grid,
@@ -49,51 +44,6 @@ std::optional<std::uint64_t> grid_from_layout(App& app, PaneGrid& grid,
 }
 
 }  // namespace
-
-std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::size_t> index) {
-  if (index) {
-    if (*index < app.shells.size()) return app.shells[*index];
-    return std::nullopt;
-  }
-  if (app.settings.default_shell) {
-    for (const auto& s : app.shells)
-      if (equals_ascii_ci(s.name, *app.settings.default_shell)) return s;
-  }
-  if (!app.shells.empty()) return app.shells.front();
-  return std::nullopt;
-}
-
-std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
-                                std::optional<std::filesystem::path> folder, AgentKind agent) {
-  std::uint64_t id = app.next_pane_id++;
-  TerminalPane pane;
-  pane.id = id;
-  pane.profile = profile;
-  pane.start_folder = folder ? std::move(folder) : std::optional(app.start_folder);
-  pane.scrollback = app.settings.scrollback;
-  pane.shell_integration = app.settings.shell_integration && profile.kind != ProgramKind::Remote &&
-                           agent == AgentKind::None;
-  pane.agent = agent;
-  // Blank until the shell starts at the pane's first size report.
-  pane.snapshot = panes::blank_snapshot(80, 24, panes::session_palette(app.terminal_palette));
-  app.terminals.emplace(id, std::move(pane));
-  return id;
-}
-
-void new_tab_with_shell(App& app, std::optional<std::size_t> index,
-                        std::optional<std::filesystem::path> folder) {
-  auto profile = choose_profile(app, index);
-  if (!profile) {
-    app.workspace_message = std::string(kNoShellMessage);
-    return;
-  }
-  if (!folder) {
-    if (const TerminalPane* focused = focused_terminal(app)) folder = pane_cwd(*focused);
-  }
-  std::uint64_t id = new_terminal_pane(app, *profile, std::move(folder), AgentKind::None);
-  app.tabs.push_back(Tab{PaneGrid::single(id), id});
-  app.active_tab = app.tabs.size() - 1;
-}
 
 Task restore_session_layout(App& app, const settings::SavedSession& session,
                             const PathCheck& usable_folder) {

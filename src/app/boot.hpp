@@ -15,7 +15,6 @@
 
 namespace brisklane::app {
 
-inline constexpr std::string_view kNoShellMessage = "No supported shell was found on this system.";
 
 // Reads a settings file.
 using SettingsLoader = std::function<settings::SettingsLoad(const std::filesystem::path&)>;
@@ -49,19 +48,6 @@ BootInputs environment_boot_inputs();
 
 std::pair<App, Task> boot();
 std::pair<App, Task> boot(const BootInputs& inputs);
-
-// Shell choice: the detected shell at `index`; without one, the shell named
-// by the default_shell setting (ASCII case ignored), else the first detected.
-std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::size_t> index);
-
-// Creates a pane record (no session yet) and returns its id.
-std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
-                                std::optional<std::filesystem::path> folder, AgentKind agent);
-
-// Appends a tab with one pane and makes it active; with no shell at all the
-// workspace message says so and nothing opens.
-void new_tab_with_shell(App& app, std::optional<std::size_t> index,
-                        std::optional<std::filesystem::path> folder);
 
 // Rebuilds the saved tabs, or opens one new tab when none can be rebuilt.
 // `usable_folder` says whether a saved folder may be a pane's folder.

@@ -1,7 +1,7 @@
 #pragma once
 // The user commands: every action that can be bound to a key, chosen from a
 // menu or picked in the palette is one Command value, a kind plus at most one
-// payload. Dispatch with one switch over `kind`.
+// payload. What each kind is and does is its row of the command table.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,97 +13,19 @@
 
 namespace brisklane::app {
 
-// The 85 kinds, numbered 0..84. The order is part of the contract (the
-// registry tables are indexed by it); append nothing in the middle.
+// The 85 kinds, numbered 0..84 in the order of the command table.
 enum class CommandKind : std::uint8_t {
-  CommandPalette,             // 0
-  NewTab,                     // 1
-  NewTabWithShell,            // 2  payload: shell index
-  NewSshTab,                  // 3  payload: ssh host index
-  CloseTab,                   // 4
-  ClosePane,                  // 5
-  NextTab,                    // 6
-  PreviousTab,                // 7
-  SelectTab,                  // 8  payload: tab index
-  SplitRight,                 // 9
-  SplitDown,                  // 10
-  TogglePaneZoom,             // 11
-  FocusPane,                  // 12 payload: direction byte
-  RestartShell,               // 13
-  ClearScrollback,            // 14
-  PreviousCommand,            // 15
-  NextCommand,                // 16
-  CopyLastOutput,             // 17
-  InsertLastOutputIntoAgent,  // 18
-  ScrollToTop,                // 19
-  ScrollToBottom,             // 20
-  ScrollPageUp,               // 21
-  ScrollPageDown,             // 22
-  Copy,                       // 23
-  Paste,                      // 24
-  FindInTerminal,             // 25
-  ZoomIn,                     // 26
-  ZoomOut,                    // 27
-  ZoomReset,                  // 28
-  ToggleExplorer,             // 29
-  ToggleViewer,               // 30
-  ViewSelectedFile,           // 31
-  ToggleMonitor,              // 32
-  KeyboardShortcuts,          // 33
-  ExplorerToggleHidden,       // 34
-  ExplorerToggleFollow,       // 35
-  ExplorerRefresh,            // 36
-  ExplorerParent,             // 37
-  ExplorerOpenSelected,       // 38
-  ExplorerGoToFolder,         // 39
-  InsertSelectedPath,         // 40
-  CopySelectedPath,           // 41
-  NewTabInSelectedFolder,     // 42
-  OpenSettings,               // 43
-  ReloadSettings,             // 44
-  ToggleAiPanel,              // 45
-  AiRefresh,                  // 46
-  StartAgent,                 // 47 payload: agent byte + split flag
-  MissionControl,             // 48
-  GoToTerminal,               // 49 payload: pane id
-  TerminalFolder,             // 50 payload: pane id
-  TerminalGit,                // 51 payload: pane id
-  StopTerminal,               // 52 payload: pane id
-  PromptStudio,               // 53
-  PromptStudioDock,           // 54
-  OpenPromptsFolder,          // 55
-  ToggleGitPanel,             // 56
-  GitDashboard,               // 57
-  AgentWorktree,              // 58
-  RemoveWorktree,             // 59 payload: worktree key
-  CloseTabAt,                 // 60 payload: tab index
-  InsertPrompt,               // 61
-  CopyPrompt,                 // 62
-  ReloadPrompts,              // 63
-  GitCommit,                  // 64
-  GitStageAll,                // 65
-  GitUnstageAll,              // 66
-  GitTrustRepository,         // 67
-  GitToggleRemoteBranches,    // 68
-  CompareWorktrees,           // 69
-  CompareSwap,                // 70
-  CompareOpenTests,           // 71
-  CompareInsertPrompt,        // 72
-  WorktreeTerminal,           // 73 payload: worktree key
-  GitRefresh,                 // 74
-  GitHistory,                 // 75
-  DockerRefresh,              // 76
-  DockerShell,                // 77 payload: container key
-  DockerLogs,                 // 78 payload: container key
-  DockerStart,                // 79 payload: container key
-  DockerStop,                 // 80 payload: container key
-  Theme,                      // 81 payload: theme byte 0..4
-  About,                      // 82
-  Website,                    // 83
-  Quit,                       // 84
+#define BRISKLANE_COMMAND(kind, ...) kind,
+#include "app/command_table.inc"
+#undef BRISKLANE_COMMAND
 };
 
-inline constexpr std::size_t kCommandKindCount = 85;
+inline constexpr std::size_t kCommandKindCount = 0
+#define BRISKLANE_COMMAND(...) +1
+#include "app/command_table.inc"
+#undef BRISKLANE_COMMAND
+    ;
+static_assert(kCommandKindCount == 85);
 
 // Direction byte of FocusPane.
 enum class PaneDirection : std::uint8_t { Left = 0, Right = 1, Up = 2, Down = 3 };
@@ -122,31 +44,13 @@ enum class PayloadKind : std::uint8_t {
 };
 
 constexpr PayloadKind payload_kind(CommandKind kind) {
-  switch (kind) {
-    case CommandKind::NewTabWithShell:
-    case CommandKind::NewSshTab:
-    case CommandKind::SelectTab:
-    case CommandKind::CloseTabAt:
-      return PayloadKind::Index;
-    case CommandKind::GoToTerminal:
-    case CommandKind::TerminalFolder:
-    case CommandKind::TerminalGit:
-    case CommandKind::StopTerminal:
-    case CommandKind::RemoveWorktree:
-    case CommandKind::WorktreeTerminal:
-    case CommandKind::DockerShell:
-    case CommandKind::DockerLogs:
-    case CommandKind::DockerStart:
-    case CommandKind::DockerStop:
-      return PayloadKind::Key;
-    case CommandKind::FocusPane:
-    case CommandKind::Theme:
-      return PayloadKind::Byte;
-    case CommandKind::StartAgent:
-      return PayloadKind::Agent;
-    default:
-      return PayloadKind::None;
-  }
+  constexpr PayloadKind kPayloads[] = {
+#define BRISKLANE_COMMAND(kind, id, title, category, payload, ...) PayloadKind::payload,
+#include "app/command_table.inc"
+#undef BRISKLANE_COMMAND
+  };
+  const auto i = static_cast<std::size_t>(kind);
+  return i < kCommandKindCount ? kPayloads[i] : PayloadKind::None;
 }
 
 // A small plain value. Build it with the named constructors so that fields a

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "app/commands.hpp"
-#include "app/fuzzy.hpp"
+#include "app/command_table.hpp"
+#include "app/registry.hpp"
+#include "app/palette/fuzzy.hpp"
 
 namespace brisklane::app {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/fuzzy.hpp"
+#include "app/palette/fuzzy.hpp"
 
 namespace brisklane::app {
 

@@ -8,7 +8,7 @@
 #include "app/subscriptions.hpp"
 #include "app/update.hpp"
 #include "app/view.hpp"
-#include "app/view_terminal.hpp"
+#include "app/panes/view_terminal.hpp"
 #include "log/log.hpp"
 #include "log/setup.hpp"
 #include "pty/pseudo_console.hpp"

@@ -9,21 +9,31 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "app/agents/state.hpp"
 #include "app/command.hpp"
-#include "app/placeholders.hpp"
-#include "app/result.hpp"
+#include "app/compare/state.hpp"
+#include "app/docker/state.hpp"
+#include "app/explorer/state.hpp"
+#include "app/git/state.hpp"
+#include "app/monitor/state.hpp"
+#include "app/panes/close_target.hpp"
+#include "app/panes/pane_action.hpp"
+#include "app/prompts/state.hpp"
+#include "app/viewer/state.hpp"
+#include "base/result.hpp"
+#include "terminal/events.hpp"
 #include "ui/events.hpp"
 #include "ui/task.hpp"
 
 namespace brisklane::app {
 
-// Which side of a file a diff shows. An untracked file has no index entry,
-// so its diff is asked for differently from a tracked one.
-enum class DiffMode : std::uint8_t { WorkingTree, Staged, Untracked };
+using base::Result;
+using terminal::SessionEvent;
 
 namespace msg {
 
@@ -135,7 +145,11 @@ struct FileDropped {
 };
 struct Tick {};
 struct DismissSettingsProblems {};
-struct TaskFailed {};
+// A job that ended without a value. `job` names it, so that the subsystem
+// that started it frees its own busy flags.
+struct TaskFailed {
+  std::string_view job;
+};
 
 // Agents and the prompt studio.
 struct AgentsProbed {

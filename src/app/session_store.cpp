@@ -1,5 +1,7 @@
 #include "app/session_store.hpp"
 
+#include "app/terminals.hpp"
+
 #include "app/boot.hpp"
 #include "log/log.hpp"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/theme.hpp"
+#include "app/style/theme.hpp"
 #include "app/view_parts.hpp"
 
 namespace brisklane::app {

@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/close.hpp"
-#include "app/commands.hpp"
+#include "app/panes/close.hpp"
+#include "app/command_table.hpp"
+#include "app/registry.hpp"
 #include "app/view_parts.hpp"
-#include "app/view_text.hpp"
+#include "app/style/view_text.hpp"
 
 namespace brisklane::app {
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/menus.hpp"
+#include "app/commands/menus.hpp"
 #include "app/view_parts.hpp"
-#include "app/view_text.hpp"
+#include "app/style/view_text.hpp"
 
 namespace brisklane::app {
 namespace {

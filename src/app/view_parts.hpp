@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/view_style.hpp"
+#include "app/style/view_style.hpp"
 
 namespace brisklane::app {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/view_parts.hpp"
-#include "app/view_text.hpp"
+#include "app/style/view_text.hpp"
 
 namespace brisklane::app {
 namespace {

@@ -1,4 +1,5 @@
 #include "app/boot.hpp"
+#include "app/terminals.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "app/apply_settings.hpp"
+#include "app/settings/apply_settings.hpp"
 #include "app/keymap.hpp"
 #include "app/subscriptions.hpp"
 

@@ -1,9 +1,11 @@
-#include "app/commands.hpp"
+#include "app/command_table.hpp"
+#include "app/registry.hpp"
+#include "app/workspace/commands.hpp"
 
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
-#include "app/theme.hpp"
+#include "app/style/theme.hpp"
 
 #include <set>
 #include <string>

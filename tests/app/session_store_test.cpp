@@ -1,4 +1,5 @@
 #include "app/session_store.hpp"
+#include "app/commands/handlers.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/boot.hpp"
+#include "app/terminals.hpp"
 #include "app/update.hpp"
 
 namespace brisklane::app {

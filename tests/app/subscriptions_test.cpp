@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/boot.hpp"
+#include "app/terminals.hpp"
 
 namespace brisklane::app {
 namespace {

@@ -1,4 +1,11 @@
 #include "app/update.hpp"
+#include "app/monitor/handlers.hpp"
+#include "app/git/handlers.hpp"
+#include "app/explorer/handlers.hpp"
+#include "app/docker/handlers.hpp"
+#include "app/compare/handlers.hpp"
+#include "app/agents/handlers.hpp"
+#include "app/workspace/handlers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +19,7 @@
 #include <variant>
 
 #include "app/boot.hpp"
+#include "app/terminals.hpp"
 #include "app/subscriptions.hpp"
 
 namespace brisklane::app {
@@ -57,8 +65,9 @@ TEST(Update, RegainingFocusTicksAtOnce) {
   Task regained = dispatch_message(app, msg::WindowFocused{true});
   EXPECT_TRUE(app.window_focused);
   auto sends = regained.all<Task::Send>();
-  ASSERT_EQ(sends.size(), 1u);
+  ASSERT_EQ(sends.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<msg::Tick>(sends[0]->message));
+  EXPECT_TRUE(std::holds_alternative<msg::GitTick>(sends[1]->message));
 
   // Focus reported again without a loss in between is no change.
   EXPECT_TRUE(dispatch_message(app, msg::WindowFocused{true}).empty());
@@ -78,26 +87,47 @@ TEST(Update, ScreenshotTickAsksForTheWindowImage) {
   EXPECT_EQ(std::get<msg::ScreenshotTaken>(result).screenshot.width, 2);
 }
 
-// A failure names no job: every flag a job could have left set is cleared,
-// or a dialog or listing would stay wedged.
-TEST(Update, TaskFailedClearsEveryBusyFlag) {
+// A failure names its job: the subsystem that started it frees that job's
+// flag (or a dialog or listing would stay wedged) and no other; every
+// failure tells the user.
+TEST(Update, TaskFailedFreesTheFlagOfItsJob) {
+  auto busy = [](App& app) {
+    app.worktree_dialog = WorktreeDialog{};
+    app.worktree_dialog->busy = true;
+    app.git.pending_request = "/repo";
+    app.git.job_busy = true;
+    app.monitor.sample_busy = true;
+    app.explorer_poll_busy = true;
+    app.git_dashboard.busy = true;
+    app.agents.branch_read_busy = true;
+    app.docker.listing_busy = true;
+    app.docker.action_busy = true;
+    app.compare.busy = true;
+  };
+  auto flags = [](const App& app) {
+    return std::vector<bool>{app.worktree_dialog->busy, app.git.pending_request.has_value(),
+                             app.git.job_busy,          app.monitor.sample_busy,
+                             app.explorer_poll_busy,    app.git_dashboard.busy,
+                             app.agents.branch_read_busy, app.docker.listing_busy,
+                             app.docker.action_busy,    app.compare.busy};
+  };
+  const std::vector<std::string_view> jobs = {
+      kWorktreeCreateJob, kGitPanelJob,  kGitChangeJob,  kMonitorSampleJob, kExplorerPollJob,
+      kGitDashboardJob,   kBranchReadJob, kDockerListJob, kDockerActionJob,  kCompareJob};
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    App app;
+    busy(app);
+    dispatch_message(app, msg::TaskFailed{jobs[i]});
+    std::vector<bool> expected(jobs.size(), true);
+    expected[i] = false;
+    EXPECT_EQ(flags(app), expected) << jobs[i];
+    EXPECT_EQ(app.notice, "A background task failed unexpectedly; it will be retried.");
+  }
   App app;
-  app.worktree_dialog = WorktreeDialog{};
-  app.worktree_dialog->busy = true;
-  app.git.pending_request = "/repo";
-  app.git.job_busy = true;
-  app.monitor.sample_busy = true;
-  app.explorer_poll_busy = true;
-  app.git_dashboard.busy = true;
-  app.agents.branch_read_busy = true;
-  app.docker.listing_busy = true;
-  app.compare.busy = true;
-  dispatch_message(app, msg::TaskFailed{});
-  EXPECT_FALSE(app.git.pending_request);
-  EXPECT_FALSE(app.git.job_busy || app.monitor.sample_busy || app.explorer_poll_busy ||
-               app.git_dashboard.busy || app.agents.branch_read_busy);
-  EXPECT_FALSE(app.docker.listing_busy || app.compare.busy || app.worktree_dialog->busy);
-  EXPECT_EQ(app.notice, "A background task failed unexpectedly; it will be retried.");
+  busy(app);
+  dispatch_message(app, msg::TaskFailed{"close-check"});
+  EXPECT_EQ(flags(app), std::vector<bool>(jobs.size(), true));
+  EXPECT_TRUE(app.notice);
 }
 
 TEST(Update, MenuOpenTogglesAndHoverSwitches) {

@@ -8,7 +8,7 @@
 
 #include "app/app.hpp"
 #include "app/keymap.hpp"
-#include "app/menus.hpp"
+#include "app/commands/menus.hpp"
 
 namespace brisklane::app::testing {
 

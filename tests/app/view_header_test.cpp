@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/menus.hpp"
+#include "app/commands/menus.hpp"
 #include "app/view.hpp"
 #include "app/view_parts.hpp"
 #include "ui/headless.hpp"

@@ -10,8 +10,8 @@
 
 #include "app/app.hpp"
 #include "app/keymap.hpp"
-#include "app/menus.hpp"
-#include "app/palette.hpp"
+#include "app/commands/menus.hpp"
+#include "app/palette/palette.hpp"
 #include "app/view.hpp"
 #include "app/view_parts.hpp"
 #include "ui/headless.hpp"

@@ -1,4 +1,4 @@
-#include "app/view_text.hpp"
+#include "app/style/view_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,69 @@
+#include "app/agents/handlers.hpp"
+
+#include <utility>
+
+#include "app/terminals.hpp"
+#include "fs/path_equal.hpp"
+
+namespace brisklane::app {
+
+Task AgentsHandlers::operator()(msg::WorktreeAgentChosen&) {
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(msg::WorktreeBranchesLoaded&) {
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(msg::WorktreeSubmit&) {
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(msg::WorktreeCreated&) {
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(msg::BranchesRead&) {
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(msg::AgentsProbed& m) {
+  app.agents.installs = std::move(m.installs);
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(msg::ProjectContextScanned& m) {
+  if (app.agents.last_scanned_folder && fs::paths_equal(*app.agents.last_scanned_folder, m.folder))
+    app.agents.project = std::move(m.context);
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(msg::MissionTick&) {
+  app.mission_tick += 1;
+  for (auto& [id, pane] : app.terminals)
+    if (pane.agent != AgentKind::None && pane.needs_refresh) refresh_pane_by_id(app, id);
+  // The pane-branch read joins here with the agents subsystem.
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(msg::WorktreeBranchInput& m) {
+  if (app.worktree_dialog) {
+    app.worktree_dialog->branch = std::move(m.branch);
+    app.worktree_dialog->error.reset();
+  }
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(msg::WorktreeCancel&) {
+  if (app.worktree_dialog && !app.worktree_dialog->busy) app.worktree_dialog.reset();
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(const msg::TaskFailed& m) {
+  if (m.job == kBranchReadJob) app.agents.branch_read_busy = false;
+  // A wedged dialog could not be closed.
+  if (m.job == kWorktreeCreateJob && app.worktree_dialog) app.worktree_dialog->busy = false;
+  return Task::none();
+}
+
+}  // namespace brisklane::app

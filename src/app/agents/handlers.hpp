@@ -1,0 +1,31 @@
+#pragma once
+// Agents: the tools found, the project scanned, Mission Control's tick and
+// the new-worktree dialog. Worktree creation and branch reads wait for the
+// agent subsystem.
+
+#include <string_view>
+
+#include "app/app.hpp"
+#include "app/message.hpp"
+
+namespace brisklane::app {
+
+inline constexpr std::string_view kBranchReadJob = "branch-read";
+inline constexpr std::string_view kWorktreeCreateJob = "worktree-create";
+
+struct AgentsHandlers {
+  App& app;
+  Task operator()(msg::WorktreeAgentChosen&);
+  Task operator()(msg::WorktreeBranchesLoaded&);
+  Task operator()(msg::WorktreeSubmit&);
+  Task operator()(msg::WorktreeCreated&);
+  Task operator()(msg::BranchesRead&);
+  Task operator()(msg::AgentsProbed& m);
+  Task operator()(msg::ProjectContextScanned& m);
+  Task operator()(msg::MissionTick&);
+  Task operator()(msg::WorktreeBranchInput& m);
+  Task operator()(msg::WorktreeCancel&);
+  Task operator()(const msg::TaskFailed& m);
+};
+
+}  // namespace brisklane::app

@@ -1,0 +1,88 @@
+#include "app/agents/keys.hpp"
+
+#include <algorithm>
+
+namespace brisklane::app {
+namespace {
+
+using N = ui::NamedKey;
+
+// Mission Control keeps no card selection yet.
+std::optional<std::uint64_t> mission_selection(const App&) {
+  return std::nullopt;
+}
+void set_mission_selection(App&, std::optional<std::uint64_t>) {}
+
+}  // namespace
+
+bool worktree_dialog_open(const App& app) {
+  return app.worktree_dialog.has_value();
+}
+
+KeyResult worktree_dialog_key(App&, const msg::KeyEvent& key) {
+  // A captured Enter was the branch input's own submit.
+  if (enter_not_captured(key)) return KeyResult::send(msg::WorktreeSubmit{});
+  if (key.key == N::Escape) return KeyResult::send(msg::WorktreeCancel{});
+  return KeyResult::done();
+}
+
+bool mission_open(const App& app) {
+  return app.mission_open;
+}
+
+PageKeyOutcome mission_page_key(std::span<const std::uint64_t> cards,
+                                std::optional<std::uint64_t> selection, N key,
+                                ui::Modifiers modifiers) {
+  const std::size_t n = cards.size();
+  std::optional<std::size_t> at;
+  if (selection) {
+    auto it = std::find(cards.begin(), cards.end(), *selection);
+    if (it != cards.end()) at = static_cast<std::size_t>(it - cards.begin());
+  }
+  auto forward = [&]() -> PageKeyOutcome {
+    if (n == 0) return {};
+    return {cards[at ? (*at + 1) % n : 0], std::nullopt};
+  };
+  auto backward = [&]() -> PageKeyOutcome {
+    if (n == 0) return {};
+    return {cards[at ? (*at + n - 1) % n : 0], std::nullopt};
+  };
+  switch (key) {
+    case N::Enter:
+      if (at) return {selection, Command::with_key(CommandKind::GoToTerminal, *selection)};
+      return {selection, std::nullopt};
+    case N::Tab:
+      return modifiers.shift ? backward() : forward();
+    case N::Down:
+    case N::Right:
+      return forward();
+    case N::Up:
+    case N::Left:
+      return backward();
+    case N::Escape:
+      return {selection, Command(CommandKind::MissionControl)};
+    default:
+      return {selection, std::nullopt};
+  }
+}
+
+std::vector<std::uint64_t> mission_cards(const App& app) {
+  std::vector<std::uint64_t> cards;
+  for (const Tab& tab : app.tabs) {
+    for (std::uint64_t id : tab.panes.panes()) {
+      auto it = app.terminals.find(id);
+      if (it != app.terminals.end() && it->second.agent != AgentKind::None) cards.push_back(id);
+    }
+  }
+  return cards;
+}
+
+KeyResult page_key(App& app, const msg::KeyEvent& key) {
+  const std::vector<std::uint64_t> cards = mission_cards(app);
+  PageKeyOutcome out = mission_page_key(cards, mission_selection(app), key.key, key.modifiers);
+  set_mission_selection(app, out.selection);
+  if (out.command) return KeyResult::run(*out.command);
+  return KeyResult::done();
+}
+
+}  // namespace brisklane::app

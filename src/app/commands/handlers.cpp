@@ -1,0 +1,54 @@
+#include "app/commands/handlers.hpp"
+
+#include "app/commands/menus.hpp"
+#include "terminal/ssh.hpp"
+
+namespace brisklane::app {
+
+Task CommandsHandlers::operator()(msg::MenuOpen& m) {
+  if (app.menu_bar.open_menu == m.menu) {
+    app.menu_bar = MenuBar{};
+  } else {
+    app.menu_bar = MenuBar{m.menu, std::nullopt};
+  }
+  return Task::none();
+}
+
+Task CommandsHandlers::operator()(msg::MenuHover& m) {
+  if (app.menu_bar.is_open() && app.menu_bar.open_menu != m.menu)
+    app.menu_bar = MenuBar{m.menu, std::nullopt};
+  return Task::none();
+}
+
+Task CommandsHandlers::operator()(msg::MenuItemHover& m) {
+  if (app.menu_bar.is_open()) app.menu_bar.hovered_item = m.item;
+  return Task::none();
+}
+
+Task CommandsHandlers::operator()(msg::MenuClose&) {
+  app.menu_bar = MenuBar{};
+  return Task::none();
+}
+
+Task CommandsHandlers::operator()(msg::CloseShortcuts&) {
+  app.shortcuts_shown = false;
+  return Task::none();
+}
+
+Task CommandsHandlers::operator()(const msg::Tick&) {
+  watch_ssh_config(app, terminal::ssh_config_path());
+  return Task::none();
+}
+
+void watch_ssh_config(App& app, const std::optional<std::filesystem::path>& config) {
+  std::optional<std::filesystem::file_time_type> mtime;
+  if (config && config->is_absolute()) {
+    std::error_code ec;
+    auto t = std::filesystem::last_write_time(*config, ec);
+    if (!ec) mtime = t;
+  }
+  bool rebuild = mtime ? app.ssh_config_mtime != mtime : app.ssh_config_mtime.has_value();
+  if (rebuild) build_menus(app, config);
+}
+
+}  // namespace brisklane::app

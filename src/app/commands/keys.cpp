@@ -1,0 +1,119 @@
+#include "app/commands/keys.hpp"
+
+#include <vector>
+
+#include "app/command_table.hpp"
+#include "app/commands/menus.hpp"
+#include "app/terminals.hpp"
+#include "terminal/operations.hpp"
+
+namespace brisklane::app {
+namespace {
+
+using N = ui::NamedKey;
+
+// The focused pane's live session with a selection that gives a text.
+bool focused_selection(App& app) {
+  const TerminalPane* pane = focused_terminal(app);
+  if (!pane) return false;
+  terminal::TerminalSession* session = pane_session(app, pane->id);
+  if (!session) return false;
+  const std::optional<std::string> text = terminal::selection_text(*session);
+  return text && !text->empty();
+}
+
+}  // namespace
+
+bool shortcuts_open(const App& app) {
+  return app.shortcuts_shown;
+}
+
+KeyResult shortcuts_key(App& app, const msg::KeyEvent& key) {
+  if (key.key == N::Escape || enter_not_captured(key)) app.shortcuts_shown = false;
+  return KeyResult::done();
+}
+
+bool menu_open(const App& app) {
+  return app.menu_bar.is_open();
+}
+
+KeyResult menu_bar_key(App& app, const msg::KeyEvent& key) {
+  return menu_key(app, key.key);
+}
+
+bool bindings_active(const App&) {
+  return true;
+}
+
+// A plain Ctrl+C over a selection copies it; a chord of the key map runs its
+// command when enabled. Not taken: the key goes on towards the terminal.
+KeyResult binding_key(App& app, const msg::KeyEvent& key) {
+  if (is_plain_ctrl_c(key) && focused_selection(app)) return KeyResult::done(copy_selection(app));
+  const std::optional<Command> command = bound_command(app, key);
+  if (!command) return KeyResult::pass();
+  if (command->kind == CommandKind::FocusPane) {
+    const Tab* tab = active_tab(app);
+    // With nothing to move to, Alt+arrows belong to the program.
+    if (!tab || tab->panes.panes().size() < 2) return KeyResult::pass();
+  }
+  if (!command_enabled(app, *command)) return KeyResult::done();
+  return KeyResult::run(*command);
+}
+
+KeyResult menu_key(App& app, N key) {
+  if (!app.menu_bar.is_open()) return KeyResult::done();
+  const std::size_t menu = *app.menu_bar.open_menu;
+  switch (key) {
+    case N::Enter:
+    case N::Space: {
+      if (!app.menu_bar.hovered_item) return KeyResult::done();
+      const std::vector<MenuItem> items = menu_items(app, menu);
+      const std::size_t i = *app.menu_bar.hovered_item;
+      if (i >= items.size() || !items[i].enabled || !items[i].command) return KeyResult::done();
+      // The command's own task (a clipboard read for Paste, a job, ...)
+      // must reach the runtime like a clicked item's does.
+      return KeyResult::run(*items[i].command);
+    }
+    case N::Down:
+    case N::Up: {
+      const std::vector<MenuItem> items = menu_items(app, menu);
+      const std::size_t n = items.size();
+      auto stop = [&](std::size_t i) { return items[i].enabled && items[i].command.has_value(); };
+      std::optional<std::size_t> found;
+      if (n > 0) {
+        const std::optional<std::size_t> hovered = app.menu_bar.hovered_item;
+        std::size_t i = 0;
+        if (key == N::Down) {
+          i = hovered ? (*hovered % n + 1) % n : 0;
+        } else {
+          i = hovered ? (*hovered % n + n - 1) % n : n - 1;
+        }
+        for (std::size_t step = 0; step < n; ++step) {
+          if (stop(i)) {
+            found = i;
+            break;
+          }
+          i = key == N::Down ? (i + 1) % n : (i + n - 1) % n;
+        }
+      }
+      app.menu_bar.hovered_item = found;
+      return KeyResult::done();
+    }
+    case N::Left:
+    case N::Right: {
+      const std::size_t n = app.menus.size();
+      if (n == 0) return KeyResult::done();
+      const std::size_t at = menu % n;
+      app.menu_bar.open_menu = key == N::Right ? (at + 1) % n : (at + n - 1) % n;
+      app.menu_bar.hovered_item.reset();
+      return KeyResult::done();
+    }
+    case N::Escape:
+      app.menu_bar = MenuBar{};
+      return KeyResult::done();
+    default:
+      return KeyResult::done();
+  }
+}
+
+}  // namespace brisklane::app

@@ -1,0 +1,32 @@
+#pragma once
+// Key bindings, the menu bar and the commands run lately.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "app/command.hpp"
+#include "app/keymap.hpp"
+#include "app/commands/menus.hpp"
+
+namespace brisklane::app {
+
+// Closed, open on a menu, or open on a menu with one of its items hovered.
+struct MenuBar {
+  std::optional<std::size_t> open_menu;
+  std::optional<std::size_t> hovered_item;  // only while a menu is open
+  bool is_open() const { return open_menu.has_value(); }
+};
+
+struct CommandsSlice {
+  KeyMap key_map;
+  MenuBar menu_bar;
+  std::vector<Menu> menus;
+  std::vector<Command> recent_commands;  // newest first, at most 5, no repeats
+  bool shortcuts_shown = false;
+  // The ssh configuration the menus' host list was read from.
+  std::optional<std::filesystem::file_time_type> ssh_config_mtime;
+};
+
+}  // namespace brisklane::app

@@ -1,0 +1,23 @@
+#pragma once
+// The compare page's commands.
+
+#include <string>
+
+#include "app/app.hpp"
+#include "app/command.hpp"
+#include "app/message.hpp"
+
+namespace brisklane::app {
+
+namespace enabled {
+bool comparison_ready(const App& app, const Command& c);
+}  // namespace enabled
+
+namespace run {
+Task compare_worktrees(App& app, const Command& c);
+Task compare_swap(App& app, const Command& c);
+Task compare_open_tests(App& app, const Command& c);
+Task compare_insert_prompt(App& app, const Command& c);
+}  // namespace run
+
+}  // namespace brisklane::app

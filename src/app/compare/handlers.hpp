@@ -1,0 +1,28 @@
+#pragma once
+// The compare page. Its results and picks wait for the compare page.
+
+#include <string_view>
+
+#include "app/app.hpp"
+#include "app/message.hpp"
+#include "app/slices.hpp"
+
+namespace brisklane::app {
+
+inline constexpr std::string_view kCompareJob = "compare";
+
+struct CompareHandlers {
+  App& app;
+  Task operator()(msg::CompareLoaded&);
+  Task operator()(msg::ComparePickA&);
+  Task operator()(msg::ComparePickB&);
+  Task operator()(msg::CompareSelectFile&);
+  Task operator()(msg::CompareFileLoaded&);
+  Task operator()(msg::CompareTestCommandChanged&);
+  Task operator()(msg::CompareEditorAction&);
+  Task operator()(msg::FastTick&);
+  Task operator()(const msg::TaskFailed& m);
+  Task operator()(const CommandRan& m);
+};
+
+}  // namespace brisklane::app

@@ -1,0 +1,14 @@
+#include "app/compare/keys.hpp"
+
+namespace brisklane::app {
+
+bool compare_open(const App& app) {
+  return app.compare.open;
+}
+
+KeyResult compare_key(App&, const msg::KeyEvent& key) {
+  if (key.key == ui::NamedKey::Escape) return KeyResult::run(Command(CommandKind::CompareWorktrees));
+  return KeyResult::done();
+}
+
+}  // namespace brisklane::app

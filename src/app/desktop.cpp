@@ -1,0 +1,197 @@
+#include "app/desktop.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "fs/file_io.hpp"
+#include "fs/utf8.hpp"
+#include "log/log.hpp"
+#include "terminal/shell.hpp"
+#include "terminal/url.hpp"
+
+extern char** environ;
+
+namespace brisklane::app {
+namespace {
+
+constexpr std::string_view kTarget = "brisklane::app::handle";
+constexpr float kLayoutSize = 4096.0f;
+
+std::string path_text(const std::filesystem::path& path) {
+  return fs::to_valid_utf8(path.native());
+}
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(float px, float py) const { return x <= px && px < x + w && y <= py && py < y + h; }
+};
+
+void lay_out(const PaneGrid& grid, std::uint64_t node_id, Rect r,
+             std::vector<std::pair<std::uint64_t, Rect>>& out) {
+  const PaneGrid::Node* node = grid.node(node_id);
+  if (!node) return;
+  if (const auto* leaf = std::get_if<PaneGrid::Leaf>(node)) {
+    out.emplace_back(leaf->pane, r);
+    return;
+  }
+  const auto& split = std::get<PaneGrid::Split>(*node);
+  Rect a = r, b = r;
+  if (split.axis == SplitAxis::SideBySide) {
+    a.w = r.w * split.ratio;
+    b.x = r.x + a.w;
+    b.w = r.w - a.w;
+  } else {
+    a.h = r.h * split.ratio;
+    b.y = r.y + a.h;
+    b.h = r.h - a.h;
+  }
+  lay_out(grid, split.first, a, out);
+  lay_out(grid, split.second, b, out);
+}
+
+}  // namespace
+
+std::optional<std::string> spawn_detached(std::string_view program, const std::string& argument) {
+  std::optional<std::filesystem::path> exe = terminal::find_on_path(program);
+  if (!exe) return std::string("it was not found on PATH");
+  const std::string exe_text = exe->string();
+
+  posix_spawn_file_actions_t actions;
+  if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) return std::strerror(rc);
+  // The opener reads nothing from us; our other descriptors are close-on-exec.
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Its own process group: a Ctrl+C meant for us does not reach it.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+
+  std::vector<char*> argv;
+  std::string arg0 = std::string(program);
+  std::string arg1 = argument;
+  argv.push_back(arg0.data());
+  argv.push_back(arg1.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, exe_text.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return std::strerror(rc);
+
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return std::nullopt;
+}
+
+std::optional<std::string> open_in_notepad(const std::filesystem::path& path) {
+  if (auto error = spawn_detached(kOpener, path.string()))
+    return fmt::format("could not open {} with {}: {}", path_text(path), kOpener, *error);
+  return std::nullopt;
+}
+
+std::optional<std::string> open_templates_folder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(folder, ec);
+  if (ec || !std::filesystem::exists(st)) {
+    std::error_code mk;
+    std::filesystem::create_directories(folder, mk);
+    if (mk) return fmt::format("could not create {}: {}", path_text(folder), mk.message());
+    fs::Status written =
+        fs::write_file_atomically(folder / std::string(kExampleTemplateName), kExampleTemplate);
+    if (!written) return fmt::format("could not write the example template: {}", written.error());
+  }
+  if (auto error = spawn_detached(kOpener, folder.string()))
+    return fmt::format("could not open {} with {}: {}", path_text(folder), kOpener, *error);
+  return std::nullopt;
+}
+
+std::optional<std::string> open_link(std::string_view text) {
+  if (!terminal::is_openable_url(text))
+    return fmt::format("not opened: {} is not a plain http(s) link", fs::to_valid_utf8(text));
+  if (auto error = spawn_detached(kOpener, std::string(text)))
+    return fmt::format("could not open the link with {}: {}", kOpener, *error);
+  log::debug(kTarget, "link handed to the opener");
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> prompts_folder(const std::filesystem::path& settings_path) {
+  if (!settings_path.has_parent_path()) return std::nullopt;
+  return settings_path.parent_path() / "prompts";
+}
+
+Task unfocus_task() {
+  return Task::unfocus_all();
+}
+
+bool focus_adjacent(Tab& tab, PaneDirection direction) {
+  auto root = tab.panes.root();
+  if (!root || tab.focused == 0) return false;
+  std::vector<std::pair<std::uint64_t, Rect>> rects;
+  lay_out(tab.panes, *root, Rect{0, 0, kLayoutSize, kLayoutSize}, rects);
+  const Rect* from = nullptr;
+  for (const auto& [pane, r] : rects)
+    if (pane == tab.focused) from = &r;
+  if (!from) return false;
+  float px = 0, py = 0;
+  switch (direction) {
+    case PaneDirection::Up:
+      px = from->x + 1;
+      py = from->y - 1;
+      break;
+    case PaneDirection::Down:
+      px = from->x + 1;
+      py = from->y + from->h + 1;
+      break;
+    case PaneDirection::Left:
+      px = from->x - 1;
+      py = from->y + 1;
+      break;
+    case PaneDirection::Right:
+      px = from->x + from->w + 1;
+      py = from->y + 1;
+      break;
+  }
+  for (const auto& [pane, r] : rects) {
+    if (r.contains(px, py)) {
+      tab.focused = pane;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<std::uint64_t> pane_slot_in_tab(const Tab& tab, std::uint64_t pane_id) {
+  return tab.panes.leaf_of(pane_id);
+}
+
+std::filesystem::path selected_folder(const std::filesystem::path& entry, bool is_folder) {
+  if (!is_folder && entry.has_parent_path() && entry.parent_path() != entry)
+    return entry.parent_path();
+  return entry;
+}
+
+std::string shorten_label(std::string_view text) {
+  constexpr std::size_t kMax = 28;
+  std::u32string chars = terminal::link_chars::decode(text);
+  if (chars.size() <= kMax) return terminal::link_chars::encode(chars);
+  chars.resize(kMax - 1);
+  chars.push_back(U'\u2026');
+  return terminal::link_chars::encode(chars);
+}
+
+}  // namespace brisklane::app

@@ -1,0 +1,153 @@
+#include "app/explorer/commands.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include "app/command_table.hpp"
+#include "app/desktop.hpp"
+#include "app/explorer/actions.hpp"
+#include "app/terminals.hpp"
+#include "fs/utf8.hpp"
+
+namespace brisklane::app {
+namespace {
+
+std::string path_text(const std::filesystem::path& path) {
+  return fs::to_valid_utf8(path.native());
+}
+
+bool shown(const App& app) {
+  return app.side_panel == SidePanel::Explorer;
+}
+
+std::optional<std::filesystem::path> root_parent(const App& app) {
+  const std::filesystem::path& root = app.explorer.root;
+  if (!root.has_relative_path()) return std::nullopt;
+  std::filesystem::path parent = root.parent_path();
+  if (parent.empty() || parent == root) return std::nullopt;
+  return parent;
+}
+
+void take_focus(App& app) {
+  app.side_panel = SidePanel::Explorer;
+  app.explorer_focused = true;
+  app.viewer.focused = false;
+  if (app.prompt_studio) app.prompt_studio->focused = false;
+}
+
+}  // namespace
+
+namespace enabled {
+
+bool file_selected(const App& app, const Command&) {
+  auto entry = explorer_selected(app);
+  return entry && !entry->second;
+}
+
+bool explorer_shown(const App& app, const Command&) {
+  return shown(app);
+}
+
+bool root_has_parent(const App& app, const Command&) {
+  return shown(app) && root_parent(app).has_value();
+}
+
+bool folder_selected(const App& app, const Command&) {
+  auto entry = explorer_selected(app);
+  return shown(app) && entry && entry->second;
+}
+
+bool selected_path_insertable(const App& app, const Command& c) {
+  return shown(app) && explorer_selected(app) && focused_session(app, c);
+}
+
+bool entry_selected(const App& app, const Command&) {
+  return shown(app) && explorer_selected(app).has_value();
+}
+
+bool pane_has_folder(const App& app, const Command& c) {
+  auto it = app.terminals.find(c.key());
+  return it != app.terminals.end() && pane_cwd(it->second).has_value();
+}
+
+}  // namespace enabled
+
+namespace run {
+
+Task toggle_explorer(App& app, const Command&) {
+  if (app.side_panel == SidePanel::Explorer && app.explorer_focused) {
+    app.side_panel.reset();
+    app.explorer_focused = false;
+    app.go_to_folder.reset();
+    return Task::none();
+  }
+  take_focus(app);
+  return unfocus_task();
+}
+
+Task view_selected_file(App& app, const Command&) {
+  if (auto sel = explorer_selected(app); sel && !sel->second)
+    return Task::message(msg::Viewer{ViewerMessage{sel->first}});
+  return Task::none();
+}
+
+Task explorer_toggle_hidden(App& app, const Command&) {
+  set_show_hidden(app, !app.explorer.show_hidden);
+  return Task::none();
+}
+
+Task explorer_toggle_follow(App& app, const Command&) {
+  app.explorer_follows_terminal = !app.explorer_follows_terminal;
+  app.explorer_followed_folder.reset();
+  return Task::none();
+}
+
+Task explorer_refresh(App& app, const Command&) {
+  return explorer_refresh_all(app);
+}
+
+Task explorer_parent(App& app, const Command&) {
+  return app::explorer_parent(app);
+}
+
+Task explorer_open_selected(App& app, const Command&) {
+  return app::explorer_open_selected(app);
+}
+
+Task explorer_go_to_folder(App& app, const Command&) {
+  take_focus(app);
+  app.go_to_folder = GoToFolder{path_text(app.explorer.root), std::nullopt};
+  return Task::batch(
+      {Task::focus("brisklane-explorer-goto"), Task::select_all("brisklane-explorer-goto")});
+}
+
+Task insert_selected_path(App& app, const Command&) {
+  if (auto sel = explorer_selected(app)) insert_quoted_path(app, sel->first);
+  return Task::none();
+}
+
+Task copy_selected_path(App& app, const Command&) {
+  if (auto sel = explorer_selected(app)) return Task::write_clipboard(path_text(sel->first));
+  return Task::none();
+}
+
+Task new_tab_in_selected_folder(App& app, const Command&) {
+  if (auto sel = explorer_selected(app))
+    new_tab_with_shell(app, std::nullopt, selected_folder(sel->first, sel->second));
+  return Task::none();
+}
+
+Task terminal_folder(App& app, const Command& c) {
+  auto it = app.terminals.find(c.key());
+  if (it == app.terminals.end()) return Task::none();
+  std::optional<std::filesystem::path> folder = pane_cwd(it->second);
+  if (!folder || !fs::is_valid_utf8(folder->native())) return Task::none();
+  app.side_panel = SidePanel::Explorer;
+  app.explorer.root = *folder;
+  return explorer_listing_task(app, *folder);
+}
+
+}  // namespace run
+
+}  // namespace brisklane::app

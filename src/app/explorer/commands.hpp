@@ -1,0 +1,37 @@
+#pragma once
+// The explorer's commands.
+
+#include <string>
+
+#include "app/app.hpp"
+#include "app/command.hpp"
+#include "app/message.hpp"
+
+namespace brisklane::app {
+
+namespace enabled {
+bool file_selected(const App& app, const Command& c);
+bool explorer_shown(const App& app, const Command& c);
+bool root_has_parent(const App& app, const Command& c);
+bool folder_selected(const App& app, const Command& c);
+bool selected_path_insertable(const App& app, const Command& c);
+bool entry_selected(const App& app, const Command& c);
+bool pane_has_folder(const App& app, const Command& c);
+}  // namespace enabled
+
+namespace run {
+Task toggle_explorer(App& app, const Command& c);
+Task view_selected_file(App& app, const Command& c);
+Task explorer_toggle_hidden(App& app, const Command& c);
+Task explorer_toggle_follow(App& app, const Command& c);
+Task explorer_refresh(App& app, const Command& c);
+Task explorer_parent(App& app, const Command& c);
+Task explorer_open_selected(App& app, const Command& c);
+Task explorer_go_to_folder(App& app, const Command& c);
+Task insert_selected_path(App& app, const Command& c);
+Task copy_selected_path(App& app, const Command& c);
+Task new_tab_in_selected_folder(App& app, const Command& c);
+Task terminal_folder(App& app, const Command& c);
+}  // namespace run
+
+}  // namespace brisklane::app

@@ -1,0 +1,86 @@
+#include "app/explorer/keys.hpp"
+
+#include <algorithm>
+
+namespace brisklane::app {
+namespace {
+
+using N = ui::NamedKey;
+
+constexpr float kExplorerRowHeight = 22.0f;
+
+// The explorer record has no tree to move in yet; the page size is what a
+// move would use.
+Task apply_explorer_move(App&, ExplorerMove, std::size_t /*page_rows*/) {
+  return Task::none();
+}
+
+}  // namespace
+
+bool go_to_folder_open(const App& app) {
+  return app.go_to_folder.has_value();
+}
+
+KeyResult go_to_folder_key(App& app, const msg::KeyEvent& key) {
+  if (key.key != N::Escape) return KeyResult::pass();
+  app.go_to_folder.reset();
+  return KeyResult::done(Task::unfocus_all());
+}
+
+bool explorer_has_keys(const App& app) {
+  return app.side_panel == SidePanel::Explorer && app.explorer_focused;
+}
+
+KeyResult explorer_owner_key(App& app, const msg::KeyEvent& key) {
+  if (key.key == N::Escape) {
+    app.explorer_focused = false;
+    return KeyResult::done();
+  }
+  if (auto move = explorer_key(key.key, key.modifiers))
+    return KeyResult::done(
+        apply_explorer_move(app, *move, explorer_page_rows(app.explorer_viewport_height)));
+  return KeyResult::pass();
+}
+
+// Presses of Shift, Ctrl, Alt, AltGr or the logo key alone never reach here
+// (the runtime reports no key event for them), so the explorer keeps the
+// keys while a modifier is held; any real key goes on.
+KeyResult explorer_release_key(App& app, const msg::KeyEvent&) {
+  app.explorer_focused = false;
+  return KeyResult::pass();
+}
+
+std::optional<ExplorerMove> explorer_key(N key, ui::Modifiers modifiers) {
+  if (modifiers.shift || modifiers.ctrl || modifiers.alt) return std::nullopt;
+  switch (key) {
+    case N::Enter:
+      return ExplorerMove::Enter;
+    case N::Down:
+      return ExplorerMove::Down;
+    case N::Left:
+      return ExplorerMove::Left;
+    case N::Right:
+      return ExplorerMove::Right;
+    case N::Up:
+      return ExplorerMove::Up;
+    case N::End:
+      return ExplorerMove::End;
+    case N::Home:
+      return ExplorerMove::Home;
+    case N::PageDown:
+      return ExplorerMove::PageDown;
+    case N::PageUp:
+      return ExplorerMove::PageUp;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::size_t explorer_page_rows(float viewport_height) {
+  if (!(viewport_height >= kExplorerRowHeight)) return 1;  // also NaN
+  const float rows = viewport_height / kExplorerRowHeight;
+  if (rows >= 1e9f) return 1000000000;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(rows));
+}
+
+}  // namespace brisklane::app

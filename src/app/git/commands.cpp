@@ -1,0 +1,100 @@
+#include "app/git/commands.hpp"
+
+#include "app/git/actions.hpp"
+#include "app/terminals.hpp"
+
+namespace brisklane::app {
+
+namespace enabled {
+
+// Worktree commands resolve their key against the Git Control Center's
+// worktree list, which snapshots do not carry yet.
+bool worktree_known(const App&, const Command&) {
+  return false;
+}
+
+// The staging rules read the status entries of a ready snapshot.
+bool staged_changes(const App&, const Command&) {
+  return false;
+}
+bool unstaged_changes(const App&, const Command&) {
+  return false;
+}
+
+// A repository waiting to be trusted. Snapshots carry no trust state yet.
+bool git_paused(const App&, const Command&) {
+  return false;
+}
+
+bool git_ready(const App& app, const Command&) {
+  return app.git.snapshot && app.git.snapshot->root.has_value();
+}
+
+}  // namespace enabled
+
+namespace run {
+
+Task toggle_git_panel(App& app, const Command&) {
+  if (app.side_panel == SidePanel::Git) {
+    app.side_panel.reset();
+    return Task::none();
+  }
+  app.side_panel = SidePanel::Git;
+  return refresh_git_panel(app, true);
+}
+
+Task git_dashboard(App& app, const Command&) {
+  app.git_dashboard.open = !app.git_dashboard.open;
+  if (!app.git_dashboard.open) {
+    refresh_active_tab(app);
+    return Task::none();
+  }
+  app.mission_open = false;
+  app.compare.open = false;
+  return Task::batch({refresh_git_panel(app, true), refresh_git_dashboard(app, true)});
+}
+
+Task remove_worktree(App& app, const Command& c) {
+  remove_worktree_request(app, c.key());
+  return Task::none();
+}
+
+Task git_commit(App& app, const Command&) {
+  return app::git_commit(app);
+}
+
+Task git_stage_all(App& app, const Command&) {
+  return app::git_stage_all(app);
+}
+
+Task git_unstage_all(App& app, const Command&) {
+  return app::git_unstage_all(app);
+}
+
+Task git_trust(App& app, const Command&) {
+  return git_trust_repository(app);
+}
+
+Task git_toggle_remote(App& app, const Command&) {
+  git_toggle_remote_branches(app);
+  return Task::none();
+}
+
+Task worktree_terminal(App& app, const Command& c) {
+  if (auto folder = worktree_terminal_folder(app, c.key()))
+    new_tab_with_shell(app, std::nullopt, *folder);
+  return Task::none();
+}
+
+// An open comparison refreshes too (the compare slice follows this command).
+Task git_refresh(App& app, const Command&) {
+  return Task::batch({refresh_git_panel(app, true), refresh_git_dashboard(app, true)});
+}
+
+Task git_history(App& app, const Command&) {
+  return app::git_history(app);
+}
+
+}  // namespace run
+
+}  // namespace brisklane::app

@@ -1,0 +1,48 @@
+#pragma once
+// The git panel, its overlays and the Git Control Center. The loaded
+// results and git jobs wait for the git views and change nothing yet.
+
+#include <string_view>
+
+#include "app/app.hpp"
+#include "app/message.hpp"
+#include "app/slices.hpp"
+
+namespace brisklane::app {
+
+inline constexpr std::string_view kGitPanelJob = "git-panel";
+inline constexpr std::string_view kGitChangeJob = "git-change";
+inline constexpr std::string_view kGitDashboardJob = "git-dashboard";
+
+struct GitHandlers {
+  App& app;
+  Task operator()(msg::GitTick&);
+  Task operator()(msg::GitPanelLoaded&);
+  Task operator()(msg::StagePaths&);
+  Task operator()(msg::UnstagePaths&);
+  Task operator()(msg::CommitEditorAction&);
+  Task operator()(msg::GitJobDone&);
+  Task operator()(msg::ShowDiff&);
+  Task operator()(msg::DiffLoaded&);
+  Task operator()(msg::HistoryLoaded&);
+  Task operator()(msg::ShowCommit&);
+  Task operator()(msg::CommitLoaded&);
+  Task operator()(msg::ConfirmSwitchBranch&);
+  Task operator()(msg::TrackBranch&);
+  Task operator()(msg::CreateBranchSubmit&);
+  Task operator()(msg::OpenChangedFile&);
+  Task operator()(msg::GitDashboardLoaded&);
+  Task operator()(msg::RemoveWorktreeConfirm&);
+  Task operator()(msg::CloseDiff&);
+  Task operator()(msg::CloseCommit&);
+  Task operator()(msg::AskSwitchBranch& m);
+  Task operator()(msg::CancelSwitchBranch&);
+  Task operator()(msg::NewBranchNameChanged& m);
+  Task operator()(msg::RemoveWorktreeCancel&);
+  Task operator()(msg::WorktreeRemoved& m);
+  Task operator()(const msg::TaskFailed& m);
+  Task operator()(const Settled& m);
+  Task operator()(const CommandRan& m);
+};
+
+}  // namespace brisklane::app

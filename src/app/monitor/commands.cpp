@@ -1,0 +1,16 @@
+#include "app/monitor/commands.hpp"
+
+#include "app/monitor/actions.hpp"
+
+namespace brisklane::app::run {
+
+Task toggle_monitor(App& app, const Command&) {
+  if (app.side_panel == SidePanel::Monitor) {
+    app.side_panel.reset();
+    return Task::none();
+  }
+  app.side_panel = SidePanel::Monitor;
+  return start_sample_job(app);
+}
+
+}  // namespace brisklane::app::run

@@ -1,0 +1,22 @@
+#include "app/palette/handlers.hpp"
+
+#include <utility>
+
+namespace brisklane::app {
+
+Task PaletteHandlers::operator()(msg::PaletteQuery& m) {
+  if (app.palette) palette_set_query(*app.palette, std::move(m.query));
+  return Task::none();
+}
+
+Task PaletteHandlers::operator()(msg::PaletteHover& m) {
+  if (app.palette) palette_hover(*app.palette, m.row);
+  return Task::none();
+}
+
+Task PaletteHandlers::operator()(msg::PaletteClose&) {
+  app.palette.reset();
+  return Task::none();
+}
+
+}  // namespace brisklane::app

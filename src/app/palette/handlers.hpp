@@ -1,0 +1,17 @@
+#pragma once
+// The command palette's query, hover and closing; running its choice is
+// the command router's.
+
+#include "app/app.hpp"
+#include "app/message.hpp"
+
+namespace brisklane::app {
+
+struct PaletteHandlers {
+  App& app;
+  Task operator()(msg::PaletteQuery& m);
+  Task operator()(msg::PaletteHover& m);
+  Task operator()(msg::PaletteClose&);
+};
+
+}  // namespace brisklane::app

@@ -1,0 +1,61 @@
+#include "app/palette/keys.hpp"
+
+#include <cstdint>
+
+#include "app/palette/palette.hpp"
+
+namespace brisklane::app {
+namespace {
+
+using N = ui::NamedKey;
+
+constexpr std::int64_t kPalettePage = 8;
+
+}  // namespace
+
+bool palette_open(const App& app) {
+  return app.palette.has_value();
+}
+
+KeyResult palette_key(App& app, const msg::KeyEvent& key) {
+  if (!app.palette) return KeyResult::done();
+  const N k = key.key;
+  const ui::Modifiers& mods = key.modifiers;
+  if (k == N::Escape || bound_to(app, key, CommandKind::CommandPalette)) {
+    app.palette.reset();
+    return KeyResult::done();
+  }
+  if (key.captured) return KeyResult::done();
+  if (k == N::Enter) return KeyResult::send(msg::PaletteSubmit{});
+  std::optional<std::int64_t> step;
+  switch (k) {
+    case N::Tab:
+      if (!mods.ctrl) step = mods.shift ? -1 : 1;
+      break;
+    case N::Down:
+      step = 1;
+      break;
+    case N::Up:
+      step = -1;
+      break;
+    case N::PageDown:
+      step = kPalettePage;
+      break;
+    case N::PageUp:
+      step = -kPalettePage;
+      break;
+    default:
+      break;
+  }
+  if (step) {
+    palette_move_selection(*app.palette, *step);
+    return KeyResult::done();
+  }
+  if (k == N::Tab) return KeyResult::done();
+  if (!mods.ctrl && !mods.alt && usable_text(key.text)) {
+    palette_set_query(*app.palette, app.palette->query + *key.text);
+  }
+  return KeyResult::done();
+}
+
+}  // namespace brisklane::app

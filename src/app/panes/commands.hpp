@@ -1,0 +1,49 @@
+#pragma once
+// The tab, pane and terminal commands.
+
+#include "app/app.hpp"
+#include "app/command.hpp"
+#include "app/message.hpp"
+
+namespace brisklane::app {
+
+namespace enabled {
+bool shell_exists(const App& app, const Command& c);
+bool ssh_host_exists(const App& app, const Command& c);
+bool two_tabs(const App& app, const Command&);
+bool other_tab_exists(const App& app, const Command& c);
+bool tab_exists(const App& app, const Command& c);
+bool two_panes(const App& app, const Command&);
+bool focused_marks(const App& app, const Command&);
+bool output_for_agent(const App& app, const Command&);
+bool focused_selection(const App& app, const Command&);
+}  // namespace enabled
+
+namespace run {
+Task new_tab(App& app, const Command&);
+Task new_tab_with_shell(App& app, const Command& c);
+Task new_ssh_tab(App& app, const Command& c);
+Task close_tab(App& app, const Command&);
+Task close_tab_at(App& app, const Command& c);
+Task close_pane(App& app, const Command&);
+Task stop_terminal(App& app, const Command& c);
+Task quit(App& app, const Command&);
+Task cycle_tab(App& app, const Command& c);
+Task select_tab(App& app, const Command& c);
+Task split(App& app, const Command& c);
+Task toggle_pane_zoom(App& app, const Command&);
+Task focus_pane(App& app, const Command& c);
+Task restart_shell(App& app, const Command&);
+Task move_view(App& app, const Command& c);
+Task copy_last_output(App& app, const Command&);
+Task insert_last_output(App& app, const Command&);
+Task copy(App& app, const Command&);
+Task paste(App& app, const Command&);
+}  // namespace run
+
+namespace labels {
+std::string shell_tab_label(const App& app, const Command& c);
+std::string ssh_tab_label(const App& app, const Command& c);
+}  // namespace labels
+
+}  // namespace brisklane::app

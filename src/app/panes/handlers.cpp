@@ -1,0 +1,120 @@
+#include "app/panes/handlers.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "app/panes/close.hpp"
+#include "app/panes/pane_events.hpp"
+#include "app/terminals.hpp"
+#include "terminal/operations.hpp"
+#include "terminal/session.hpp"
+
+namespace brisklane::app {
+namespace {
+
+// The visible panes of the active tab lose their bell marks once shown to a
+// user who is looking.
+void acknowledge_visible_panes(App& app) {
+  if (!app.window_focused || app.mission_open || app.git_dashboard.open || app.compare.open) return;
+  const Tab* tab = active_tab(app);
+  if (!tab) return;
+  for (std::uint64_t id : tab->panes.panes()) {
+    auto it = app.terminals.find(id);
+    if (it == app.terminals.end()) continue;
+    it->second.bell = false;
+    if (it->second.session) terminal::clear_finished_status(*it->second.session);
+  }
+}
+
+// Keeps the tab strip scrolled to the active tab when either changes.
+Task follow_tab_strip(App& app) {
+  if (app.active_tab == app.seen_active_tab && app.tabs.size() == app.seen_tab_count)
+    return Task::none();
+  app.seen_active_tab = app.active_tab;
+  app.seen_tab_count = app.tabs.size();
+  float x = app.tabs.size() < 2
+                ? 0.0f
+                : static_cast<float>(app.active_tab) / static_cast<float>(app.tabs.size() - 1);
+  return Task::snap_to("brisklane-tabs", x, 0.0f);
+}
+
+}  // namespace
+
+Task PanesHandlers::operator()(msg::Session& m) {
+  return handle_session_message(app, m.pane_id, m.generation, std::move(m.event));
+}
+
+Task PanesHandlers::operator()(msg::Pane& m) {
+  return handle_pane_action(app, m.pane_id, std::move(m.action));
+}
+
+Task PanesHandlers::operator()(msg::FocusPane& m) {
+  Tab* tab = active_tab(app);
+  // Only a pane of the shown tab can take the focus.
+  if (tab && tab->focused != m.pane_id && tab->panes.contains(m.pane_id)) {
+    tab->focused = m.pane_id;
+    refresh_active_tab(app);
+  }
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::PaneResized& m) {
+  Tab* tab = active_tab(app);
+  if (tab && std::isfinite(m.ratio)) tab->panes.set_ratio(m.split_id, m.ratio);
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::PasteRequested&) {
+  return Task::read_clipboard([](std::optional<std::string> text) -> Message {
+    return msg::ClipboardRead{std::move(text)};
+  });
+}
+
+Task PanesHandlers::operator()(msg::ClipboardRead& m) {
+  if (m.text) paste_into_focused_pane(app, std::move(*m.text));
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::PasteConfirmed&) {
+  if (!app.pending_paste) return Task::none();
+  PendingPaste pending = std::move(*app.pending_paste);
+  app.pending_paste.reset();
+  if (!app.terminals.contains(pending.pane_id)) return Task::none();
+  if (terminal::TerminalSession* session = pane_session(app, pending.pane_id))
+    terminal::paste_text(*session, pending.text);
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::PasteCancelled&) {
+  app.pending_paste.reset();
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::CloseRequested&) {
+  return request_close(app, CloseTarget{CloseTarget::Quit{}});
+}
+
+Task PanesHandlers::operator()(msg::CloseCheckDone& m) {
+  return handle_close_check_done(app, std::move(m.target), std::move(m.running));
+}
+
+Task PanesHandlers::operator()(msg::ConfirmClose&) {
+  return handle_confirm_close(app);
+}
+
+Task PanesHandlers::operator()(msg::CancelClose&) {
+  app.pending_close.reset();
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::InsertPath& m) {
+  insert_path_into_terminal(app, m.path);
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(const Settled&) {
+  acknowledge_visible_panes(app);
+  return follow_tab_strip(app);
+}
+
+}  // namespace brisklane::app

@@ -1,0 +1,339 @@
+#include "app/panes/pane_events.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/panes/close.hpp"
+#include "app/desktop.hpp"
+#include "app/terminals.hpp"
+#include "app/command_table.hpp"
+#include "app/session_store.hpp"
+#include "fs/local_path.hpp"
+#include "fs/path_equal.hpp"
+#include "log/log.hpp"
+#include "terminal/operations.hpp"
+#include "terminal/session.hpp"
+#include "ui/runtime.hpp"
+#include "ui/terminal_canvas_element.hpp"
+
+namespace brisklane::app {
+namespace {
+
+constexpr std::string_view kTarget = "brisklane::app::handle";
+
+std::mutex& sink_mutex() {
+  static std::mutex m;
+  return m;
+}
+PaneWakeSink& wake_sink() {
+  static PaneWakeSink sink;
+  return sink;
+}
+
+void post_wake(std::uint64_t pane_id) {
+  ui::post<Message>(msg::Session{pane_id, kWakeGeneration,
+                                 SessionEvent{SessionEvent::Value{SessionEvent::Wakeup{}}}});
+}
+
+bool any_page_open(const App& app) {
+  return app.mission_open || app.git_dashboard.open || app.compare.open;
+}
+
+// Shown: no full-window page covers the pane and its tab is the active one.
+bool pane_shown(const App& app, std::uint64_t pane_id) {
+  const Tab* tab = active_tab(app);
+  return !any_page_open(app) && tab && tab->panes.contains(pane_id);
+}
+
+terminal::TerminalPalette palette_of(const App& app) {
+  return panes::session_palette(app.terminal_palette);
+}
+
+// Applies one session event of a live pane; false when the pane closed.
+bool apply_session_event(App& app, std::uint64_t pane_id, std::uint64_t generation,
+                         SessionEvent event, std::vector<Task>& tasks) {
+  auto it = app.terminals.find(pane_id);
+  if (it == app.terminals.end()) return false;
+  const bool shown = pane_shown(app, pane_id);
+  const bool focused = shown && app.window_focused;
+  auto outcome = panes::handle_session_event(it->second, generation, std::move(event), shown,
+                                             focused, palette_of(app));
+  using O = panes::PaneEventOutcome;
+  if (outcome.is<O::ClosePane>()) {
+    tasks.push_back(close_pane_by_id(app, pane_id));
+    return false;
+  }
+  if (auto* clip = std::get_if<O::StoreClipboard>(&outcome.outcome)) {
+    tasks.push_back(clipboard_request(app, pane_id, std::move(clip->text)));
+  } else if (outcome.is<O::Attention>() && !app.window_focused) {
+    tasks.push_back(Task::request_attention());
+  }
+  return true;
+}
+
+// The view's row for a widget row, clamped into the grid.
+vt::Point view_point(const vt::Terminal& term, std::uint64_t column, std::uint64_t line) {
+  const auto last_col = static_cast<std::uint64_t>(std::max(0, term.columns() - 1));
+  const auto last_row = static_cast<std::uint64_t>(std::max(0, term.rows() - 1));
+  return vt::Point{static_cast<int>(std::min(line, last_row)) - term.display_offset(),
+                   static_cast<int>(std::min(column, last_col))};
+}
+
+vt::Side side_of(ui::CellSide side) {
+  return side == ui::CellSide::Right ? vt::Side::Right : vt::Side::Left;
+}
+
+vt::SelectionType selection_type(ui::SelectionKind kind) {
+  switch (kind) {
+    case ui::SelectionKind::Word:
+      return vt::SelectionType::Semantic;
+    case ui::SelectionKind::Line:
+      return vt::SelectionType::Lines;
+    case ui::SelectionKind::Simple:
+      break;
+  }
+  return vt::SelectionType::Simple;
+}
+
+// The first pane, in pre-order, under a grid node.
+std::optional<std::uint64_t> first_pane_under(const PaneGrid& grid, std::uint64_t node_id) {
+  for (int depth = 0; depth < 256; ++depth) {
+    const PaneGrid::Node* node = grid.node(node_id);
+    if (!node) return std::nullopt;
+    if (const auto* leaf = std::get_if<PaneGrid::Leaf>(node)) return leaf->pane;
+    node_id = std::get<PaneGrid::Split>(*node).first;
+  }
+  return std::nullopt;
+}
+
+// The pane that takes the closed pane's place: the first pane of its
+// sibling in the parent split.
+std::optional<std::uint64_t> successor(const PaneGrid& grid, std::uint64_t pane_id) {
+  const auto leaf = grid.leaf_of(pane_id);
+  if (!leaf) return std::nullopt;
+  std::vector<std::uint64_t> stack;
+  if (grid.root()) stack.push_back(*grid.root());
+  while (!stack.empty()) {
+    const std::uint64_t id = stack.back();
+    stack.pop_back();
+    const auto* split = std::get_if<PaneGrid::Split>(grid.node(id));
+    if (!split) continue;
+    if (split->first == *leaf) return first_pane_under(grid, split->second);
+    if (split->second == *leaf) return first_pane_under(grid, split->first);
+    stack.push_back(split->first);
+    stack.push_back(split->second);
+  }
+  return std::nullopt;
+}
+
+// Unicode scalar values of UTF-8 text: every byte that does not continue a
+// sequence starts one.
+std::size_t scalar_count(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+bool is_local_regular_file(const std::filesystem::path& path) {
+  if (!path.is_absolute() || !fs::is_local_path(path)) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && !ec;
+}
+
+// The folder itself or the nearest parent holding a local ".git" entry.
+std::optional<std::filesystem::path> repository_root(const std::filesystem::path& folder) {
+  std::filesystem::path at = folder;
+  for (int depth = 0; depth < 4096; ++depth) {
+    const std::filesystem::path dot_git = at / ".git";
+    std::error_code ec;
+    const auto st = std::filesystem::status(dot_git, ec);
+    if (!ec && std::filesystem::exists(st) && fs::is_local_path(dot_git)) return at;
+    if (!at.has_relative_path()) return std::nullopt;
+    at = at.parent_path();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void set_pane_wake_sink(PaneWakeSink sink) {
+  std::lock_guard lock(sink_mutex());
+  wake_sink() = std::move(sink);
+}
+
+std::function<void()> pane_wake(std::uint64_t pane_id) {
+  PaneWakeSink sink;
+  {
+    std::lock_guard lock(sink_mutex());
+    sink = wake_sink();
+  }
+  if (!sink) return [pane_id] { post_wake(pane_id); };
+  return [pane_id, sink = std::move(sink)] { sink(pane_id); };
+}
+
+Task handle_session_message(App& app, std::uint64_t pane_id, std::uint64_t generation,
+                            SessionEvent event) {
+  auto it = app.terminals.find(pane_id);
+  if (it == app.terminals.end()) return Task::none();
+  std::vector<Task> tasks;
+  if (generation != kWakeGeneration &&
+      !apply_session_event(app, pane_id, generation, std::move(event), tasks))
+    return Task::batch(std::move(tasks));
+  it = app.terminals.find(pane_id);
+  if (it == app.terminals.end()) return Task::batch(std::move(tasks));
+  for (terminal::PaneEvent& e : panes::drain_session_events(it->second)) {
+    if (!apply_session_event(app, pane_id, e.generation, std::move(e.event), tasks)) break;
+  }
+  return Task::batch(std::move(tasks));
+}
+
+Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
+  auto it = app.terminals.find(pane_id);
+  if (it == app.terminals.end()) return Task::none();
+  TerminalPane& pane = it->second;
+  using A = PaneAction;
+  return std::visit(
+      [&](auto& a) -> Task {
+        using T = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<T, A::Resize>) {
+          panes::apply_pane_size(pane, a.cols, a.rows, app.cell_width, app.line_height,
+                                 palette_of(app), pane_wake(pane_id));
+        } else if constexpr (std::is_same_v<T, A::Scroll>) {
+          if (pane.session) terminal::scroll_lines(*pane.session, a.lines);
+          refresh_pane_by_id(app, pane_id);
+        } else if constexpr (std::is_same_v<T, A::SelectStart>) {
+          focus_pane_by_id(app, pane_id);
+          if (pane.session) {
+            auto term = pane.session->term->lock();
+            term->start_selection(selection_type(a.kind),
+                                  view_point(*term, a.point.column, a.point.line),
+                                  side_of(a.point.side));
+          }
+          refresh_pane_by_id(app, pane_id);
+        } else if constexpr (std::is_same_v<T, A::SelectUpdate>) {
+          if (pane.session) {
+            auto term = pane.session->term->lock();
+            if (term->selection())
+              term->update_selection(view_point(*term, a.point.column, a.point.line),
+                                     side_of(a.point.side));
+          }
+          refresh_pane_by_id(app, pane_id);
+        } else if constexpr (std::is_same_v<T, A::MouseReport>) {
+          if (a.focus) focus_pane_by_id(app, pane_id);
+          if (pane.session && !a.bytes.empty())
+            terminal::write_input(*pane.session, std::move(a.bytes));
+        } else if constexpr (std::is_same_v<T, A::Paste>) {
+          focus_pane_by_id(app, pane_id);
+          return Task::message(msg::RunCommand{Command(CommandKind::Paste)});
+        } else if constexpr (std::is_same_v<T, A::OpenUrl>) {
+          if (auto error = open_link(a.text)) app.notice = std::move(*error);
+        } else if constexpr (std::is_same_v<T, A::OpenFileLink>) {
+          std::optional<std::filesystem::path> folder = pane_cwd(pane);
+          return Task::job(
+              [link = std::move(a.path), folder = std::move(folder), line = a.line]() -> Message {
+                std::optional<std::filesystem::path> file = resolve_file_link(link, folder);
+                return msg::FileLinkResolved{link, std::move(file), line};
+              },
+              [](const std::string&) -> Message { return msg::TaskFailed{"file-link"}; });
+        }
+        // SelectEnd: the selection stays as the drag left it.
+        return Task::none();
+      },
+      action.action);
+}
+
+Task close_pane_by_id(App& app, std::uint64_t pane_id) {
+  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+    Tab& tab = app.tabs[i];
+    if (!tab.panes.contains(pane_id)) continue;
+    tab.panes.restore();
+    if (tab.panes.panes().size() < 2) {
+      remove_tab(app, i);
+    } else {
+      const std::optional<std::uint64_t> next = successor(tab.panes, pane_id);
+      tab.panes.remove(pane_id);
+      if (tab.focused == pane_id) tab.focused = next.value_or(tab.panes.panes().front());
+    }
+    break;
+  }
+  // Dropping the record ends its session and the shell with it.
+  app.terminals.erase(pane_id);
+  ui::forget_terminal_canvas(pane_id);
+  if (app.pending_paste && app.pending_paste->pane_id == pane_id) app.pending_paste.reset();
+  if (!app.tabs.empty()) {
+    refresh_active_tab(app);
+    return Task::none();
+  }
+  save_session(app);
+  return Task::close_window();
+}
+
+Task clipboard_request(App& app, std::uint64_t pane_id, std::string text) {
+  std::string name = "A program";
+  if (auto it = app.terminals.find(pane_id); it != app.terminals.end()) {
+    std::size_t tab_number = 0;
+    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+      if (app.tabs[i].panes.contains(pane_id)) {
+        tab_number = i + 1;
+        break;
+      }
+    }
+    name = fmt::format("{} (tab {})", pane_title(it->second), tab_number);
+  }
+  if (text.size() > kClipboardLimit) {
+    app.notice = fmt::format("{} tried to put {} KB on the clipboard; refused (limit 1 MB).", name,
+                             text.size() / 1024);
+    log::warn(kTarget, "clipboard request of {} bytes refused", text.size());
+    return Task::none();
+  }
+  const std::size_t n = scalar_count(text);
+  app.notice =
+      fmt::format("{} copied {} character{} to the clipboard.", name, n, n == 1 ? "" : "s");
+  return Task::write_clipboard(std::move(text));
+}
+
+Task start_pane_by_id(App& app, std::uint64_t pane_id) {
+  auto it = app.terminals.find(pane_id);
+  if (it == app.terminals.end()) return Task::none();
+  TerminalPane& pane = it->second;
+  // A pane still waiting for its first size starts when it gets one.
+  if (pane.session || pane.awaiting_first_size) return Task::none();
+  panes::start_pane_session(pane, app.cell_width, app.line_height, palette_of(app),
+                            pane_wake(pane_id));
+  return Task::none();
+}
+
+Task restart_pane_by_id(App& app, std::uint64_t pane_id) {
+  auto it = app.terminals.find(pane_id);
+  if (it == app.terminals.end() || it->second.awaiting_first_size) return Task::none();
+  panes::restart_pane_session(it->second, app.cell_width, app.line_height, palette_of(app),
+                              pane_wake(pane_id));
+  return Task::none();
+}
+
+std::optional<std::filesystem::path> resolve_file_link(
+    std::string_view link, const std::optional<std::filesystem::path>& folder) {
+  if (link.empty()) return std::nullopt;
+  const std::filesystem::path path{std::string(link)};
+  if (path.is_absolute() || link.front() == '/') {
+    if (is_local_regular_file(path)) return path;
+    return std::nullopt;
+  }
+  if (!folder) return std::nullopt;
+  std::vector<std::filesystem::path> candidates{*folder};
+  if (auto root = repository_root(*folder); root && !fs::paths_equal(*root, *folder))
+    candidates.push_back(*root);
+  for (const auto& base : candidates) {
+    std::filesystem::path joined = base / path;
+    if (is_local_regular_file(joined)) return joined;
+  }
+  return std::nullopt;
+}
+
+}  // namespace brisklane::app

@@ -1,0 +1,76 @@
+#include "app/prompts/commands.hpp"
+
+#include <utility>
+
+#include "app/desktop.hpp"
+#include "app/prompts/actions.hpp"
+
+namespace brisklane::app {
+
+namespace enabled {
+
+// The prompts folder sits next to the settings file.
+bool prompts_folder_named(const App& app, const Command&) {
+  return app.settings_path && !app.settings_path->parent_path().empty();
+}
+
+// Rendering a template needs the prompt library's renderer.
+bool prompt_renderable(const App&, const Command&) {
+  return false;
+}
+
+bool studio_open(const App& app, const Command&) {
+  return app.prompt_studio.has_value();
+}
+
+}  // namespace enabled
+
+namespace run {
+
+Task prompt_studio(App& app, const Command&) {
+  set_studio_focus(app, false);
+  if (app.prompt_studio) {
+    app.prompt_studio.reset();
+    return Task::none();
+  }
+  return open_prompt_studio(app);
+}
+
+Task prompt_studio_dock(App& app, const Command&) {
+  app.studio_docked = !app.studio_docked;
+  if (app.prompt_studio) app.prompt_studio->docked = app.studio_docked;
+  set_studio_focus(app, false);
+  if (!app.prompt_studio) return open_prompt_studio(app);
+  return Task::none();
+}
+
+Task open_prompts_folder(App& app, const Command&) {
+  if (app.settings_path) {
+    if (auto folder = prompts_folder(*app.settings_path)) {
+      if (auto failure = open_templates_folder(*folder)) app.notice = std::move(*failure);
+    }
+  }
+  return Task::none();
+}
+
+Task insert_prompt(App& app, const Command&) {
+  return insert_rendered_prompt(app);
+}
+
+Task copy_prompt(App& app, const Command&) {
+  if (!app.prompt_studio) return Task::none();
+  std::optional<std::string> text = render_selected_prompt(app);
+  if (!app.studio_docked) app.prompt_studio.reset();
+  if (text) return Task::write_clipboard(std::move(*text));
+  return Task::none();
+}
+
+Task reload_prompts(App& app, const Command&) {
+  if (!app.prompt_studio) return Task::none();
+  return load_prompts_task(app,
+                           app.settings_path ? prompts_folder(*app.settings_path) : std::nullopt);
+}
+
+}  // namespace run
+
+}  // namespace brisklane::app

@@ -1,0 +1,27 @@
+#pragma once
+// The Prompt Studio's commands.
+
+#include <string>
+
+#include "app/app.hpp"
+#include "app/command.hpp"
+#include "app/message.hpp"
+
+namespace brisklane::app {
+
+namespace enabled {
+bool prompts_folder_named(const App& app, const Command& c);
+bool prompt_renderable(const App& app, const Command& c);
+bool studio_open(const App& app, const Command& c);
+}  // namespace enabled
+
+namespace run {
+Task prompt_studio(App& app, const Command& c);
+Task prompt_studio_dock(App& app, const Command& c);
+Task open_prompts_folder(App& app, const Command& c);
+Task insert_prompt(App& app, const Command& c);
+Task copy_prompt(App& app, const Command& c);
+Task reload_prompts(App& app, const Command& c);
+}  // namespace run
+
+}  // namespace brisklane::app

@@ -1,0 +1,53 @@
+#include "app/style/view_style.hpp"
+
+namespace brisklane::app {
+
+View button(std::string text, std::optional<Message> on_press, ButtonLook look, float size,
+            ui::Padding padding, std::optional<ui::Color> text_color) {
+  View t = View::text(std::move(text)).size(size);
+  if (text_color) t = std::move(t).color(*text_color);
+  View b = View::button(std::move(t), std::move(on_press)).padding(padding);
+  switch (look) {
+    case ButtonLook::Flat:
+      return std::move(b)
+          .hover_background(slot(UiSlot::Bg3))
+          .hover_color(slot(UiSlot::Accent))
+          .radius(5)
+          .color(slot(UiSlot::Text));
+    case ButtonLook::FlatDanger:
+      return std::move(b)
+          .hover_background(slot(UiSlot::Bg3))
+          .hover_color(slot(UiSlot::Red))
+          .radius(5)
+          .color(slot(UiSlot::Text));
+    case ButtonLook::Bordered:
+      return std::move(b)
+          .background(slot(UiSlot::Bg2))
+          .hover_background(slot(UiSlot::Bg3))
+          .hover_color(slot(UiSlot::Accent))
+          .border(slot(UiSlot::Border), 1)
+          .radius(5)
+          .color(slot(UiSlot::Text));
+    case ButtonLook::Bare:
+      return b;
+  }
+  return b;
+}
+
+View flat_button(std::string text, std::optional<Message> on_press) {
+  return button(std::move(text), std::move(on_press), ButtonLook::Flat, 12, ui::Padding(3, 9));
+}
+
+View accent_button(std::string text, std::optional<Message> on_press, ui::Color colour, float size,
+                   ui::Padding padding) {
+  return View::button(View::text(std::move(text)).size(size), std::move(on_press))
+      .padding(padding)
+      .background(slot(UiSlot::Bg3))
+      .hover_background(colour)
+      .hover_color(slot(UiSlot::Bg0))
+      .border(colour, 1)
+      .radius(6)
+      .color(slot(UiSlot::Text));
+}
+
+}  // namespace brisklane::app

@@ -1,0 +1,232 @@
+#include "app/terminals.hpp"
+
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "app/desktop.hpp"
+#include "app/panes/pane_events.hpp"
+#include "app/prompts/actions.hpp"
+#include "fs/path_equal.hpp"
+#include "fs/utf8.hpp"
+#include "terminal/operations.hpp"
+#include "terminal/quoting.hpp"
+#include "terminal/session.hpp"
+#include "terminal/url.hpp"
+
+namespace brisklane::app {
+namespace {
+
+std::string path_text(const std::filesystem::path& path) {
+  return fs::to_valid_utf8(path.native());
+}
+
+bool has_white_space(std::string_view text) {
+  for (char32_t c : terminal::link_chars::decode(text))
+    if (terminal::link_chars::is_white_space(c)) return true;
+  return false;
+}
+
+std::optional<std::uint64_t> focused_pane_id(const App& app) {
+  const Tab* tab = active_tab(app);
+  if (!tab || tab->focused == 0) return std::nullopt;
+  return tab->focused;
+}
+
+std::optional<std::uint64_t> first_agent_in(const App& app, const Tab& tab) {
+  for (std::uint64_t id : tab.panes.panes()) {
+    auto it = app.terminals.find(id);
+    if (it == app.terminals.end() || it->second.agent == AgentKind::None) continue;
+    if (it->second.session) return id;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+terminal::TerminalSession* pane_session(App& app, std::uint64_t pane_id) {
+  if (auto pane = app.terminals.find(pane_id); pane != app.terminals.end() && pane->second.session)
+    return &*pane->second.session;
+  return nullptr;
+}
+
+std::filesystem::path work_folder(const App& app) {
+  if (const TerminalPane* pane = focused_terminal(app))
+    if (auto folder = pane_cwd(*pane)) return *folder;
+  return app.start_folder;
+}
+
+void paste_into_pane(App& app, std::uint64_t pane_id, std::string text) {
+  if (!app.terminals.contains(pane_id)) return;
+  terminal::TerminalSession* session = pane_session(app, pane_id);
+  if (!session) return;
+  // The live mode decides, inside the paste: a background program may have
+  // switched bracketed paste off since the pane was last drawn.
+  if (terminal::paste_text_checked(*session, text) == terminal::CheckedPaste::NeedsConfirmation) {
+    app.pending_paste = PendingPaste{pane_id, std::move(text)};
+  }
+}
+
+void paste_into_focused_pane(App& app, std::string text) {
+  if (auto id = focused_pane_id(app)) paste_into_pane(app, *id, std::move(text));
+}
+
+void refresh_active_tab(App& app) {
+  const Tab* tab = active_tab(app);
+  if (!tab) return;
+  for (std::uint64_t id : tab->panes.panes()) {
+    auto it = app.terminals.find(id);
+    if (it == app.terminals.end()) continue;
+    if (it->second.needs_refresh) refresh_pane_by_id(app, id);
+  }
+}
+
+void focus_pane_by_id(App& app, std::uint64_t pane_id) {
+  app.viewer.focused = false;
+  app.explorer_focused = false;
+  if (app.prompt_studio) app.prompt_studio->focused = false;
+  if (focused_pane_id(app) == pane_id) return;
+  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+    if (!app.tabs[i].panes.contains(pane_id)) continue;
+    app.active_tab = i;
+    app.tabs[i].focused = pane_id;
+    refresh_active_tab(app);
+    return;
+  }
+}
+
+void insert_quoted_path(App& app, const std::filesystem::path& path) {
+  app.explorer_focused = false;
+  const TerminalPane* pane = focused_terminal(app);
+  if (!pane) return;
+  std::string text = terminal::quote_path_for_shell(pane->profile.kind, path_text(path));
+  text.push_back(' ');
+  paste_into_pane(app, pane->id, std::move(text));
+}
+
+void insert_path_into_terminal(App& app, const std::filesystem::path& path) {
+  const TerminalPane* pane = focused_terminal(app);
+  if (!pane || pane->agent == AgentKind::None) {
+    insert_quoted_path(app, path);
+    return;
+  }
+  std::string text;
+  if (pane->agent == AgentKind::Codex) {
+    text = path_text(path) + " ";
+  } else {
+    std::filesystem::path shown = path;
+    if (app.agents.project && fs::path_starts_with(path, app.agents.project->folder))
+      shown = path.lexically_relative(app.agents.project->folder);
+    std::string mention = path_text(shown);
+    for (char& c : mention)
+      if (c == '\\') c = '/';
+    // A mention ends at white space; such a path goes in whole instead.
+    text = has_white_space(mention) ? path_text(path) + " " : "@" + mention + " ";
+  }
+  paste_into_pane(app, pane->id, std::move(text));
+}
+
+std::optional<std::uint64_t> find_agent_pane(const App& app) {
+  if (const Tab* tab = active_tab(app))
+    if (auto id = first_agent_in(app, *tab)) return id;
+  for (const Tab& tab : app.tabs)
+    if (auto id = first_agent_in(app, tab)) return id;
+  return std::nullopt;
+}
+
+Task insert_into_agent(App& app) {
+  const TerminalPane* pane = focused_terminal(app);
+  if (!pane) return Task::none();
+  terminal::TerminalSession* session = pane_session(app, pane->id);
+  if (!session) return Task::none();
+  auto output = terminal::last_command_output(*session);
+  if (const auto* error = std::get_if<terminal::LastCommandError>(&output)) {
+    app.notice = fmt::format("Nothing inserted: {}.", terminal::last_command_error_message(*error));
+    return Task::none();
+  }
+  std::optional<std::uint64_t> agent = find_agent_pane(app);
+  if (!agent) {
+    app.notice = "Nothing inserted: no agent is running.";
+    return Task::none();
+  }
+  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+    if (app.tabs[i].panes.contains(*agent)) {
+      app.active_tab = i;
+      refresh_active_tab(app);
+      break;
+    }
+  }
+  focus_pane_by_id(app, *agent);
+  paste_into_pane(app, *agent,
+                  terminal::last_command_markdown(std::get<terminal::LastCommandOutput>(output)));
+  return unfocus_task();
+}
+
+std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::size_t> index) {
+  if (index) {
+    if (*index < app.shells.size()) return app.shells[*index];
+    return std::nullopt;
+  }
+  if (app.settings.default_shell) {
+    for (const auto& s : app.shells)
+      if (equals_ascii_ci(s.name, *app.settings.default_shell)) return s;
+  }
+  if (!app.shells.empty()) return app.shells.front();
+  return std::nullopt;
+}
+
+std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
+                                std::optional<std::filesystem::path> folder, AgentKind agent) {
+  std::uint64_t id = app.next_pane_id++;
+  TerminalPane pane;
+  pane.id = id;
+  pane.profile = profile;
+  pane.start_folder = folder ? std::move(folder) : std::optional(app.start_folder);
+  pane.scrollback = app.settings.scrollback;
+  pane.shell_integration = app.settings.shell_integration && profile.kind != ProgramKind::Remote &&
+                           agent == AgentKind::None;
+  pane.agent = agent;
+  // Blank until the shell starts at the pane's first size report.
+  pane.snapshot = panes::blank_snapshot(80, 24, panes::session_palette(app.terminal_palette));
+  app.terminals.emplace(id, std::move(pane));
+  return id;
+}
+
+void new_tab_with_shell(App& app, std::optional<std::size_t> index,
+                        std::optional<std::filesystem::path> folder) {
+  auto profile = choose_profile(app, index);
+  if (!profile) {
+    app.workspace_message = std::string(kNoShellMessage);
+    return;
+  }
+  if (!folder) {
+    if (const TerminalPane* focused = focused_terminal(app)) folder = pane_cwd(*focused);
+  }
+  std::uint64_t id = new_terminal_pane(app, *profile, std::move(folder), AgentKind::None);
+  app.tabs.push_back(Tab{PaneGrid::single(id), id});
+  app.active_tab = app.tabs.size() - 1;
+}
+
+void refresh_pane_by_id(App& app, std::uint64_t pane_id) {
+  auto it = app.terminals.find(pane_id);
+  if (it != app.terminals.end()) panes::refresh_pane(it->second, panes::session_palette(app.terminal_palette));
+}
+
+Task copy_selection(App& app) {
+  TerminalPane* pane = focused_terminal(app);
+  if (!pane || !pane->session) return Task::none();
+  std::optional<std::string> text = terminal::selection_text(*pane->session);
+  if (!text) return Task::none();
+  pane->session->term->lock()->clear_selection();
+  refresh_pane_by_id(app, pane->id);
+  std::string out;
+  out.reserve(text->size() + text->size() / 16);
+  for (char c : *text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return Task::write_clipboard(std::move(out));
+}
+
+}  // namespace brisklane::app

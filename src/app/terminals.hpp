@@ -1,0 +1,73 @@
+#pragma once
+// The tabs and terminals as every subsystem may use them: opening a tab,
+// the focused pane's session and folder, focusing and redrawing panes, and
+// text typed into a terminal for the user (dropped and selected paths, agent
+// mentions, a command's output). Typed text goes in like a paste and is never
+// followed by Enter; text that would run command lines in a program without
+// bracketed paste waits for the user.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/app.hpp"
+#include "app/message.hpp"
+
+namespace brisklane::terminal {
+class TerminalSession;
+}
+
+namespace brisklane::app {
+
+inline constexpr std::string_view kNoShellMessage = "No supported shell was found on this system.";
+
+// The live session of a pane; none before its shell starts and after it ends.
+terminal::TerminalSession* pane_session(App& app, std::uint64_t pane_id);
+
+// The focused terminal's folder, else the application's start folder.
+std::filesystem::path work_folder(const App& app);
+
+// The one way this application sends text to a terminal. A pane that is
+// gone, or has no session, drops the text.
+void paste_into_pane(App& app, std::uint64_t pane_id, std::string text);
+void paste_into_focused_pane(App& app, std::string text);
+
+// Makes the pane the focused one, switching to its tab when needed.
+void focus_pane_by_id(App& app, std::uint64_t pane_id);
+
+// Marks every pane of the active tab to be drawn again.
+void refresh_active_tab(App& app);
+
+// A path quoted for the focused terminal's shell, and one space.
+void insert_quoted_path(App& app, const std::filesystem::path& path);
+
+// The same, but as a mention where an agent runs.
+void insert_path_into_terminal(App& app, const std::filesystem::path& path);
+
+// The first agent pane with a session, the active tab first.
+std::optional<std::uint64_t> find_agent_pane(const App& app);
+
+// The last command's output of the focused terminal, handed to the agent.
+Task insert_into_agent(App& app);
+
+// Shell choice: the detected shell at `index`; without one, the shell named
+// by the default_shell setting (ASCII case ignored), else the first detected.
+std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::size_t> index);
+
+// Creates a pane record (no session yet) and returns its id.
+std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
+                                std::optional<std::filesystem::path> folder, AgentKind agent);
+
+// Appends a tab with one pane and makes it active; with no shell at all the
+// workspace message says so and nothing opens.
+void new_tab_with_shell(App& app, std::optional<std::size_t> index,
+                        std::optional<std::filesystem::path> folder);
+
+void refresh_pane_by_id(App& app, std::uint64_t pane_id);
+
+// Copies the focused pane's selection to the clipboard, with CR LF line
+// breaks, and clears it.
+Task copy_selection(App& app);
+
+}  // namespace brisklane::app

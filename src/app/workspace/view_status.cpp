@@ -1,0 +1,65 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/view_parts.hpp"
+#include "app/style/view_text.hpp"
+
+namespace brisklane::app {
+namespace {
+
+View state_item(const TerminalPane* pane) {
+  if (!pane) return label("—", 12, slot(UiSlot::TextDim));
+  const auto& st = pane->state.state;
+  if (const auto* e = std::get_if<PaneState::Exited>(&st)) {
+    std::string t = e->has_code ? "● Exited (" + std::to_string(e->code) + ")" : "● Exited";
+    return label(std::move(t), 12, slot(UiSlot::Yellow));
+  }
+  if (std::holds_alternative<PaneState::StartFailed>(st))
+    return label("● Failed", 12, slot(UiSlot::Red));
+  return label("● Running", 12, slot(UiSlot::Green));
+}
+
+std::string tab_text(const App& app) {
+  const Tab* tab = active_tab(app);
+  if (!tab) return {};
+  const std::size_t panes = tab->panes.panes().size();
+  std::string t = "Tab " + std::to_string(app.active_tab + 1) + "/" +
+                  std::to_string(app.tabs.size()) + " · " + std::to_string(panes) + " pane" +
+                  std::string(plural(panes));
+  if (tab->panes.maximized()) {
+    const auto chord = shortcut_label(app.key_map, Command(CommandKind::TogglePaneZoom));
+    t += chord ? " · zoomed (" + *chord + ")" : " · zoomed";
+  }
+  return t;
+}
+
+}  // namespace
+
+View status_bar_view(const App& app) {
+  const TerminalPane* pane = focused_terminal(app);
+  std::string folder;
+  std::string size;
+  if (pane) {
+    if (const auto cwd = pane_cwd(*pane)) folder = folder_text(*cwd, home_folder());
+    size = std::to_string(pane->cols) + "×" + std::to_string(pane->rows);
+  }
+  std::vector<View> items;
+  items.push_back(state_item(pane));
+  items.push_back(label(pane ? pane->profile.name : "—", 12, slot(UiSlot::Text)));
+  items.push_back(label(std::move(folder), 12, slot(UiSlot::Text)));
+  items.push_back(View::space(ui::Fixed(0), ui::Shrink));  // the git item's place
+  items.push_back(label(std::move(size), 12, slot(UiSlot::TextDim)));
+  items.push_back(label(tab_text(app), 12, slot(UiSlot::TextDim)));
+  items.push_back(label("", 12, slot(UiSlot::Purple)));  // scroll position
+  items.push_back(View::space(ui::Fill, ui::Shrink));
+  items.push_back(label("Brisklane 0.2.1", 12, slot(UiSlot::TextDim)));
+  return styled(
+      View::container(
+          View::row(std::move(items)).spacing(16).width(ui::Fill).align_y(ui::Align::Center))
+          .width(ui::Fill)
+          .padding(ui::Padding(5, 14)),
+      rule_style());
+}
+
+}  // namespace brisklane::app
