@@ -228,7 +228,9 @@ TEST_F(RealProcesses, DirectChildrenOfEachShell) {
   std::map<std::uint32_t, std::vector<ChildProcess>> got;
   ASSERT_TRUE(eventually([&] {
     got = child_processes(ids);
-    return got.size() == 2 && got[a].size() == 3 && got[b].size() == 1;
+    // Forked shells take their programs' names once they have run them.
+    return got.size() == 2 && names(got[a]) == std::vector<std::string>{"sleep", "tail", "sleep"} &&
+           names(got[b]) == std::vector<std::string>{"sh"};
   })) << got.size();
   // In the order they were started (by pid), not by name.
   EXPECT_EQ(names(got[a]), (std::vector<std::string>{"sleep", "tail", "sleep"}));

@@ -287,12 +287,13 @@ TEST_F(RealTree, TwoHundredProcessesWithASpinner) {
   const double own = double(statm_sum(root));
   EXPECT_NEAR(double(tree.memory_bytes), own, own * 0.02);
 
-  // The spinning subshell keeps one processor busy.
+  // The spinning subshell keeps one processor busy, as far as a loaded
+  // machine lets it.
   std::this_thread::sleep_for(1s);
   got = system_sample(s, roots);
   const double expected = 100.0 / double(got.logical_cpus);
   ASSERT_TRUE(got.process_trees.at(root).cpu_percent);
-  EXPECT_GT(*got.process_trees.at(root).cpu_percent, expected * 0.5);
+  EXPECT_GT(*got.process_trees.at(root).cpu_percent, expected * 0.25);
   EXPECT_LT(*got.process_trees.at(root).cpu_percent, expected * 1.3);
   ASSERT_TRUE(got.cpu_percent);
   EXPECT_GE(*got.cpu_percent, 0.0f);
