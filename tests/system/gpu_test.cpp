@@ -55,8 +55,13 @@ class FakeNvml : public ::testing::Test {
     config.file = (dir_ / "events.log").string();
     log::install(config);
   }
+  static void clear_steering() {
+    for (const char* name : {"FAKE_NVML_INIT", "FAKE_NVML_BLOCK", "FAKE_NVML_COUNT",
+                             "FAKE_NVML_DEVICES", "FAKE_NVML_LOG"})
+      ::unsetenv(name);
+  }
   void TearDown() override {
-    ::unsetenv("FAKE_NVML_LOG");
+    clear_steering();
     log::install(log::Config{});
     stdfs::remove_all(dir_);
   }

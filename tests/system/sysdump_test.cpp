@@ -77,12 +77,15 @@ TEST(Sysdump, GpuThroughTheLibraryOnTheSearchPath) {
   const stdfs::path dir =
       stdfs::temp_directory_path() / ("brisklane-sysdump-" + std::to_string(::getpid()));
   stdfs::create_directories(dir);
+  for (const char* name : {"FAKE_NVML_INIT", "FAKE_NVML_BLOCK", "FAKE_NVML_COUNT"})
+    ::unsetenv(name);
   ::setenv("LD_LIBRARY_PATH", (std::string(FAKE_NVML_DIR) + "/v1").c_str(), 1);
   ::setenv("FAKE_NVML_DEVICES", "!;!|100|61|1000|8000", 1);
   ::setenv("FAKE_NVML_LOG", (dir / "calls").c_str(), 1);
   RunRequest r;
   r.program = SYSDUMP;
   r.args = {"--samples", "3", "--interval-ms", "10", "--gpu"};
+  r.timeout = std::chrono::seconds(20);
   auto run = run_process(r);
   ::unsetenv("LD_LIBRARY_PATH");
   ::unsetenv("FAKE_NVML_DEVICES");
