@@ -104,6 +104,8 @@ std::optional<std::filesystem::path> find_docker() {
 base::Result<DockerOutput> run_docker(const std::filesystem::path& program,
                                       const std::vector<std::string>& args,
                                       std::uint64_t timeout_seconds) {
+  if (args.empty())
+    return base::Result<DockerOutput>::failure("could not run docker: no arguments");
   system::RunRequest request;
   request.program = program;
   request.args = args;
@@ -119,8 +121,8 @@ base::Result<DockerOutput> run_docker(const std::filesystem::path& program,
   }
   system::RunOutput& out = run.value();
   if (out.timed_out)
-    return base::Result<DockerOutput>::failure(fmt::format(
-        "docker {} gave no answer within {} s", args.empty() ? "" : args.front(), timeout_seconds));
+    return base::Result<DockerOutput>::failure(
+        fmt::format("docker {} gave no answer within {} s", args.front(), timeout_seconds));
   return DockerOutput{std::move(out.output), fs::to_valid_utf8(out.error), out.exit_code};
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,6 +208,26 @@ TEST_F(FixtureProc, StaleOrMissingFiguresGiveNoCpuOrDefaults) {
   // A missing statm counts the process with no memory.
   stdfs::remove(root_ / "100/statm");
   EXPECT_EQ(sample(s, {100}).process_trees.at(100).memory_bytes, 0u);
+}
+
+TEST_F(FixtureProc, RefreshCutShortIsNoBase) {
+  process(100, 1, "bash", 0);
+  SystemSampler::Options o;
+  o.proc_root = root_;
+  int calls = 0;
+  o.clock = [&] {
+    if (++calls == 2) throw std::runtime_error("cut short");
+    return now_;
+  };
+  SystemSampler s(o);
+  const std::uint32_t roots[] = {100};
+  system_sample(s, roots);
+  now_ += 2s;
+  EXPECT_THROW(system_sample(s, roots), std::runtime_error);
+  now_ += 2s;
+  EXPECT_FALSE(system_sample(s, roots).cpu_percent);
+  now_ += 2s;
+  EXPECT_TRUE(system_sample(s, roots).cpu_percent);
 }
 
 // Real processes.
