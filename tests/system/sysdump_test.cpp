@@ -30,7 +30,20 @@ TEST(Sysdump, SamplesAsJsonLines) {
   pid_t shell = -1;
   char sh[] = "/bin/sh", c[] = "-c", script[] = "sleep 30 & sleep 31 & wait";
   char* args[] = {sh, c, script, nullptr};
-  ASSERT_EQ(::posix_spawn(&shell, sh, nullptr, nullptr, args, environ), 0);
+  // In a group of its own, so that the sleeps go with it at the end.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  ASSERT_EQ(::posix_spawn(&shell, sh, nullptr, &attr, args, environ), 0);
+  posix_spawnattr_destroy(&attr);
+  struct EndGroup {
+    pid_t leader;
+    ~EndGroup() {
+      ::kill(-leader, SIGKILL);
+      ::waitpid(leader, nullptr, 0);
+    }
+  } end_group{shell};
 
   RunRequest r;
   r.program = SYSDUMP;
@@ -44,9 +57,6 @@ TEST(Sysdump, SamplesAsJsonLines) {
     ASSERT_EQ(samples.size(), 2u);
     if (samples[1]["process_trees"][std::to_string(shell)]["process_count"] == 3) break;
   }
-  ::kill(-shell, SIGKILL);
-  ::kill(shell, SIGKILL);
-  ::waitpid(shell, nullptr, 0);
 
   const json& first = samples[0];
   EXPECT_TRUE(first["cpu_percent"].is_null());
