@@ -93,8 +93,12 @@ std::string full_name(const ProcessEntry& process, const std::filesystem::path& 
   if (process.name.size() < 15) return display_name(strip_exe_suffix(process.name));
   const std::string cmdline = read_small_file(proc_path(proc_root, process.pid, "cmdline"), 4096);
   const std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
-  return display_name(strip_exe_suffix(
-      program_name(process.name, read_link(proc_path(proc_root, process.pid, "exe")), argv0)));
+  std::string exe = read_link(proc_path(proc_root, process.pid, "exe"));
+  // A program file removed or replaced since it started (an update) keeps
+  // its name.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (exe.ends_with(kDeleted)) exe.resize(exe.size() - kDeleted.size());
+  return display_name(strip_exe_suffix(program_name(process.name, exe, argv0)));
 }
 
 std::map<std::uint32_t, std::vector<ChildProcess>> child_processes(

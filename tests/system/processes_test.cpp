@@ -286,6 +286,9 @@ TEST_F(RealProcesses, NamesWithBlanksParenthesesAndPastFifteenBytes) {
     got = names(child_processes(ids)[std::uint32_t(p)]);
     return got == want;
   })) << ::testing::PrintToString(got);
+  // A program file removed while it runs keeps its name.
+  stdfs::remove(longer);
+  EXPECT_EQ(names(child_processes(ids)[std::uint32_t(p)]), want);
 }
 
 }  // namespace
