@@ -4,7 +4,6 @@
 #include <charconv>
 #include <map>
 #include <set>
-#include <tuple>
 
 #include "fs/utf8.hpp"
 
@@ -25,6 +24,20 @@ std::string_view base_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+// Console hosts come with every console program where they exist; they are
+// never what the user started.
+bool is_console_host(std::string_view name) {
+  const std::string lower = ascii_lower(name);
+  return lower == "conhost" || lower == "openconsole";
+}
+
 }  // namespace
 
 std::optional<ProcessEntry> parse_proc_stat(std::string_view text) {
@@ -39,21 +52,27 @@ std::optional<ProcessEntry> parse_proc_stat(std::string_view text) {
   e.name = std::string(text.substr(open + 1, close - open - 1));
 
   // Fields after the name, separated by single blanks: state is the first,
-  // the start time the twentieth.
-  std::vector<std::string_view> fields;
+  // user and system time the twelfth and thirteenth, the start time the
+  // twentieth.
+  constexpr std::size_t kWanted = 20;
+  std::string_view fields[kWanted];
+  std::size_t count = 0;
   std::string_view rest = text.substr(close + 1);
-  while (!rest.empty() && fields.size() < 20) {
+  while (!rest.empty() && count < kWanted) {
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\n')) rest.remove_prefix(1);
     if (rest.empty()) break;
     auto end = rest.find_first_of(" \n");
-    fields.push_back(rest.substr(0, end));
+    fields[count++] = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
   }
-  if (fields.size() < 20 || fields[0].size() != 1) return std::nullopt;
+  if (count < kWanted || fields[0].size() != 1) return std::nullopt;
   e.state = fields[0][0];
+  std::uint64_t utime = 0, stime = 0;
   if (!parse_number(fields[1], e.parent) || !parse_number(fields[2], e.group) ||
-      !parse_number(fields[3], e.session) || !parse_number(fields[19], e.start_time))
+      !parse_number(fields[3], e.session) || !parse_number(fields[11], utime) ||
+      !parse_number(fields[12], stime) || !parse_number(fields[19], e.start_time))
     return std::nullopt;
+  e.cpu_ticks = utime + stime;
   return e;
 }
 
@@ -80,13 +99,21 @@ std::vector<ProcessEntry> descendants_in(std::span<const ProcessEntry> table,
 
 std::vector<ChildProcess> children_in(std::span<const ProcessEntry> table, std::int32_t pid) {
   std::vector<ChildProcess> out;
-  for (const ProcessEntry& e : table)
-    if (e.parent == pid && e.pid != pid && !e.ended())
-      out.push_back(ChildProcess{display_name(e.name), e.pid});
-  std::sort(out.begin(), out.end(), [](const ChildProcess& a, const ChildProcess& b) {
-    return std::tie(a.name, a.pid) < std::tie(b.name, b.pid);
-  });
+  for (const ProcessEntry& e : table) {
+    if (e.parent != pid || e.pid == pid || e.ended()) continue;
+    std::string name = display_name(strip_exe_suffix(e.name));
+    if (is_console_host(name)) continue;
+    out.push_back(ChildProcess{std::move(name), e.pid});
+  }
+  std::sort(out.begin(), out.end(),
+            [](const ChildProcess& a, const ChildProcess& b) { return a.pid < b.pid; });
   return out;
+}
+
+std::string strip_exe_suffix(std::string_view name) {
+  if (name.size() >= 4 && ascii_lower(name.substr(name.size() - 4)) == ".exe")
+    name.remove_suffix(4);
+  return std::string(name);
 }
 
 std::string display_name(std::string_view raw) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,7 +23,8 @@ struct ProcessEntry {
   // Start time in clock ticks after boot: with the pid it names one process,
   // even after the pid is reused.
   std::uint64_t start_time = 0;
-  std::string name;  // the kernel's command name: at most 15 bytes, untrusted
+  std::uint64_t cpu_ticks = 0;  // user plus system time, in clock ticks
+  std::string name;             // the kernel's command name: at most 15 bytes, untrusted
 
   bool ended() const { return state == 'Z' || state == 'X' || state == 'x'; }
 };
@@ -34,6 +36,8 @@ std::optional<ProcessEntry> parse_proc_stat(std::string_view text);
 
 // Every process of the table under `proc_root` (normally "/proc").
 std::vector<ProcessEntry> read_process_table(const std::filesystem::path& proc_root = "/proc");
+// The same into `out`, reusing its storage.
+void read_process_table(const std::filesystem::path& proc_root, std::vector<ProcessEntry>& out);
 
 // One process, or none when it is gone.
 std::optional<ProcessEntry> read_process(std::int32_t pid,
@@ -50,14 +54,27 @@ struct ChildProcess {
   friend bool operator==(const ChildProcess&, const ChildProcess&) = default;
 };
 
-// The running direct children of `pid` in the table, by name then pid.
-// Children that have already ended and wait to be reaped are left out.
+// The running direct children of `pid` in the table, by pid. Children that
+// have already ended and wait to be reaped are left out, and so are console
+// hosts.
 std::vector<ChildProcess> children_in(std::span<const ProcessEntry> table, std::int32_t pid);
 
-// For each process id, its running direct children (as `children_in`), with
-// the full program name where the kernel's command name is cut short.
-std::vector<std::vector<ChildProcess>> child_processes(
+// For each process id that names a running process, its running direct
+// children (as `children_in`), with the full program name where the kernel's
+// command name is cut short. Ids of processes that are gone have no entry.
+std::map<std::uint32_t, std::vector<ChildProcess>> child_processes(
+    std::span<const std::uint32_t> pids, const std::filesystem::path& proc_root = "/proc");
+
+// The same as one list per given id, in their order; empty for a gone one.
+std::vector<std::vector<ChildProcess>> child_process_lists(
     std::span<const std::int32_t> pids, const std::filesystem::path& proc_root = "/proc");
+
+// The name without a trailing ".exe" in any letter case.
+std::string strip_exe_suffix(std::string_view name);
+
+// The name to show for a process of the table under `proc_root`: its
+// program name (see `program_name`) without ".exe", fit to show.
+std::string full_name(const ProcessEntry& process, const std::filesystem::path& proc_root);
 
 // A process name fit to show: control characters become U+FFFD, invalid
 // UTF-8 too.

@@ -41,6 +41,7 @@ TEST(ParseProcStat, FieldsAroundAnyName) {
     EXPECT_EQ(e->group, 20);
     EXPECT_EQ(e->session, 30);
     EXPECT_EQ(e->start_time, 98765u) << c.name;
+    EXPECT_EQ(e->cpu_ticks, 11u) << c.name;
   }
 }
 
@@ -94,17 +95,31 @@ TEST(ProcessTable, DescendantsParentsFirstEachOnce) {
   EXPECT_TRUE(descendants_in(table, none).empty());
 }
 
-TEST(ProcessTable, RunningChildrenByNameThenPid) {
+TEST(ProcessTable, RunningChildrenByPid) {
   const std::vector<ProcessEntry> table = {
-      entry(100, 1, "bash"),         entry(110, 100, "vim"),
-      entry(105, 100, "sleep"),      entry(103, 100, "sleep"),
-      entry(104, 100, "git", 'Z'),   entry(106, 100, "old", 'X'),
-      entry(107, 105, "grandchild"), entry(108, 100, "bad\x1b]0;x\x07")};
-  EXPECT_EQ(
-      children_in(table, 100),
-      (std::vector<ChildProcess>{
-          {"bad\xEF\xBF\xBD]0;x\xEF\xBF\xBD", 108}, {"sleep", 103}, {"sleep", 105}, {"vim", 110}}));
+      entry(100, 1, "bash"),          entry(110, 100, "vim"),
+      entry(105, 100, "sleep"),       entry(103, 100, "sleep"),
+      entry(104, 100, "git", 'Z'),    entry(106, 100, "old", 'X'),
+      entry(107, 105, "grandchild"),  entry(108, 100, "bad\x1b]0;x\x07"),
+      entry(109, 100, "conhost.EXE"), entry(111, 100, "OpenConsole"),
+      entry(112, 100, "Node.exe"),    entry(102, 100, "node")};
+  EXPECT_EQ(children_in(table, 100),
+            (std::vector<ChildProcess>{{"node", 102},
+                                       {"sleep", 103},
+                                       {"sleep", 105},
+                                       {"bad\xEF\xBF\xBD]0;x\xEF\xBF\xBD", 108},
+                                       {"vim", 110},
+                                       {"Node", 112}}));
   EXPECT_TRUE(children_in(table, 999).empty());
+}
+
+TEST(ProcessNames, StripExeSuffix) {
+  struct Case {
+    std::string_view in, want;
+  } cases[] = {{"pwsh.EXE", "pwsh"}, {"exe", "exe"}, {"notepad.exe.bak", "notepad.exe.bak"},
+               {".exe", ""},         {".ExE", ""},   {"node.exe", "node"},
+               {"a.ex", "a.ex"},     {"", ""},       {"caf\xC3\xA9.EXE", "caf\xC3\xA9"}};
+  for (const auto& c : cases) EXPECT_EQ(strip_exe_suffix(c.in), c.want) << c.in;
 }
 
 TEST(ProcessNames, DisplayAndProgramNames) {
@@ -209,17 +224,26 @@ std::vector<std::string> names(const std::vector<ChildProcess>& children) {
 TEST_F(RealProcesses, DirectChildrenOfEachShell) {
   const pid_t a = spawn({"/bin/sh", "-c", "sleep 300 & tail -f /dev/null & sleep 301 & wait"});
   const pid_t b = spawn({"/bin/sh", "-c", "(sleep 302; true) & wait"});
-  const std::int32_t ids[] = {a, b, 999999999};
-  std::vector<std::vector<ChildProcess>> got;
+  const std::uint32_t ids[] = {std::uint32_t(a), std::uint32_t(b), 999999999};
+  std::map<std::uint32_t, std::vector<ChildProcess>> got;
   ASSERT_TRUE(eventually([&] {
     got = child_processes(ids);
-    return got.size() == 3 && names(got[0]) == std::vector<std::string>{"sleep", "sleep", "tail"} &&
-           got[1].size() == 1;
-  })) << (got.empty() ? 0 : got[0].size());
+    // Forked shells take their programs' names once they have run them.
+    return got.size() == 2 && names(got[a]) == std::vector<std::string>{"sleep", "tail", "sleep"} &&
+           names(got[b]) == std::vector<std::string>{"sh"};
+  })) << got.size();
+  // In the order they were started (by pid), not by name.
+  EXPECT_EQ(names(got[a]), (std::vector<std::string>{"sleep", "tail", "sleep"}));
   // Only direct children: the subshell, not the sleep below it.
-  EXPECT_EQ(names(got[1]), std::vector<std::string>{"sh"});
-  EXPECT_TRUE(got[2].empty());
-  EXPECT_LT(got[0][0].pid, got[0][1].pid);
+  EXPECT_EQ(names(got[b]), std::vector<std::string>{"sh"});
+  EXPECT_FALSE(got.contains(999999999));
+  // The list form keeps the given order and answers a gone pid with nothing.
+  const std::int32_t signed_ids[] = {b, 999999999, a};
+  const auto lists = child_process_lists(signed_ids);
+  ASSERT_EQ(lists.size(), 3u);
+  EXPECT_EQ(lists[0], got[b]);
+  EXPECT_TRUE(lists[1].empty());
+  EXPECT_EQ(lists[2], got[a]);
 
   // Every level below the shell, each with its group and session.
   std::vector<ProcessEntry> below;
@@ -241,8 +265,8 @@ TEST_F(RealProcesses, ChildrenThatEndedAreNotRunning) {
       if (e.parent == p && e.ended()) return read_process(p)->name == "sleep";
     return false;
   }));
-  const std::int32_t ids[] = {p};
-  EXPECT_TRUE(child_processes(ids)[0].empty());
+  const std::uint32_t ids[] = {std::uint32_t(p)};
+  EXPECT_TRUE(child_processes(ids).at(p).empty());
 }
 
 TEST_F(RealProcesses, NamesWithBlanksParenthesesAndPastFifteenBytes) {
@@ -254,14 +278,17 @@ TEST_F(RealProcesses, NamesWithBlanksParenthesesAndPastFifteenBytes) {
   stdfs::permissions(longer, stdfs::perms::owner_all);
   const std::string script = "'" + odd.string() + "' 300 & '" + longer.string() + "' 300 & wait";
   const pid_t p = spawn({"/bin/sh", "-c", script});
-  const std::int32_t ids[] = {p};
+  const std::uint32_t ids[] = {std::uint32_t(p)};
   // The forked shells take the programs' names once they have run them.
   const std::vector<std::string> want = {"odd) (n x", "sleep-with-a-very-long-name"};
   std::vector<std::string> got;
   EXPECT_TRUE(eventually([&] {
-    got = names(child_processes(ids)[0]);
+    got = names(child_processes(ids)[std::uint32_t(p)]);
     return got == want;
   })) << ::testing::PrintToString(got);
+  // A program file removed while it runs keeps its name.
+  stdfs::remove(longer);
+  EXPECT_EQ(names(child_processes(ids)[std::uint32_t(p)]), want);
 }
 
 }  // namespace

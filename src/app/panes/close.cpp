@@ -124,7 +124,8 @@ Task request_close(App& app, CloseTarget target) {
       [check = std::move(check), target = std::move(target)]() -> Message {
         std::vector<std::int32_t> pids;
         for (const auto& shell : check.shells) pids.push_back(shell.first);
-        return msg::CloseCheckDone{target, running_programs(check, system::child_processes(pids))};
+        return msg::CloseCheckDone{target,
+                                   running_programs(check, system::child_process_lists(pids))};
       },
       [](const std::string& what) -> Message {
         log::error(kTarget, "the running-program check failed: {}", what);

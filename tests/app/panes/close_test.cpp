@@ -249,7 +249,7 @@ class RealShells : public ::testing::Test {
     int pid = 0;
     EXPECT_TRUE(wait_until([&] {
       const std::int32_t shell[] = {std::int32_t(*session(pane).pid)};
-      auto children = system::child_processes(shell)[0];
+      auto children = system::child_process_lists(shell)[0];
       if (children.size() != 1 || children[0].name != name) return false;
       pid = children[0].pid;
       return true;

@@ -1,0 +1,162 @@
+#include "system/run_process.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "system/processes.hpp"
+
+namespace brisklane::system {
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+
+RunRequest sh(std::string script, std::chrono::milliseconds timeout = 10s) {
+  RunRequest r;
+  r.program = "/bin/sh";
+  r.args = {"-c", std::move(script)};
+  r.timeout = timeout;
+  return r;
+}
+
+bool gone(std::int32_t pid) {
+  for (int i = 0; i < 400; ++i) {
+    auto p = read_process(pid);
+    if (!p || p->ended()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+class Runner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-run-XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
+  }
+  void TearDown() override { stdfs::remove_all(dir_); }
+  std::int32_t pid_in(const std::string& file) {
+    std::int32_t pid = 0;
+    std::ifstream(dir_ / file) >> pid;
+    return pid;
+  }
+  stdfs::path dir_;
+};
+
+TEST_F(Runner, OutputsAndHowItEnded) {
+  auto r = run_process(sh("printf 'a\\0b'; echo err >&2; exit 3"));
+  ASSERT_TRUE(r.ok()) << r.error_text();
+  EXPECT_EQ(r.value().output, std::string("a\0b", 3));
+  EXPECT_EQ(r.value().error, "err\n");
+  EXPECT_EQ(r.value().exit_code, 3);
+  EXPECT_FALSE(r.value().succeeded());
+  EXPECT_FALSE(r.value().timed_out);
+
+  // A death by signal has no exit code.
+  auto killed = run_process(sh("kill -TERM $$"));
+  ASSERT_TRUE(killed.ok());
+  EXPECT_FALSE(killed.value().exit_code);
+  EXPECT_EQ(killed.value().signal, SIGTERM);
+
+  // Input is empty; the folder is the one asked for.
+  RunRequest in_dir = sh("cat; pwd");
+  in_dir.folder = dir_;
+  auto cat = run_process(in_dir);
+  ASSERT_TRUE(cat.ok());
+  EXPECT_EQ(cat.value().output, stdfs::canonical(dir_).string() + "\n");
+  EXPECT_TRUE(cat.value().succeeded());
+}
+
+TEST_F(Runner, ArgumentsAreDataAndOnlyTheStandardDescriptorsPass) {
+  const std::string marker = (dir_ / "made").string();
+  RunRequest r;
+  r.program = "/usr/bin/printf";
+  r.args = {"%s|", "a b", "$(touch " + marker + ")", "; touch " + marker, "-x"};
+  auto got = run_process(r);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got.value().output, "a b|$(touch " + marker + ")|; touch " + marker + "|-x|");
+  EXPECT_FALSE(stdfs::exists(marker));
+
+  // A descriptor of ours opened without close-on-exec stays ours.
+  const int leaky = ::open("/dev/null", O_RDONLY);
+  auto fds = run_process(sh("ls /proc/$$/fd"));
+  ::close(leaky);
+  ASSERT_TRUE(fds.ok());
+  EXPECT_EQ(fds.value().output, "0\n1\n2\n");
+}
+
+TEST_F(Runner, ProgramsThatCannotStart) {
+  struct Case {
+    stdfs::path program;
+    std::vector<std::string> args;
+    std::string error;
+    int os_error;
+  } cases[] = {
+      {dir_ / "missing", {}, "could not run missing", ENOENT},
+      {dir_, {}, "could not run " + dir_.filename().string(), EACCES},
+      {"sh", {}, "could not run sh: not an absolute program path", 0},
+      {"/bin/sh", {std::string("a\0b", 3)}, "could not run sh: an argument holds a NUL byte", 0},
+  };
+  for (const Case& c : cases) {
+    RunRequest r;
+    r.program = c.program;
+    r.args = c.args;
+    auto got = run_process(r);
+    ASSERT_FALSE(got.ok()) << c.program;
+    EXPECT_EQ(got.error(), c.error);
+    EXPECT_EQ(got.os_error(), c.os_error) << c.program;
+  }
+}
+
+TEST_F(Runner, OutputBeyondTheLimitIsReadAndDropped) {
+  RunRequest r = sh("head -c 3000000 /dev/zero; head -c 5000 /dev/zero >&2");
+  r.output_limit = 1000;
+  r.error_limit = 10;
+  auto got = run_process(r);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got.value().output.size(), 1000u);
+  EXPECT_EQ(got.value().error.size(), 10u);
+  EXPECT_TRUE(got.value().output_truncated);
+  EXPECT_TRUE(got.value().error_truncated);
+  EXPECT_EQ(got.value().exit_code, 0);
+}
+
+TEST_F(Runner, TimeOutsEndTheWholeGroup) {
+  struct Case {
+    const char* what;
+    std::string script;
+    bool timed_out;
+  } cases[] = {
+      {"silent", "sleep 30 & echo $! > " + (dir_ / "pid").string() + "; wait", true},
+      {"closes its outputs and lingers",
+       "sleep 30 >/dev/null 2>&1 & echo $! > " + (dir_ / "pid").string() + "; exec >&- 2>&-; wait",
+       true},
+      // Exits, but leaves a program holding standard error open.
+      {"leaves a holder behind",
+       "echo out; sleep 30 >&- & echo $! > " + (dir_ / "pid").string() + "; exec >&-", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunRequest r = sh(c.script, 300ms);
+    r.error_grace = 200ms;
+    r.exit_grace = 200ms;
+    const auto start = std::chrono::steady_clock::now();
+    auto got = run_process(r);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got.value().timed_out, c.timed_out);
+    EXPECT_EQ(got.value().exit_code.has_value(), !c.timed_out);
+    EXPECT_GE(took, c.timed_out ? 300ms : 0ms);
+    EXPECT_LT(took, 3s);
+    EXPECT_TRUE(gone(pid_in("pid")));
+  }
+}
+
+}  // namespace
+}  // namespace brisklane::system
