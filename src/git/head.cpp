@@ -20,6 +20,8 @@ bool ends_with(std::string_view s, std::string_view p) {
   return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
+// Every switch runs quietly: its closing summary of local changes would run
+// `git status` inside each submodule, and with it the submodule's own filters.
 base::Status plain_run(const std::filesystem::path& root, const std::vector<std::string>& args) {
   auto run = run_git(root, args, kGitLimit);
   if (!run.ok()) return run.fault();
@@ -126,17 +128,17 @@ base::Status check_branch_name(const std::filesystem::path& root, std::string_vi
 base::Status create_branch(const std::filesystem::path& root, std::string_view name) {
   const std::string trimmed(trim(name));
   if (auto ok = check_branch_name(root, trimmed); !ok) return ok;
-  return plain_run(root, {"switch", "-c", trimmed});
+  return plain_run(root, {"switch", "--quiet", "-c", trimmed});
 }
 
 base::Status track_remote_branch(const std::filesystem::path& root, const std::string& name) {
   if (!name.empty() && name.front() == '-') return base::Status::failure("invalid branch name");
-  return plain_run(root, {"switch", "--track", name});
+  return plain_run(root, {"switch", "--quiet", "--track", name});
 }
 
 base::Status switch_branch(const std::filesystem::path& root, const std::string& name) {
   if (!name.empty() && name.front() == '-') return base::Status::failure("invalid branch name");
-  return plain_run(root, {"switch", "--no-guess", name});
+  return plain_run(root, {"switch", "--quiet", "--no-guess", name});
 }
 
 std::optional<std::string> read_small_text(const std::filesystem::path& path) {
