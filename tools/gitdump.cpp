@@ -64,7 +64,9 @@ void put_path(json& j, const char* field, const std::optional<std::string>& path
   }
 }
 
-json opt(const std::optional<std::string>& s) { return s ? json(*s) : json(nullptr); }
+json opt(const std::optional<std::string>& s) {
+  return s ? json(*s) : json(nullptr);
+}
 template <class T>
 json opt_num(const std::optional<T>& n) {
   return n ? json(*n) : json(nullptr);
@@ -90,7 +92,9 @@ const std::string& arg(const Args& a, std::size_t i) {
   return a[i];
 }
 
-json diff_json(const git::DiffText& d) { return {{"lines", d.lines}, {"truncated", d.truncated}}; }
+json diff_json(const git::DiffText& d) {
+  return {{"lines", d.lines}, {"truncated", d.truncated}};
+}
 
 json status_json(const git::GitStatus& s) {
   json entries = json::array();
@@ -218,8 +222,9 @@ json run(const std::string& op, const std::filesystem::path& folder, const Args&
   if (op == "head") {
     const auto h = git::current_branch(folder);
     if (!h) return {{"head", nullptr}};
-    return {{"head",
-             {{"name", h->name}, {"detached", h->detached}, {"linked_worktree", h->linked_worktree}}}};
+    return {
+        {"head",
+         {{"name", h->name}, {"detached", h->detached}, {"linked_worktree", h->linked_worktree}}}};
   }
   if (op == "worktrees") {
     auto r = take(git::list_worktrees(folder), error);

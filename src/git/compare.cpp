@@ -15,7 +15,9 @@ namespace brisklane::git {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool starts_with(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 bool ends_with(std::string_view s, std::string_view p) {
   return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
@@ -118,15 +120,17 @@ base::Result<DiffText> diff_two_files(const std::filesystem::path& folder,
   using R = base::Result<DiffText>;
   const auto too_large = [](const std::filesystem::path& p) {
     struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kSideBySideLimit;
+    return ::lstat(p.c_str(), &st) == 0 &&
+           static_cast<std::uint64_t>(st.st_size) > kSideBySideLimit;
   };
   const std::string message = "larger than 2 MB: too large to show side by side";
   if ((a && too_large(*a)) || (b && too_large(*b))) return R::failure(message);
   const std::string left = a ? a->native() : std::string("/dev/null");
   const std::string right = b ? b->native() : std::string("/dev/null");
-  auto run = run_git(folder, {"diff", "--no-index", "--no-color", "--no-ext-diff", "--no-textconv",
-                              "--", left, right},
-                     kGitLimit);
+  auto run = run_git(
+      folder,
+      {"diff", "--no-index", "--no-color", "--no-ext-diff", "--no-textconv", "--", left, right},
+      kGitLimit);
   if (!run.ok()) return run.fault();
   const GitOutput& out = run.value();
   // Exit 1 is "they differ" only when git reported no trouble reading them.
@@ -201,8 +205,8 @@ SideBySideDiff side_by_side_rows(const std::vector<std::string>& lines) {
     }
     flush_pending_rows(diff.rows, removed, added);
     const std::string text(starts_with(l, " ") ? l.substr(1) : l);
-    diff.rows.push_back({NumberedLine{old_no++, text}, NumberedLine{new_no++, text},
-                         SideRowKind::Context});
+    diff.rows.push_back(
+        {NumberedLine{old_no++, text}, NumberedLine{new_no++, text}, SideRowKind::Context});
   }
   flush_pending_rows(diff.rows, removed, added);
   return diff;

@@ -58,8 +58,12 @@ base::Result<DiffText> diff_file(const std::filesystem::path& root, const std::s
 }
 
 base::Result<std::vector<DiffStat>> diff_numstat(const std::filesystem::path& root, bool cached) {
-  std::vector<std::string> args = {"diff",          "--numstat",     "-z",
-                                   "--no-color",    "--no-ext-diff", "--no-textconv",
+  std::vector<std::string> args = {"diff",
+                                   "--numstat",
+                                   "-z",
+                                   "--no-color",
+                                   "--no-ext-diff",
+                                   "--no-textconv",
                                    "--ignore-submodules=all"};
   if (cached) args.emplace_back("--cached");
   auto run = run_git(root, args, kGitLimit);

@@ -56,8 +56,7 @@ std::vector<Commit> parse_log(std::string_view output);
 // "not a commit hash" unless `id` is non-empty hexadecimal.
 base::Result<DiffText> show_commit(const std::filesystem::path& root, const std::string& id);
 
-base::Result<CommitActivity> commit_activity(const std::filesystem::path& root,
-                                             std::uint32_t days);
+base::Result<CommitActivity> commit_activity(const std::filesystem::path& root, std::uint32_t days);
 // The "--since=" value for a window of `days` at `now`.
 std::int64_t activity_since(std::int64_t now, std::uint32_t days);
 // Counts git's "%at" lines into a window of `days` ending on the local date of `now`.

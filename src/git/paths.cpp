@@ -27,7 +27,9 @@ std::string slash_path(const std::filesystem::path& path) {
 
 namespace {
 
-inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+inline std::uint64_t rotl(std::uint64_t x, int b) {
+  return (x << b) | (x >> (64 - b));
+}
 
 struct SipState {
   std::uint64_t v0, v1, v2, v3;
@@ -90,8 +92,8 @@ bool path_equals_normalized(std::string_view folder, const std::filesystem::path
   return folder.size() > w.size() && folder.substr(0, w.size()) == w && folder[w.size()] == '/';
 }
 
-std::optional<std::size_t> worktree_containing(const std::filesystem::path& folder,
-                                               const std::vector<std::filesystem::path>& worktrees) {
+std::optional<std::size_t> worktree_containing(
+    const std::filesystem::path& folder, const std::vector<std::filesystem::path>& worktrees) {
   const std::string f = slash_path(folder);
   std::optional<std::size_t> best;
   std::size_t best_len = 0;

@@ -43,7 +43,9 @@ bool make_pipe(Fd& read_end, Fd& write_end) {
   return true;
 }
 
-void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void set_nonblocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 int open_pidfd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -206,7 +208,8 @@ base::Result<ProgramExit> run_program(const ProgramRun& run) {
     if (out_open) fds[out_i = static_cast<int>(n++)] = {out_r.fd, POLLIN, 0};
     if (err_open) fds[err_i = static_cast<int>(n++)] = {err_r.fd, POLLIN, 0};
     if (in_open) fds[in_i = static_cast<int>(n++)] = {in_w.fd, POLLOUT, 0};
-    const int ready = ::poll(fds.data(), n, until == Clock::time_point::max() ? -1 : ms_until(until));
+    const int ready =
+        ::poll(fds.data(), n, until == Clock::time_point::max() ? -1 : ms_until(until));
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
     if (out_i >= 0 && fds[out_i].revents) {

@@ -78,8 +78,9 @@ std::vector<std::string> executable_hooks(const std::filesystem::path& hooks) {
 
 base::Result<std::vector<std::string>> git_config_risk_probe(const std::filesystem::path& root) {
   using R = base::Result<std::vector<std::string>>;
-  auto run = run_git(root, {"config", "-z", "--show-scope", "--includes", "--get-regexp", kRiskPattern},
-                     kGitLimit);
+  auto run =
+      run_git(root, {"config", "-z", "--show-scope", "--includes", "--get-regexp", kRiskPattern},
+              kGitLimit);
   if (!run.ok()) return run.fault();
   std::vector<std::string> lines;
   const GitOutput& out = run.value();

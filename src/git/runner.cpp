@@ -14,12 +14,14 @@ namespace brisklane::git {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool starts_with(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 bool kept_git_variable(std::string_view name) {
   static constexpr std::array<std::string_view, 7> kept = {
-      "GIT_AUTHOR_NAME",     "GIT_AUTHOR_EMAIL",  "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL",
-      "GIT_CONFIG_GLOBAL",   "GIT_CONFIG_SYSTEM", "GIT_CONFIG_NOSYSTEM"};
+      "GIT_AUTHOR_NAME",   "GIT_AUTHOR_EMAIL",  "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL",
+      "GIT_CONFIG_GLOBAL", "GIT_CONFIG_SYSTEM", "GIT_CONFIG_NOSYSTEM"};
   for (auto k : kept)
     if (name == k) return true;
   return false;
@@ -35,11 +37,19 @@ const std::vector<std::string>& git_leading_args() {
   // --literal-pathspecs: a path is a path (":memo.txt", "*" and "[ab]" name
   // themselves). submodule.recurse and log.showSignature would run a
   // submodule's filters and gpg.
-  static const std::vector<std::string> args = {
-      "--no-pager",           "--literal-pathspecs", "--no-optional-locks", "-c",
-      "core.fsmonitor=false", "-c",                  "color.ui=false",      "-c",
-      "core.pager=cat",       "-c",                  "submodule.recurse=false",
-      "-c",                   "log.showSignature=false"};
+  static const std::vector<std::string> args = {"--no-pager",
+                                                "--literal-pathspecs",
+                                                "--no-optional-locks",
+                                                "-c",
+                                                "core.fsmonitor=false",
+                                                "-c",
+                                                "color.ui=false",
+                                                "-c",
+                                                "core.pager=cat",
+                                                "-c",
+                                                "submodule.recurse=false",
+                                                "-c",
+                                                "log.showSignature=false"};
   return args;
 }
 

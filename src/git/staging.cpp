@@ -37,8 +37,8 @@ base::Status stage_paths(const std::filesystem::path& root, const std::vector<st
   return run_with_paths(root, {"add"}, paths);
 }
 
-base::Status unstage_paths(const std::filesystem::path& root,
-                           const std::vector<std::string>& paths, bool has_commits) {
+base::Status unstage_paths(const std::filesystem::path& root, const std::vector<std::string>& paths,
+                           bool has_commits) {
   if (paths.empty()) return base::Status::failure("nothing to unstage");
   // Without a commit, reset empties the index entries and keeps the files
   // as they are, edited or not.

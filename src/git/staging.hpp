@@ -15,8 +15,8 @@ inline constexpr std::size_t kPathArgsLimit = 64 * 1024;
 
 // Paths are the status's bytes, relative to `root`.
 base::Status stage_paths(const std::filesystem::path& root, const std::vector<std::string>& paths);
-base::Status unstage_paths(const std::filesystem::path& root,
-                           const std::vector<std::string>& paths, bool has_commits);
+base::Status unstage_paths(const std::filesystem::path& root, const std::vector<std::string>& paths,
+                           bool has_commits);
 // The new commit's abbreviated id, a blank and its subject.
 base::Result<std::string> commit_staged(const std::filesystem::path& root,
                                         const std::string& message);

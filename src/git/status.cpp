@@ -17,13 +17,20 @@ base::Result<GitStatus> read_status(const std::filesystem::path& root) {
 
 std::optional<ChangeKind> change_kind(char letter) {
   switch (letter) {
-    case 'M': return ChangeKind::Modified;
-    case 'A': return ChangeKind::Added;
-    case 'D': return ChangeKind::Deleted;
-    case 'R': return ChangeKind::Renamed;
-    case 'C': return ChangeKind::Copied;
-    case 'T': return ChangeKind::TypeChanged;
-    default: return std::nullopt;
+    case 'M':
+      return ChangeKind::Modified;
+    case 'A':
+      return ChangeKind::Added;
+    case 'D':
+      return ChangeKind::Deleted;
+    case 'R':
+      return ChangeKind::Renamed;
+    case 'C':
+      return ChangeKind::Copied;
+    case 'T':
+      return ChangeKind::TypeChanged;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -118,7 +125,8 @@ GitStatus git_status_parse(std::string_view output) {
         status.entries.push_back(std::move(c));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return status;

@@ -9,7 +9,9 @@ namespace brisklane::git {
 
 namespace {
 
-bool ascii_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool ascii_space(unsigned char c) {
+  return c == ' ' || (c >= 9 && c <= 13);
+}
 
 // Length of a white-space character starting at s[i], 0 when none.
 std::size_t space_at(std::string_view s, std::size_t i) {
@@ -57,7 +59,9 @@ std::string_view trim_end(std::string_view s) {
   return s.substr(0, end);
 }
 
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+std::string_view trim(std::string_view s) {
+  return trim_end(trim_start(s));
+}
 
 std::optional<std::uint32_t> parse_u32(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -91,7 +95,9 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   return parts;
 }
 
-std::string lossy(std::string_view bytes) { return fs::to_valid_utf8(bytes); }
+std::string lossy(std::string_view bytes) {
+  return fs::to_valid_utf8(bytes);
+}
 
 std::string escape_controls(std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";

@@ -11,7 +11,9 @@ namespace brisklane::git {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool starts_with(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 }  // namespace
 
@@ -38,7 +40,8 @@ std::vector<Worktree> parse_worktrees(std::string_view output) {
     if (key == "HEAD") {
       open->head = value;
     } else if (key == "branch") {
-      open->branch = value.size() > 10 && starts_with(value, "refs/heads/") ? value.substr(11) : value;
+      open->branch =
+          value.size() > 10 && starts_with(value, "refs/heads/") ? value.substr(11) : value;
     } else if (key == "detached") {
       open->detached = true;
     } else if (key == "bare") {
@@ -69,7 +72,8 @@ base::Status add_worktree(const std::filesystem::path& root, const std::filesyst
   if (text.empty() || text.front() != '/' || !fs::is_local_path(folder))
     return base::Status::failure("the worktree folder must be an absolute path");
   struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) return base::Status::failure(lossy(text) + " already exists");
+  if (::stat(folder.c_str(), &st) == 0)
+    return base::Status::failure(lossy(text) + " already exists");
   auto run = run_git(root, {"worktree", "add", "-b", name, "--", text}, kGitLongLimit);
   if (!run.ok()) return run.fault();
   if (run.value().code != 0) return base::Status::failure(git_error_text(run.value()));

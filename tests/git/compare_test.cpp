@@ -37,9 +37,10 @@ TEST(ParseHunkRange, StartLineAtLeastOne) {
     std::string text;
     std::optional<std::uint32_t> want;
   };
-  const Case cases[] = {{"12,3", 12u}, {"+7", 7u},          {"0,0", 1u},  {"5", 5u},
-                        {"", {}},      {"+", {}},           {"-", {}},    {"x,1", {}},
-                        {"4294967295", 4294967295u},        {"4294967296", {}}, {",3", {}}};
+  const Case cases[] = {{"12,3", 12u},      {"+7", 7u},  {"0,0", 1u},
+                        {"5", 5u},          {"", {}},    {"+", {}},
+                        {"-", {}},          {"x,1", {}}, {"4294967295", 4294967295u},
+                        {"4294967296", {}}, {",3", {}}};
   for (const auto& c : cases) EXPECT_EQ(parse_hunk_range(c.text), c.want) << c.text;
 }
 
@@ -48,11 +49,23 @@ SideBySideRow row(K kind, std::optional<NumberedLine> l, std::optional<NumberedL
 }
 
 TEST(SideBySideRows, PairsRemovedWithAddedAndNumbersContext) {
-  const std::vector<std::string> lines = {
-      "diff --git a/f b/f", "index 1..2 100644", "--- a/f", "+++ b/f",
-      "@@ -3,4 +3,3 @@ fn context",
-      " x", "-old1", "-old2", "+new1", "", "\\ No newline at end of file", " y",
-      "@@ -0,0 +1,2 @@", "+a", "+b", "@@ broken header", "+c"};
+  const std::vector<std::string> lines = {"diff --git a/f b/f",
+                                          "index 1..2 100644",
+                                          "--- a/f",
+                                          "+++ b/f",
+                                          "@@ -3,4 +3,3 @@ fn context",
+                                          " x",
+                                          "-old1",
+                                          "-old2",
+                                          "+new1",
+                                          "",
+                                          "\\ No newline at end of file",
+                                          " y",
+                                          "@@ -0,0 +1,2 @@",
+                                          "+a",
+                                          "+b",
+                                          "@@ broken header",
+                                          "+c"};
   const auto d = side_by_side_rows(lines);
   EXPECT_FALSE(d.binary);
   const std::vector<SideBySideRow> want = {
@@ -112,7 +125,7 @@ TEST_F(RepoTest, ChangesSinceCountsTrackedAndUntrackedFiles) {
   const std::string base = git({"rev-parse", "HEAD"}).substr(0, 40);
   write("b", "1\n3\n4\n");
   git({"mv", "moved", "renamed"});
-  write("a", "x\ny");                                      // untracked, sorts before b
+  write("a", "x\ny");  // untracked, sorts before b
   write("u/final-lf", "x\ny\n");
   write("u/only-lf", "\n");
   write("u/empty", "");

@@ -61,14 +61,16 @@ TEST(ParseNumstat, CountsRenamesAndBinaries) {
       "1\tonly one tab\0"s
       "\0"s
       "7\t0\tlast without nul"s;
-  const std::vector<DiffStat> want = {
-      {"plain.txt", 3, 1},  {"image.png", {}, {}}, {"new name", 3, 1},
-      {"path\twith\ttabs", 4, {}}, {"big", {}, 0},     {"last without nul", 7, 0}};
+  const std::vector<DiffStat> want = {{"plain.txt", 3, 1}, {"image.png", {}, {}},
+                                      {"new name", 3, 1},  {"path\twith\ttabs", 4, {}},
+                                      {"big", {}, 0},      {"last without nul", 7, 0}};
   EXPECT_EQ(parse_numstat(out), want);
 }
 
 TEST(ParseNumstat, ARenameCutShortEndsTheList) {
-  EXPECT_EQ(parse_numstat("1\t1\ta\0" "2\t2\t\0old"s), (std::vector<DiffStat>{{"a", 1, 1}}));
+  EXPECT_EQ(parse_numstat("1\t1\ta\0"
+                          "2\t2\t\0old"s),
+            (std::vector<DiffStat>{{"a", 1, 1}}));
   EXPECT_EQ(parse_numstat("2\t2\t\0old\0new"s), (std::vector<DiffStat>{{"new", 2, 2}}));
 }
 

@@ -21,10 +21,11 @@ class GitEnvironment : public ::testing::Environment {
     ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
     ::unsetenv("GIT_CONFIG_GLOBAL");
     ::setenv("TZ", "UTC", 1);
-    std::ofstream(home_ / ".gitconfig") << "[user]\n\tname = Test User\n\temail = test@example.org\n"
-                                           "[init]\n\tdefaultBranch = main\n"
-                                           "[protocol \"file\"]\n\tallow = always\n"
-                                           "[advice]\n\tdetachedHead = false\n";
+    std::ofstream(home_ / ".gitconfig")
+        << "[user]\n\tname = Test User\n\temail = test@example.org\n"
+           "[init]\n\tdefaultBranch = main\n"
+           "[protocol \"file\"]\n\tallow = always\n"
+           "[advice]\n\tdetachedHead = false\n";
   }
   void TearDown() override {
     std::error_code ec;

@@ -36,7 +36,8 @@ class GitdumpTest : public RepoTest {
     run.env = process_environment();
     for (const auto& e : env) {
       const auto name = e.substr(0, e.find('='));
-      std::erase_if(run.env, [&](const std::string& x) { return x.substr(0, x.find('=')) == name; });
+      std::erase_if(run.env,
+                    [&](const std::string& x) { return x.substr(0, x.find('=')) == name; });
       if (e.find('=') != std::string::npos) run.env.push_back(e);
     }
     if (shell_prefix.empty()) {
@@ -62,7 +63,8 @@ class GitdumpTest : public RepoTest {
   // A program that leaves a marker named after itself and passes its input through.
   std::string marker_program(const std::string& name) {
     const auto path = dir_ / "bin" / name;
-    write_script(path, "touch '" + (dir_ / "markers" / name).string() + "'; cat >/dev/null 2>&1 & cat");
+    write_script(path,
+                 "touch '" + (dir_ / "markers" / name).string() + "'; cat >/dev/null 2>&1 & cat");
     return path.string();
   }
 
@@ -150,7 +152,8 @@ TEST_F(GitdumpTest, NoConfiguredProgramRuns) {
   };
   for (const auto& [k, v] : config) git({"config", k, v});
   for (const std::string hook : {"pre-commit", "commit-msg", "post-checkout", "post-merge"})
-    write_script(repo_ / ".git" / "hooks" / hook, "touch '" + (dir_ / "markers" / hook).string() + "'");
+    write_script(repo_ / ".git" / "hooks" / hook,
+                 "touch '" + (dir_ / "markers" / hook).string() + "'");
   write("f.txt", "two\n");
   write("bin.dat", "y\n");
   write("new.txt", "new\n");
@@ -173,11 +176,18 @@ TEST_F(GitdumpTest, NoConfiguredProgramRuns) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "hook " + hook), lines.end()) << hook;
 
   const std::vector<std::vector<std::string>> reads = {
-      {"root", r},         {"status", r},       {"recent", r, "5"},
-      {"log", r, "5"},     {"show", r, signed_id.value().stdout.substr(0, 40)},
-      {"activity", r, "30"}, {"branches", r},   {"numstat", r},
-      {"numstat", r, "--cached"}, {"diff", r, "f.txt", "working"},
-      {"diff", r, "new.txt", "staged"}, {"diff", r, "bin.dat", "untracked"},
+      {"root", r},
+      {"status", r},
+      {"recent", r, "5"},
+      {"log", r, "5"},
+      {"show", r, signed_id.value().stdout.substr(0, 40)},
+      {"activity", r, "30"},
+      {"branches", r},
+      {"numstat", r},
+      {"numstat", r, "--cached"},
+      {"diff", r, "f.txt", "working"},
+      {"diff", r, "new.txt", "staged"},
+      {"diff", r, "bin.dat", "untracked"},
       {"worktrees", r}};
   for (const auto& args : reads) {
     const auto d = dump(args);

@@ -31,8 +31,7 @@ TEST(ParseBranches, LocalFirstThenRemoteEachInGitsOrder) {
       line({"refs/remotes/origin/HEAD", "origin", " ", "", "", "300", "x"}) +
       line({"refs/heads/old", "old", " ", "origin/old", "gone", "100", "old tip"}) +
       line({"refs/tags/v1", "v1", " ", "", "", "1", "tag"}) +
-      line({"refs/head", "", " ", "", "", "1", "too short"}) +
-      line({"refs/heads/few", "few", " "});
+      line({"refs/head", "", " ", "", "", "1", "too short"}) + line({"refs/heads/few", "few", " "});
   const auto b = parse_branches(out);
   ASSERT_EQ(b.size(), 3u);
   EXPECT_EQ(b[0], (Branch{"main", "tip", "origin/main", 200, 3, 2, false, true, false}));
@@ -46,10 +45,14 @@ TEST(ParseTracking, ReadsAheadAndBehind) {
     std::uint32_t ahead, behind;
     bool gone;
   };
-  const Case cases[] = {{"ahead 3, behind 2", 3, 2, false}, {"behind 5", 0, 5, false},
-                        {" gone ", 0, 0, true},             {"", 0, 0, false},
-                        {"ahead x", 0, 0, false},           {"ahead +7", 7, 0, false},
-                        {"ahead", 0, 0, false},             {"sideways 3", 0, 0, false},
+  const Case cases[] = {{"ahead 3, behind 2", 3, 2, false},
+                        {"behind 5", 0, 5, false},
+                        {" gone ", 0, 0, true},
+                        {"", 0, 0, false},
+                        {"ahead x", 0, 0, false},
+                        {"ahead +7", 7, 0, false},
+                        {"ahead", 0, 0, false},
+                        {"sideways 3", 0, 0, false},
                         {"ahead 99999999999", 0, 0, false}};
   for (const auto& c : cases) {
     Branch b;
@@ -119,8 +122,12 @@ TEST(ParseHeadText, NamesAndDetachedIds) {
       {"ref:refs/heads/feature/x", HeadInfo{"feature/x", false, false}},
       {"ref: refs/remotes/origin/x\n", HeadInfo{"refs/remotes/origin/x", false, false}},
       {"ref: refs/heads/\n", std::nullopt},
-      {"ref: refs/heads/a\x7f" "b\n", std::nullopt},
-      {"ref: refs/heads/a\xc2\x85" "b\n", std::nullopt},
+      {"ref: refs/heads/a\x7f"
+       "b\n",
+       std::nullopt},
+      {"ref: refs/heads/a\xc2\x85"
+       "b\n",
+       std::nullopt},
       {id + "\n", HeadInfo{id.substr(0, 8), true, false}},
       {"ABCDEF1", HeadInfo{"ABCDEF1", true, false}},
       {"abcdef", std::nullopt},

@@ -78,10 +78,10 @@ TEST_F(ZoneTest, ActivityWindowEndsTodayAndCountsLocalDays) {
   EXPECT_EQ(activity_since(now, 30), now - 31 * 86400);
   EXPECT_EQ(activity_since(now, 0), now - 86400);
 
-  const std::string out = std::to_string(now) + "\n" + std::to_string(now - 3600) + "\n" +
-                          "+" + std::to_string(utc(2024, 6, 16, 0, 0)) + "\n" +  // first day
-                          std::to_string(utc(2024, 6, 15, 23, 59)) + "\n" +      // one day early
-                          std::to_string(now + 86400) + "\n" +                   // tomorrow
+  const std::string out = std::to_string(now) + "\n" + std::to_string(now - 3600) + "\n" + "+" +
+                          std::to_string(utc(2024, 6, 16, 0, 0)) + "\n" +    // first day
+                          std::to_string(utc(2024, 6, 15, 23, 59)) + "\n" +  // one day early
+                          std::to_string(now + 86400) + "\n" +               // tomorrow
                           "abc\n\n  \n" + std::to_string(INT64_MAX) + "\n";
   const auto a = count_activity(out, now, 30);
   ASSERT_EQ(a.days.size(), 30u);
@@ -104,9 +104,8 @@ TEST_F(ZoneTest, EachStampUsesTheOffsetInForceAtItsOwnInstant) {
   const std::int64_t summer_late = utc(2024, 11, 1, 3, 30);  // 2024-10-31 23:30 EDT
   const auto a = count_activity(std::to_string(summer_late), now, 30);
   ASSERT_EQ(a.total, 1u);
-  const auto at = std::find_if(a.days.begin(), a.days.end(), [](const ActivityDay& d) {
-    return d.count == 1;
-  });
+  const auto at =
+      std::find_if(a.days.begin(), a.days.end(), [](const ActivityDay& d) { return d.count == 1; });
   EXPECT_EQ(at->date, year(2024) / month(10) / day(31));
 }
 
@@ -175,10 +174,18 @@ TEST_F(RepoTest, JoinRepoPathStaysInside) {
     bool ok;
   };
   const Case cases[] = {
-      {"src/main.c", true}, {"./src/x", true},    {"new/deeper/file", true},
-      {"in/f.txt", true},   {"final-link", true}, {"a\\b", true},
-      {"", false},          {"../x", false},      {"src/../../x", false},
-      {"/etc/passwd", false}, {"out/f.txt", false}, {"out/new/f.txt", false},
+      {"src/main.c", true},
+      {"./src/x", true},
+      {"new/deeper/file", true},
+      {"in/f.txt", true},
+      {"final-link", true},
+      {"a\\b", true},
+      {"", false},
+      {"../x", false},
+      {"src/../../x", false},
+      {"/etc/passwd", false},
+      {"out/f.txt", false},
+      {"out/new/f.txt", false},
   };
   for (const auto& c : cases) {
     const auto got = join_repo_path(repo_, c.rel);

@@ -13,9 +13,15 @@ TEST(SlashPath, NormalisesSeparatorsAndDotsOnly) {
     std::string path, want;
   };
   const Case cases[] = {
-      {"/work/repo", "/work/repo"}, {"/work//repo/", "/work/repo"}, {"/work/./repo/.", "/work/repo"},
-      {"/", ""},                    {"//", ""},                     {"/Work/Repo", "/Work/Repo"},
-      {"/w/a\\b", "/w/a\\b"},       {"/w/../x", "/w/../x"},         {"rel//x/", "rel/x"},
+      {"/work/repo", "/work/repo"},
+      {"/work//repo/", "/work/repo"},
+      {"/work/./repo/.", "/work/repo"},
+      {"/", ""},
+      {"//", ""},
+      {"/Work/Repo", "/Work/Repo"},
+      {"/w/a\\b", "/w/a\\b"},
+      {"/w/../x", "/w/../x"},
+      {"rel//x/", "rel/x"},
       {"/w/\xff", "/w/\xff"},
   };
   for (const auto& c : cases) EXPECT_EQ(slash_path(c.path), c.want) << c.path;

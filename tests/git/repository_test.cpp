@@ -62,14 +62,15 @@ TEST_F(RepoTest, BareAndForeignRepositoriesAreNotRepositories) {
 
 TEST(NextConfigLine, KeepsLocalAndWorktreeScopesAndShowsValuesOnOneLine) {
   using namespace std::string_literals;
-  const std::string out = "command\0core.pager\ncat\0"s
-                          "global\0core.editor\nvim\0"s
-                          "local\0core.pager\nless  \0"s
-                          "worktree\0filter.a.clean\nx\0"s
-                          "local\0credential.https://h.helper\nline1\nline2\tx\0"s
-                          "local\0commit.gpgsign\0"s
-                          "system\0include.path\n/etc/x\0"s
-                          "local\0truncated"s;
+  const std::string out =
+      "command\0core.pager\ncat\0"s
+      "global\0core.editor\nvim\0"s
+      "local\0core.pager\nless  \0"s
+      "worktree\0filter.a.clean\nx\0"s
+      "local\0credential.https://h.helper\nline1\nline2\tx\0"s
+      "local\0commit.gpgsign\0"s
+      "system\0include.path\n/etc/x\0"s
+      "local\0truncated"s;
   std::string_view rest = out;
   std::vector<std::string> lines;
   while (auto l = next_config_line(rest)) lines.push_back(*l);
@@ -95,17 +96,28 @@ TEST_F(RepoTest, ProbeOfAPlainRepositoryIsEmptyAndIgnoresGlobalSettings) {
 
 TEST_F(RepoTest, ProbeListsEveryProgramNamingKeyOfTheRepositoryAndItsHooks) {
   const std::vector<std::pair<std::string, std::string>> keys = {
-      {"filter.lfs.clean", "a"},          {"filter.lfs.smudge", "b"},
-      {"filter.lfs.process", "c"},        {"diff.tool.command", "d"},
-      {"diff.bin.textconv", "e"},         {"diff.external", "f"},
-      {"merge.ours.driver", "g"},         {"core.fsmonitor", "h"},
-      {"core.hookspath", "i"},            {"core.sshcommand", "j"},
-      {"core.pager", "k"},                {"core.editor", "l"},
-      {"core.askpass", "m"},              {"core.gitproxy", "n"},
-      {"core.alternaterefscommand", "o"}, {"credential.helper", "p"},
-      {"credential.https://h.helper", "q"}, {"gpg.program", "r"},
-      {"gpg.ssh.program", "s"},           {"gpg.ssh.defaultkeycommand", "t"},
-      {"commit.gpgsign", "true"},         {"submodule.recurse", "true"},
+      {"filter.lfs.clean", "a"},
+      {"filter.lfs.smudge", "b"},
+      {"filter.lfs.process", "c"},
+      {"diff.tool.command", "d"},
+      {"diff.bin.textconv", "e"},
+      {"diff.external", "f"},
+      {"merge.ours.driver", "g"},
+      {"core.fsmonitor", "h"},
+      {"core.hookspath", "i"},
+      {"core.sshcommand", "j"},
+      {"core.pager", "k"},
+      {"core.editor", "l"},
+      {"core.askpass", "m"},
+      {"core.gitproxy", "n"},
+      {"core.alternaterefscommand", "o"},
+      {"credential.helper", "p"},
+      {"credential.https://h.helper", "q"},
+      {"gpg.program", "r"},
+      {"gpg.ssh.program", "s"},
+      {"gpg.ssh.defaultkeycommand", "t"},
+      {"commit.gpgsign", "true"},
+      {"submodule.recurse", "true"},
       {"includeif.gitdir:/x/.path", "u"},
   };
   for (const auto& [k, v] : keys) git({"config", "--add", k, v});

@@ -49,20 +49,20 @@ TEST(HasNoCommits, IsACaseSensitiveSubstringTest) {
 
 TEST(GitEnvironment, KeepsIdentityAndConfigFilesDropsOtherGitVariables) {
   const std::vector<std::string> inherited = {
-      "PATH=/usr/bin",          "HOME=/home/u",           "GIT_DIR=/elsewhere/.git",
-      "GIT_WORK_TREE=/w",       "GIT_INDEX_FILE=/i",      "GIT_GLOB_PATHSPECS=1",
-      "GIT_EXTERNAL_DIFF=/x",   "GIT_AUTHOR_NAME=A",      "GIT_COMMITTER_EMAIL=c@d",
-      "GIT_CONFIG_GLOBAL=/g",   "GIT_CONFIG_NOSYSTEM=1",  "LANGUAGE=de",
-      "LC_ALL=de_DE.UTF-8",     "LANG=de_DE.UTF-8",       "GIT_TERMINAL_PROMPT=1",
-      "GIT_OPTIONAL_LOCKS=1",   "GIT_SSH_COMMAND=evil",   "GIT_CONFIG_PARAMETERS='x.y'=z"};
+      "PATH=/usr/bin",        "HOME=/home/u",          "GIT_DIR=/elsewhere/.git",
+      "GIT_WORK_TREE=/w",     "GIT_INDEX_FILE=/i",     "GIT_GLOB_PATHSPECS=1",
+      "GIT_EXTERNAL_DIFF=/x", "GIT_AUTHOR_NAME=A",     "GIT_COMMITTER_EMAIL=c@d",
+      "GIT_CONFIG_GLOBAL=/g", "GIT_CONFIG_NOSYSTEM=1", "LANGUAGE=de",
+      "LC_ALL=de_DE.UTF-8",   "LANG=de_DE.UTF-8",      "GIT_TERMINAL_PROMPT=1",
+      "GIT_OPTIONAL_LOCKS=1", "GIT_SSH_COMMAND=evil",  "GIT_CONFIG_PARAMETERS='x.y'=z"};
   const auto env = git_environment(inherited);
   const auto has = [&env](const std::string& e) {
     return std::find(env.begin(), env.end(), e) != env.end();
   };
-  for (const char* kept : {"PATH=/usr/bin", "HOME=/home/u", "GIT_AUTHOR_NAME=A",
-                           "GIT_COMMITTER_EMAIL=c@d", "GIT_CONFIG_GLOBAL=/g",
-                           "GIT_CONFIG_NOSYSTEM=1", "LANG=de_DE.UTF-8", "LC_ALL=C.UTF-8",
-                           "GIT_TERMINAL_PROMPT=0", "GIT_OPTIONAL_LOCKS=0"})
+  for (const char* kept :
+       {"PATH=/usr/bin", "HOME=/home/u", "GIT_AUTHOR_NAME=A", "GIT_COMMITTER_EMAIL=c@d",
+        "GIT_CONFIG_GLOBAL=/g", "GIT_CONFIG_NOSYSTEM=1", "LANG=de_DE.UTF-8", "LC_ALL=C.UTF-8",
+        "GIT_TERMINAL_PROMPT=0", "GIT_OPTIONAL_LOCKS=0"})
     EXPECT_TRUE(has(kept)) << kept;
   for (const char* dropped :
        {"GIT_DIR=/elsewhere/.git", "GIT_WORK_TREE=/w", "GIT_INDEX_FILE=/i", "GIT_GLOB_PATHSPECS=1",
@@ -73,9 +73,18 @@ TEST(GitEnvironment, KeepsIdentityAndConfigFilesDropsOtherGitVariables) {
 
 TEST(GitLeadingArgs, PathsAreLiteralAndNothingRunsAPagerOrSubmodules) {
   const auto& a = git_leading_args();
-  const std::vector<std::string> want = {"--no-pager", "--literal-pathspecs", "--no-optional-locks",
-                                         "-c", "core.fsmonitor=false", "-c", "color.ui=false", "-c",
-                                         "core.pager=cat", "-c", "submodule.recurse=false", "-c",
+  const std::vector<std::string> want = {"--no-pager",
+                                         "--literal-pathspecs",
+                                         "--no-optional-locks",
+                                         "-c",
+                                         "core.fsmonitor=false",
+                                         "-c",
+                                         "color.ui=false",
+                                         "-c",
+                                         "core.pager=cat",
+                                         "-c",
+                                         "submodule.recurse=false",
+                                         "-c",
                                          "log.showSignature=false"};
   EXPECT_EQ(a, want);
 }

@@ -24,9 +24,9 @@ std::set<std::string> staged(const std::filesystem::path& root) {
 }
 
 TEST_F(RepoTest, EveryNameStagesItselfAlone) {
-  const std::vector<std::string> names = {":memo.txt", "memo.txt", "*",       "[ab].txt", "a.txt",
-                                          "b.txt",     ":(glob)x", ":!a.txt", "-n",       "a b",
-                                          "line\nfeed", "\xff"};
+  const std::vector<std::string> names = {":memo.txt", "memo.txt", "*",          "[ab].txt",
+                                          "a.txt",     "b.txt",    ":(glob)x",   ":!a.txt",
+                                          "-n",        "a b",      "line\nfeed", "\xff"};
   for (const auto& n : names) write(n, "x\n");
   for (const auto& n : names) {
     ASSERT_TRUE(stage_paths(repo_, {n}).ok()) << n;

@@ -72,8 +72,8 @@ TEST(GitStatusParse, Records) {
       "both\0"s + "2 R. " + h6 + "R100 new name\0old name\0"s +
       "u UU N... 100644 100644 100644 100644 1 2 3 conflict\0"s +
       "u DU N... 100644 100644 100644 100644 1 2 3 deleted-by-us\0"s + "? untracked \xff\0"s +
-      "! ignored\0"s + "1 .M N...\0"s +      // too few fields
-      "1 MMM " + h6 + "three\0"s +           // three letters
+      "! ignored\0"s + "1 .M N...\0"s +  // too few fields
+      "1 MMM " + h6 + "three\0"s +       // three letters
       "12 .M " + h6 + "long kind\0"s + "x unknown\0"s + "1 D. " + h6 + "after\0"s;
   const auto s = git_status_parse(out);
   const std::vector<FileChange> want = {change("a.txt", {}, K::Modified),
@@ -95,9 +95,9 @@ TEST(GitStatusParse, ARenameWhoseFieldsAreMissingDoesNotSwallowTheNextItem) {
 
 TEST(SplitFields, CountsFieldsAndKeepsBlanksInThePath) {
   EXPECT_FALSE(split_fields("", 6));
-  EXPECT_FALSE(split_fields(".M a b c d e", 6));      // body ends before the path
-  EXPECT_FALSE(split_fields(".M a b c d e f ", 6));   // empty path
-  EXPECT_FALSE(split_fields("M a b c d e f p", 6));   // one letter
+  EXPECT_FALSE(split_fields(".M a b c d e", 6));     // body ends before the path
+  EXPECT_FALSE(split_fields(".M a b c d e f ", 6));  // empty path
+  EXPECT_FALSE(split_fields("M a b c d e f p", 6));  // one letter
   const auto f = split_fields(".M a b c d e f p q  r", 6);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->letters, ".M");
@@ -113,10 +113,9 @@ TEST(MakeFileChange, LettersGiveKinds) {
 }
 
 TEST(SectionFilters, CutEntriesIntoThePanelsSections) {
-  const std::vector<FileChange> entries = {change("staged", K::Added, {}),
-                                           change("both", K::Modified, K::Modified),
-                                           special("conflict", false), special("new", true),
-                                           change("edited", {}, K::Deleted)};
+  const std::vector<FileChange> entries = {
+      change("staged", K::Added, {}), change("both", K::Modified, K::Modified),
+      special("conflict", false), special("new", true), change("edited", {}, K::Deleted)};
   auto paths = [](const std::vector<const FileChange*>& list) {
     std::vector<std::string> out;
     for (const auto* e : list) out.push_back(e->path);
@@ -176,14 +175,14 @@ TEST_F(RepoTest, StatusOfConflicts) {
   ASSERT_NE(merge.value().code, 0);
   const auto s = status_of(repo_);
   // UU, AA and UD (deleted by them) all come as conflicted entries.
-  EXPECT_EQ(s.entries, (std::vector<FileChange>{special("added.txt", false),
-                                                special("both.txt", false),
-                                                special("gone.txt", false)}));
+  EXPECT_EQ(s.entries,
+            (std::vector<FileChange>{special("added.txt", false), special("both.txt", false),
+                                     special("gone.txt", false)}));
 }
 
 TEST_F(RepoTest, StatusKeepsOddNamesAsBytesAndIgnoresSubmodulesAndFifos) {
-  const std::vector<std::string> names = {"a b", "line\nfeed", "-n", "*", "[ab].txt",
-                                          ":(glob)x", "\xff.bin", "tab\there"};
+  const std::vector<std::string> names = {"a b",      "line\nfeed", "-n",       "*",
+                                          "[ab].txt", ":(glob)x",   "\xff.bin", "tab\there"};
   for (const auto& n : names) write(n, "x");
   ASSERT_EQ(::mkfifo((repo_ / "pipe").c_str(), 0644), 0);
   const auto s = status_of(repo_);

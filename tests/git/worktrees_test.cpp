@@ -27,8 +27,10 @@ TEST(ParseWorktrees, RecordsKeysAndTheLastUnclosedRecord) {
   EXPECT_EQ(w[0], (Worktree{"/src/app", "abc", "main", false, false, {}, {}}));
   EXPECT_EQ(w[1], (Worktree{"/src/app-worktrees/x", "def", "x", false, false, "", {}}));
   EXPECT_EQ(w[2], (Worktree{"/bare.git", {}, {}, false, true, {}, {}}));
-  EXPECT_EQ(w[3], (Worktree{"/det", "123", {}, true, false, {},
-                            "gitdir file points to non-existent location"}));
+  EXPECT_EQ(
+      w[3],
+      (Worktree{
+          "/det", "123", {}, true, false, {}, "gitdir file points to non-existent location"}));
   EXPECT_EQ(w[4], (Worktree{"/other", {}, "refs/remotes/o/x", false, false, "moved away", {}}));
 }
 
@@ -41,7 +43,11 @@ TEST(WorktreeFolderFor, SiblingFolderNamedAfterTheRepository) {
       {"/src/app", "agent/claude-1", "/src/app-worktrees/agent-claude-1"},
       {"/src/app/", "x", "/src/app-worktrees/x"},
       {"/src/app", "  ..fix: a|b..  ", "/src/app-worktrees/fix- a-b"},
-      {"/src/app", "a\tb\x7f" "c\xc2\x85" "d", "/src/app-worktrees/a-b-c-d"},
+      {"/src/app",
+       "a\tb\x7f"
+       "c\xc2\x85"
+       "d",
+       "/src/app-worktrees/a-b-c-d"},
       {"/src/app", "ünï cødé", "/src/app-worktrees/ünï cødé"},
       {"/src/app", "///", std::nullopt},
       {"/src/app", "   ", std::nullopt},
