@@ -1,5 +1,6 @@
 #include "git/diff.hpp"
 
+#include "git/history.hpp"
 #include "git/runner.hpp"
 #include "git/text.hpp"
 
@@ -39,6 +40,9 @@ DiffText diff_text_from(std::string_view output) {
 
 base::Result<DiffText> diff_file(const std::filesystem::path& root, const std::string& file,
                                  DiffSource source) {
+  // Without an index git reads whatever path it is given; keep it to the repository.
+  if (source == DiffSource::Untracked && !join_repo_path(root, file))
+    return base::Result<DiffText>::failure("the path leads outside the repository");
   std::vector<std::string> args = {"diff", "--no-color", "--no-ext-diff", "--no-textconv",
                                    "--ignore-submodules=all"};
   if (source == DiffSource::Index) args.emplace_back("--cached");

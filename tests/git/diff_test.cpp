@@ -115,6 +115,12 @@ TEST_F(RepoTest, AnUnreadableUntrackedSideIsAnErrorNotAnEmptyDiff) {
   const auto gone = diff_file(repo_, "deleted-since-status", DiffSource::Untracked);
   ASSERT_FALSE(gone.ok());
   EXPECT_NE(gone.error().find("Could not access"), std::string::npos) << gone.error();
+  for (const std::string bad : {"../secret", "/etc/hostname", ""}) {
+    EXPECT_EQ(diff_file(repo_, bad, DiffSource::Untracked).error(),
+              "the path leads outside the repository")
+        << bad;
+  }
+  EXPECT_FALSE(diff_file(repo_, "../secret", DiffSource::WorkingTree).ok());  // git refuses
   stdfs::create_directories(dir_ / "plain");
   const auto outside = diff_file(dir_ / "plain", "x", DiffSource::WorkingTree);
   ASSERT_FALSE(outside.ok());
