@@ -21,7 +21,9 @@ struct ProgramRun {
   std::string input;              // written to standard input, then closed; empty: /dev/null
   std::chrono::nanoseconds limit{std::chrono::seconds(15)};
   // Output beyond these sizes is read and dropped, so a flood never blocks
-  // the child nor fills memory; `*_cut` tells that it happened.
+  // the child nor fills memory; `*_cut` tells that it happened. git's
+  // standard output is a listing that must be whole (a cut one fails);
+  // standard error is only shown.
   std::size_t stdout_cap = std::size_t{1} << 30;
   std::size_t stderr_cap = std::size_t{1} << 20;
   // How long standard error may stay open after standard output closed.

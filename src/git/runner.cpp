@@ -107,6 +107,11 @@ base::Result<GitOutput> run_git(const std::filesystem::path& folder,
     return R::failure("git " + (args.empty() ? std::string() : args.front()) +
                       " gave no answer within " + std::to_string(secs) + " s");
   }
+  if (done.out_cut) {
+    // A cut listing would read as a complete one.
+    return R::failure("git " + (args.empty() ? std::string() : args.front()) +
+                      " printed more than " + std::to_string(run.stdout_cap >> 20) + " MB");
+  }
   GitOutput out;
   out.stdout = std::move(done.out);
   out.stderr = fs::to_valid_utf8(done.err);

@@ -108,6 +108,16 @@ TEST(RunProgram, DrainsMegabytesOnBothStreamsAtOnce) {
   EXPECT_EQ(r.value().code, 0);
 }
 
+TEST(RunProgram, OutputBeyondTheCapIsDrainedAndFlagged) {
+  auto run = shell("head -c 100000 /dev/zero");
+  run.stdout_cap = 100;
+  auto r = run_program(run);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().out.size(), 100u);
+  EXPECT_TRUE(r.value().out_cut);
+  EXPECT_EQ(r.value().code, 0);  // the child was never blocked
+}
+
 TEST(RunProgram, FeedsInputAndGivesNullInputOtherwise) {
   auto empty = run_program(shell("cat"));
   ASSERT_TRUE(empty.ok());
