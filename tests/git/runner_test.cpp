@@ -100,9 +100,9 @@ ProgramRun shell(const std::string& script) {
 }
 
 TEST(RunProgram, DrainsMegabytesOnBothStreamsAtOnce) {
-  auto r = run_program(shell("head -c 6000000 /dev/zero >&2 & head -c 6000000 /dev/zero; wait"));
+  auto r = run_program(shell("head -c 6000000 /dev/zero >&2 & head -c 52428800 /dev/zero; wait"));
   ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(r.value().out.size(), 6000000u);
+  EXPECT_EQ(r.value().out.size(), 52428800u);
   EXPECT_EQ(r.value().err.size(), 1u << 20);  // standard error is capped, the rest drained
   EXPECT_TRUE(r.value().err_cut);
   EXPECT_EQ(r.value().code, 0);
