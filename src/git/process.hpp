@@ -37,13 +37,14 @@ struct ProgramExit {
   bool timed_out = false;   // the child (and its process group) was killed at the deadline
   bool out_cut = false;
   bool err_cut = false;
+  int wait_error = 0;  // errno when waiting for the child failed (it was killed)
 };
 
 // Starts `run.program` in its own session (no controlling terminal, so
 // nothing can prompt on the user's terminal) with only fds 0-2 open, and
 // drains both pipes until the child ends or the deadline passes. At the
 // deadline the whole process group is killed and reaped. Fails only when the
-// child cannot be started or awaited; the error carries errno.
+// child cannot be started; the error carries errno.
 base::Result<ProgramExit> run_program(const ProgramRun& run);
 
 // The process's own environment as "NAME=value" entries.

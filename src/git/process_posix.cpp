@@ -240,9 +240,9 @@ base::Result<ProgramExit> run_program(const ProgramRun& run) {
     if (r == pid) break;
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      const int e = errno;
+      result.wait_error = errno;
       kill_group(pid);
-      return base::Result<ProgramExit>::failure("could not wait for the program", e);
+      return result;
     }
     if (Clock::now() >= deadline) {
       kill_group(pid);

@@ -107,6 +107,7 @@ base::Result<GitOutput> run_git(const std::filesystem::path& folder,
     return R::failure("git " + (args.empty() ? std::string() : args.front()) +
                       " gave no answer within " + std::to_string(secs) + " s");
   }
+  if (done.wait_error != 0) return R::failure(system_error_text(done.wait_error), done.wait_error);
   if (done.out_cut) {
     // A cut listing would read as a complete one.
     return R::failure("git " + (args.empty() ? std::string() : args.front()) +
