@@ -259,6 +259,23 @@ TEST_F(GitdumpTest, AnUnbornRepositoryInGermanHasEmptyLists) {
   EXPECT_EQ(activity.out["days"].size(), 30u);
 }
 
+TEST_F(GitdumpTest, StageAllAndUnstageAllTakeThePanelsLists) {
+  write("kept.txt", "1\n");
+  commit_all("one");
+  write("kept.txt", "2\n");
+  write("new dir/-n", "x");
+  ASSERT_EQ(dump({"stage-all", repo_.string()}).code, 0);
+  EXPECT_EQ(git({"diff", "--cached", "--name-only", "-z"}),
+            std::string("kept.txt\0new dir/-n\0", 20));
+  write("kept.txt", "3\n");
+  ASSERT_EQ(dump({"unstage-all", repo_.string()}).code, 0);
+  EXPECT_EQ(git({"diff", "--cached", "--name-only"}), "");
+  EXPECT_EQ(fs::test::slurp(repo_ / "kept.txt"), "3\n");
+  const auto none = dump({"unstage-all", repo_.string()});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.out["error"], "nothing to unstage");
+}
+
 TEST_F(GitdumpTest, AgreesWithGitsOwnAnswers) {
   write("a b.txt", "1\n");
   commit_all("one");
