@@ -124,7 +124,7 @@ CommitActivity count_activity(std::string_view output, std::int64_t now, std::ui
   CommitActivity a;
   const std::uint32_t length = days == 0 ? 1 : days;
   const auto today = local_date(now);
-  if (!today) return a;
+  if (!today || length > kMaxActivityDays) return a;
   const sys_days last{*today};
   const sys_days first = last - std::chrono::days(length - 1);
   a.days.reserve(length);
@@ -149,6 +149,9 @@ CommitActivity count_activity(std::string_view output, std::int64_t now, std::ui
 
 base::Result<CommitActivity> commit_activity(const std::filesystem::path& root,
                                              std::uint32_t days) {
+  if (days > kMaxActivityDays)
+    return base::Result<CommitActivity>::failure("the activity window is longer than " +
+                                                 std::to_string(kMaxActivityDays) + " days");
   const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
   auto run = run_git(root,
                      {"log", "--since=" + std::to_string(activity_since(now, days)), "-n100000",

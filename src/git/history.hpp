@@ -56,6 +56,10 @@ std::vector<Commit> parse_log(std::string_view output);
 // "not a commit hash" unless `id` is non-empty hexadecimal.
 base::Result<DiffText> show_commit(const std::filesystem::path& root, const std::string& id);
 
+// The longest window taken (a hundred years); a longer one is refused
+// rather than allocated.
+inline constexpr std::uint32_t kMaxActivityDays = 36'525;
+
 base::Result<CommitActivity> commit_activity(const std::filesystem::path& root, std::uint32_t days);
 // The "--since=" value for a window of `days` at `now`.
 std::int64_t activity_since(std::int64_t now, std::uint32_t days);

@@ -91,6 +91,7 @@ TEST_F(ZoneTest, ActivityWindowEndsTodayAndCountsLocalDays) {
   EXPECT_EQ(a.days.back().count, 2u);
   EXPECT_EQ(a.total, 3u);
 
+  EXPECT_TRUE(count_activity("", now, kMaxActivityDays + 1).days.empty());
   const auto one = count_activity("", now, 0);
   ASSERT_EQ(one.days.size(), 1u);
   EXPECT_EQ(one.days[0].date, year(2024) / month(7) / day(15));
@@ -147,6 +148,8 @@ TEST_F(RepoTest, LogsOfARealRepository) {
   ASSERT_TRUE(activity.ok());
   EXPECT_EQ(activity.value().total, 2u);
   EXPECT_EQ(activity.value().days.back().count, 2u);
+  EXPECT_EQ(commit_activity(repo_, 4'000'000'000u).error(),
+            "the activity window is longer than 36525 days");
 }
 
 TEST_F(RepoTest, ShowCommitTakesOnlyHexIds) {
