@@ -10,6 +10,7 @@
 #include "app/keymap.hpp"
 #include "app/commands/menus.hpp"
 #include "app/style/theme.hpp"
+#include "fs/find_on_path.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/ssh.hpp"
 
@@ -71,8 +72,8 @@ Task restore_session_layout(App& app, const settings::SavedSession& session,
 BootInputs environment_boot_inputs() {
   BootInputs in;
   in.shells = terminal::detect_shells();
-  in.ssh_program = terminal::find_on_path("ssh");
-  in.docker_program = terminal::find_on_path("docker");
+  in.ssh_program = fs::find_on_path("ssh");
+  in.docker_program = fs::find_on_path("docker");
   in.ssh_config = terminal::ssh_config_path();
   in.settings_path = settings::settings_path();
   std::error_code ec;

@@ -17,6 +17,7 @@
 #include "fs/file_io.hpp"
 #include "fs/utf8.hpp"
 #include "log/log.hpp"
+#include "fs/find_on_path.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/url.hpp"
 
@@ -63,7 +64,7 @@ void lay_out(const PaneGrid& grid, std::uint64_t node_id, Rect r,
 }  // namespace
 
 std::optional<std::string> spawn_detached(std::string_view program, const std::string& argument) {
-  std::optional<std::filesystem::path> exe = terminal::find_on_path(program);
+  std::optional<std::filesystem::path> exe = fs::find_on_path(program);
   if (!exe) return std::string("it was not found on PATH");
   const std::string exe_text = exe->string();
 

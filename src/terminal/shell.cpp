@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "fs/find_on_path.hpp"
 #include "terminal/text_scan.hpp"
 
 namespace brisklane::terminal {
@@ -21,11 +22,6 @@ bool stat_executable_file(const std::string& path, struct stat& st) {
   if (::stat(path.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) return false;
   return ::access(path.c_str(), X_OK) == 0;
-}
-
-bool is_executable_file(const std::string& path) {
-  struct stat st {};
-  return stat_executable_file(path, st);
 }
 
 }  // namespace
@@ -65,38 +61,6 @@ ProgramKind program_kind(std::string_view program) {
     return ProgramKind::Other;
   }
   return ProgramKind::Other;
-}
-
-std::optional<std::filesystem::path> find_on_path(std::string_view name,
-                                                  const std::optional<std::string>& path_var) {
-  if (name.empty()) return std::nullopt;
-  if (name.front() == '/') {
-    std::string candidate(name);
-    if (is_executable_file(candidate)) return std::filesystem::path(candidate);
-    return std::nullopt;
-  }
-  if (!path_var) return std::nullopt;
-  std::string_view rest = *path_var;
-  while (true) {
-    const auto colon = rest.find(':');
-    const std::string_view folder = rest.substr(0, colon);
-    // Empty and relative entries would search the current folder, which depends
-    // on where the application happened to start.
-    if (!folder.empty() && folder.front() == '/') {
-      std::string candidate(folder);
-      if (candidate.back() != '/') candidate.push_back('/');
-      candidate.append(name);
-      if (is_executable_file(candidate)) return std::filesystem::path(candidate);
-    }
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::filesystem::path> find_on_path(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  return find_on_path(name, path ? std::optional<std::string>(path) : std::nullopt);
 }
 
 ShellSearchEnv shell_search_env_from_process() {
@@ -166,7 +130,7 @@ std::vector<ShellProfile> detect_shells(const ShellSearchEnv& env) {
 
   if (env.shell && !env.shell->empty() && env.shell->front() == '/') consider(*env.shell);
   for (const char* name : {"bash", "zsh", "fish", "pwsh", "sh"}) {
-    if (const auto found = find_on_path(name, env.path)) consider(found->string());
+    if (const auto found = fs::find_on_path(name, env.path)) consider(found->string());
   }
   return shells;
 }

@@ -39,13 +39,6 @@ ShellProfile shell_profile_new(std::string name, std::string program,
 // accepting both separators and any letter case.
 ProgramKind program_kind(std::string_view program);
 
-// The executable that `name` resolves to through PATH: an absolute name stands
-// for itself; otherwise each absolute PATH folder is tried in order. The answer is
-// a regular file (links followed) that may be executed.
-std::optional<std::filesystem::path> find_on_path(std::string_view name);
-std::optional<std::filesystem::path> find_on_path(std::string_view name,
-                                                  const std::optional<std::string>& path_var);
-
 // What shell detection reads from the environment; injectable for tests.
 struct ShellSearchEnv {
   std::optional<std::string> path;   // PATH

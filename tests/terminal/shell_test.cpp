@@ -103,47 +103,6 @@ class FakeBin : public brisklane::fs::test::TempDirTest {
   }
 };
 
-TEST_F(FakeBin, FindOnPathTakesTheFirstExecutableRegularFile) {
-  make_file("a/tool", false);                   // not executable: passed over
-  fs::create_directories(dir_ / "b" / "tool");  // a folder: passed over
-  const auto good = make_file("c/tool", true);
-  make_file("d/tool", true);
-  const std::string path_var = "rel:" + (dir_ / "a").string() + "::" + (dir_ / "b").string() + ":" +
-                               (dir_ / "c").string() + "/:" + (dir_ / "d").string();
-  const auto found = find_on_path("tool", path_var);
-  ASSERT_TRUE(found);
-  EXPECT_EQ(fs::canonical(*found), fs::canonical(good));
-}
-
-TEST_F(FakeBin, FindOnPathSkipsRelativeAndEmptyEntries) {
-  make_file("rel/tool", true);
-  const auto cwd = fs::current_path();
-  fs::current_path(dir_);
-  const auto found = find_on_path("tool", std::string("rel::."));
-  fs::current_path(cwd);
-  EXPECT_FALSE(found);
-}
-
-TEST_F(FakeBin, FindOnPathFollowsLinksAndNeverAddsExe) {
-  const auto target = make_file("real/prog", true);
-  fs::create_directories(dir_ / "links");
-  fs::create_symlink(target, dir_ / "links" / "prog");
-  make_file("exe/other.exe", true);
-  const std::string path_var = (dir_ / "links").string() + ":" + (dir_ / "exe").string();
-  EXPECT_EQ(find_on_path("prog", path_var), dir_ / "links" / "prog");
-  EXPECT_FALSE(find_on_path("other", path_var));
-  EXPECT_FALSE(find_on_path("prog", std::nullopt));
-  EXPECT_FALSE(find_on_path("", path_var));
-}
-
-TEST_F(FakeBin, FindOnPathWithAnAbsoluteNameChecksOnlyThatName) {
-  const auto exe = make_file("x/prog", true);
-  const auto plain = make_file("x/data", false);
-  EXPECT_EQ(find_on_path(exe.string(), std::nullopt), exe);
-  EXPECT_FALSE(find_on_path(plain.string(), std::string("/usr/bin")));
-  EXPECT_FALSE(find_on_path((dir_ / "x").string(), std::string("/usr/bin")));
-}
-
 TEST_F(FakeBin, DetectShellsPutsTheLoginShellFirstAndKeepsOrder) {
   for (const char* name : {"bash", "zsh", "fish", "pwsh", "sh"})
     make_file(fs::path("bin") / name, true);

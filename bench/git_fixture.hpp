@@ -1,0 +1,108 @@
+#pragma once
+// Shared parts of the git benchmarks: a throw-away HOME and fixture folder,
+// bare git with the same arguments as the reference, and timing of the two
+// side by side in one run (alternated, so a busy machine slows both alike).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "git/process.hpp"
+#include "git/runner.hpp"
+
+namespace brisklane::bench {
+
+namespace stdfs = std::filesystem;
+
+// A temporary folder for the whole run, with HOME pointing inside it.
+inline const stdfs::path& bench_dir() {
+  static const stdfs::path dir = [] {
+    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-gitbench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    const stdfs::path d = tmpl;
+    std::ofstream(d / ".gitconfig") << "[user]\n\tname = Bench\n\temail = bench@example.org\n"
+                                       "[init]\n\tdefaultBranch = main\n";
+    ::setenv("HOME", d.c_str(), 1);
+    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    std::atexit([] {
+      std::error_code ec;
+      stdfs::remove_all(bench_dir(), ec);
+    });
+    return d;
+  }();
+  return dir;
+}
+
+// git with exactly `args`, none of our leading options: the reference.
+inline git::ProgramExit bare_git(const stdfs::path& folder, std::vector<std::string> args,
+                                 std::string input = {}) {
+  git::ProgramRun run;
+  run.program = git::git_program().value_or("/usr/bin/git");
+  run.args = std::move(args);
+  run.folder = folder;
+  run.env = git::process_environment();
+  run.input = std::move(input);
+  run.limit = std::chrono::minutes(10);
+  run.stdout_cap = std::size_t{1} << 31;
+  auto r = git::run_program(run);
+  if (!r.ok() || r.value().code != 0) {
+    std::fprintf(stderr, "git %s failed: %s\n", run.args.empty() ? "" : run.args[0].c_str(),
+                 r.ok() ? r.value().err.c_str() : r.error().c_str());
+    std::abort();
+  }
+  return std::move(r).value();
+}
+
+inline double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Times `ours` and `reference` once per iteration, alternating which goes
+// first; reports the median of each and the ratio of the medians (a busy
+// machine's outliers move a mean, not a median). `between` runs untimed
+// after each.
+inline void compare(benchmark::State& state, const std::function<void()>& ours,
+                    const std::function<void()>& reference,
+                    const std::function<void()>& between = {}) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ours_s, ref_s;
+  bool ours_first = true;
+  auto timed = [&](const std::function<void()>& f) {
+    const auto start = Clock::now();
+    f();
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    if (between) between();
+    return s;
+  };
+  for (auto _ : state) {
+    double o, r;
+    if (ours_first) {
+      o = timed(ours);
+      r = timed(reference);
+    } else {
+      r = timed(reference);
+      o = timed(ours);
+    }
+    ours_first = !ours_first;
+    ours_s.push_back(o);
+    ref_s.push_back(r);
+    state.SetIterationTime(o);
+  }
+  const double o = median(ours_s), r = median(ref_s);
+  state.counters["ours_ms"] = o * 1e3;
+  state.counters["bare_git_ms"] = r * 1e3;
+  state.counters["ratio"] = r > 0 ? o / r : 0;
+}
+
+}  // namespace brisklane::bench
