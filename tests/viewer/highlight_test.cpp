@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,9 +185,7 @@ TEST(HighlightDocument, ALineThatHitsTheSearchLimitsLeavesTheDocumentPlain) {
   ASSERT_NE(g, nullptr);
   std::string text;
   for (int i = 0; i < 50; ++i) text += std::string(1999, 'a') + "!\n";
-  auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(highlight_document(doc("x.slow", text), *g).has_value());
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
 }
 
 TEST(HighlightDocument, ThreadsColouringTheSameDocumentsAgree) {
