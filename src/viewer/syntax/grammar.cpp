@@ -86,16 +86,26 @@ std::string Pattern::form_source(bool allow_a, bool allow_g) const {
 }
 
 base::Status Pattern::compile_forms() {
-  const int count = has_anchor ? 4 : 1;
-  for (int f = 0; f < count; ++f) {
-    bool a = f >= 2, g = f % 2 == 1;
-    std::string text = form_source(a || !has_anchor, g || !has_anchor);
-    if (has_anchor && g) keeps_g[f] = text.find("\\G") != std::string::npos;
-    auto r = Regex::compile(text);
-    if (!r.ok()) return base::Status::failure(r.error() + " in /" + source + "/");
-    forms[f] = std::move(r.value());
+  // The form with both anchors kept is the source itself.
+  const int full = has_anchor ? 3 : 0;
+  auto r = Regex::compile(source);
+  if (!r.ok()) return base::Status::failure(r.error() + " in /" + source + "/");
+  std::call_once(forms_->once[static_cast<std::size_t>(full)],
+                 [&] { forms_->regex[static_cast<std::size_t>(full)] = std::move(r.value()); });
+  if (has_anchor) {
+    keeps_g[1] = form_source(false, true).find("\\G") != std::string::npos;
+    keeps_g[3] = source.find("\\G") != std::string::npos;
   }
   return {};
+}
+
+const Regex* Pattern::form(int index) const {
+  const auto i = static_cast<std::size_t>(index);
+  std::call_once(forms_->once[i], [&] {
+    auto r = Regex::compile(form_source(index >= 2, index % 2 == 1));
+    if (r.ok()) forms_->regex[i] = std::move(r.value());
+  });
+  return forms_->regex[i].get();
 }
 
 ScopeName ScopeName::make(std::optional<std::string> text) {

@@ -19,15 +19,15 @@
 
 namespace brisklane::viewer::syntax {
 
-// A grammar's regular expression. Patterns that name \A or \G are compiled in
+// A grammar's regular expression. Patterns that name \A or \G are searched in
 // four forms, by whether \A may match (first line) and \G may (at the anchor);
-// a form that may not gets a character that never occurs in its place.
+// a form that may not gets a character that never occurs in its place. Forms
+// are compiled on first use, from any thread.
 struct Pattern {
   std::string source;
   bool has_anchor = false;
-  bool has_backrefs = false;  // names a group by number
-  bool from_begin = false;    // an end or while pattern whose numbers name groups of its begin
-  std::array<std::unique_ptr<Regex>, 4> forms;  // [allow_a * 2 + allow_g]; [0] only without anchors
+  bool has_backrefs = false;      // names a group by number
+  bool from_begin = false;        // an end or while pattern whose numbers name groups of its begin
   std::array<bool, 4> keeps_g{};  // the form keeps a real \G: its results depend on the start
   std::uint32_t cache_slot = 0;   // first of four per-form slots of a tokenizer's cache
 
@@ -37,8 +37,17 @@ struct Pattern {
   int form_index(bool allow_a, bool allow_g) const {
     return has_anchor ? (allow_a ? 2 : 0) + (allow_g ? 1 : 0) : 0;
   }
-  // Compiles every form; the error of the first that fails.
+  // Checks that the pattern compiles, keeping that form; the error if not.
   base::Status compile_forms();
+  // A compiled form; null when it does not compile.
+  const Regex* form(int index) const;
+
+ private:
+  struct Forms {
+    std::array<std::once_flag, 4> once;
+    std::array<std::unique_ptr<Regex>, 4> regex;
+  };
+  std::unique_ptr<Forms> forms_ = std::make_unique<Forms>();
 };
 
 // A scope name that may use "$1" or "${1:/downcase}" of its rule's match.

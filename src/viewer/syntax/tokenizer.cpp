@@ -226,7 +226,9 @@ struct Tokenizer::Impl {
     }
     CacheEntry& c = entries[slot_entry[slot] - 1];
     if (!(c.subject == subj.id && c.from <= from && (!c.found || c.match.start() >= from))) {
-      auto r = p.forms[static_cast<std::size_t>(form)]->search(subj.text, from, c.match);
+      const Regex* re = p.form(form);
+      if (!re) return static_cast<const Match*>(nullptr);
+      auto r = re->search(subj.text, from, c.match);
       if (!r.ok()) return R::failure(r.error());
       c.subject = subj.id;
       c.from = from;
@@ -250,7 +252,7 @@ struct Tokenizer::Impl {
       const Pattern* p = eff.value();
       if (!p) continue;
       const int form = p->form_index(allow_a, allow_g);
-      const Regex* re = p->forms[static_cast<std::size_t>(form)].get();
+      const Regex* re = p->form(form);
       if (!re) continue;
       const Match* m = nullptr;
       if (p != items[i].pattern) {
