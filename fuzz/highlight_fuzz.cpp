@@ -11,8 +11,9 @@
 #include "viewer/highlight.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const paths[] = {"a.c", "a.cpp", "a.js", "a.ts", "a.md", "a.html", "a.py",
-                                      "a.sh", "a.yaml", "a.toml", "a.json", "a.rb", "a.css", "a.go"};
+  static const char* const paths[] = {"a.c",    "a.cpp", "a.js",  "a.ts",   "a.md",
+                                      "a.html", "a.py",  "a.sh",  "a.yaml", "a.toml",
+                                      "a.json", "a.rb",  "a.css", "a.go"};
   if (size == 0) return 0;
   const char* path = paths[data[0] % (sizeof paths / sizeof paths[0])];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < h->size(); ++i) {
     std::size_t last = 0;
     for (const auto& s : (*h)[i]) {
-      if (s.start >= s.end || s.end > doc.display_lines[i].size() || s.start < last || s.slot > 9) std::abort();
+      if (s.start >= s.end || s.end > doc.display_lines[i].size() || s.start < last || s.slot > 9)
+        std::abort();
       last = s.end;
     }
   }
