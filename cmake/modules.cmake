@@ -1,9 +1,22 @@
+# Drops from `list_var` the files under subfolders of the current folder that
+# have a CMakeLists.txt of their own: those build their own target.
+function(brisklane_skip_own_targets list_var)
+  file(GLOB_RECURSE own CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(files ${${list_var}})
+  foreach(f IN LISTS own)
+    get_filename_component(dir ${f} DIRECTORY)
+    list(FILTER files EXCLUDE REGEX "^${dir}/")
+  endforeach()
+  set(${list_var} ${files} PARENT_SCOPE)
+endfunction()
+
 # brisklane_module(NAME DEPS...) builds src/NAME/*.cpp (except main.cpp) into
 # the static library brisklane_NAME, with src/ as the include root.
 function(brisklane_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX ".*/main\\.cpp$")
+  brisklane_skip_own_targets(srcs)
   if(srcs)
     add_library(brisklane_${name} STATIC ${srcs})
     target_include_directories(brisklane_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -20,6 +33,7 @@ endfunction()
 function(brisklane_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  brisklane_skip_own_targets(srcs)
   if(NOT srcs)
     return()
   endif()

@@ -1,0 +1,154 @@
+#pragma once
+// TextMate grammars: the registry that parses them from JSON, checks them and
+// compiles each root grammar once into rules with Oniguruma patterns. What it
+// builds is read-only afterwards and shared by every tokenizer.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "viewer/syntax/regex.hpp"
+#include "viewer/syntax/selector.hpp"
+
+namespace brisklane::viewer::syntax {
+
+// A grammar's regular expression. Patterns that name \A or \G are searched in
+// four forms, by whether \A may match (first line) and \G may (at the anchor);
+// a form that may not gets a character that never occurs in its place. Forms
+// are compiled on first use, from any thread.
+struct Pattern {
+  std::string source;
+  bool has_anchor = false;
+  bool has_backrefs = false;      // names a group by number
+  bool from_begin = false;        // an end or while pattern whose numbers name groups of its begin
+  std::array<bool, 4> keeps_g{};  // the form keeps a real \G: its results depend on the start
+  std::uint32_t cache_slot = 0;   // first of four per-form slots of a tokenizer's cache
+
+  static Pattern make(std::string_view raw);
+  // The source with \A and \G kept or replaced.
+  std::string form_source(bool allow_a, bool allow_g) const;
+  int form_index(bool allow_a, bool allow_g) const {
+    return has_anchor ? (allow_a ? 2 : 0) + (allow_g ? 1 : 0) : 0;
+  }
+  // Checks that the pattern compiles, keeping that form; the error if not.
+  base::Status compile_forms();
+  // A compiled form; null when it does not compile.
+  const Regex* form(int index) const;
+
+ private:
+  struct Forms {
+    std::array<std::once_flag, 4> once;
+    std::array<std::unique_ptr<Regex>, 4> regex;
+  };
+  std::unique_ptr<Forms> forms_ = std::make_unique<Forms>();
+};
+
+// A scope name that may use "$1" or "${1:/downcase}" of its rule's match.
+struct ScopeName {
+  std::optional<std::string> text;
+  bool uses_captures = false;
+  static ScopeName make(std::optional<std::string> text);
+  std::optional<std::string> resolve(std::string_view line, const Match& m) const;
+};
+
+struct CaptureRule {
+  ScopeName name;
+  ScopeName content_name;
+  int retokenize = 0;  // rule whose patterns run over the captured text; 0 for none
+};
+using Captures = std::vector<std::optional<CaptureRule>>;
+
+enum class RuleKind : std::uint8_t { Match, IncludeOnly, BeginEnd, BeginWhile };
+
+inline constexpr int kEndRule = -1;
+inline constexpr int kWhileRule = -2;
+
+struct ScanItem {
+  const Pattern* pattern;
+  int rule_id;  // the rule it starts, or kEndRule
+};
+
+struct Rule {
+  RuleKind kind = RuleKind::IncludeOnly;
+  int id = 0;
+  ScopeName name;
+  ScopeName content_name;
+  const Pattern* match = nullptr;
+  const Pattern* begin = nullptr;
+  const Pattern* end = nullptr;  // BeginEnd's end, BeginWhile's while
+  Captures captures;             // match, begin
+  Captures end_captures;         // end, while
+  std::vector<int> patterns;
+  bool has_missing_patterns = false;
+  bool apply_end_pattern_last = false;
+
+  mutable std::once_flag scan_once;
+  mutable std::vector<ScanItem> scan;
+};
+
+struct Injection {
+  ScopeMatcher matcher;
+  int rule_id = 0;
+  int priority = 0;
+};
+
+class Registry;
+
+class Grammar {
+ public:
+  const std::string& scope_name() const { return scope_name_; }
+  int root_id() const { return root_id_; }
+  const Rule& rule(int id) const { return *rules_[static_cast<std::size_t>(id)]; }
+  const std::vector<Injection>& injections() const { return injections_; }
+  // The patterns searched while `rule` is the innermost on the stack, in
+  // order; a BeginEnd's end comes first, or last with applyEndPatternLast.
+  const std::vector<ScanItem>& scanner(const Rule& rule) const;
+  std::uint32_t cache_slots() const { return cache_slots_; }
+
+ private:
+  friend class Compiler;
+  void collect(int id, std::vector<ScanItem>& out, std::vector<int>& path) const;
+
+  std::string scope_name_;
+  int root_id_ = 0;
+  std::vector<std::unique_ptr<Rule>> rules_;
+  std::vector<Injection> injections_;
+  std::uint32_t cache_slots_ = 0;
+};
+
+struct RawGrammar;
+
+// Grammars by scope name, from a source of JSON texts. Thread-safe: each
+// grammar is parsed, checked and compiled once, on first use, and lives as
+// long as the registry.
+class Registry {
+ public:
+  using Source = std::function<std::optional<std::string>(std::string_view scope)>;
+  explicit Registry(Source source);
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // The grammar whose root scope is `scope`; null when the source has none or
+  // it does not load (logged once).
+  const Grammar* grammar(std::string_view scope);
+
+ private:
+  friend class Compiler;
+  const RawGrammar* raw(std::string_view scope);  // with mutex_ held
+
+  Source source_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::unique_ptr<RawGrammar>> raws_;  // null: did not load
+  std::unordered_map<std::string, std::unique_ptr<Grammar>> grammars_;
+  std::uint32_t next_slot_ = 0;
+};
+
+}  // namespace brisklane::viewer::syntax

@@ -1,0 +1,90 @@
+#include "viewer/syntax/regex.hpp"
+
+#include <oniguruma.h>
+
+#include <mutex>
+
+namespace brisklane::viewer::syntax {
+namespace {
+
+void initialise_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    OnigEncoding encodings[] = {ONIG_ENCODING_UTF8};
+    onig_initialize(encodings, 1);
+  });
+}
+
+std::string error_text(int code, OnigErrorInfo* info) {
+  OnigUChar buf[ONIG_MAX_ERROR_MESSAGE_LEN];
+  int n = info ? onig_error_code_to_str(buf, code, info) : onig_error_code_to_str(buf, code);
+  return std::string(reinterpret_cast<const char*>(buf), n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// The region and the limits of one search; one per thread, reused.
+struct SearchState {
+  OnigRegion* region = onig_region_new();
+  OnigMatchParam* param = onig_new_match_param();
+  SearchState() {
+    onig_initialize_match_param(param);
+    onig_set_retry_limit_in_match_of_match_param(param, kRetryLimit);
+    onig_set_retry_limit_in_search_of_match_param(param, kRetryLimit);
+  }
+  ~SearchState() {
+    onig_region_free(region, 1);
+    onig_free_match_param(param);
+  }
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<Regex>> Regex::compile(std::string_view source) {
+  initialise_once();
+  regex_t* reg = nullptr;
+  OnigErrorInfo info{};
+  auto* p = reinterpret_cast<const OnigUChar*>(source.data());
+  int r = onig_new(&reg, p, p + source.size(), ONIG_OPTION_CAPTURE_GROUP, ONIG_ENCODING_UTF8,
+                   ONIG_SYNTAX_DEFAULT, &info);
+  if (r != ONIG_NORMAL) {
+    return base::Result<std::unique_ptr<Regex>>::failure(error_text(r, &info));
+  }
+  return std::unique_ptr<Regex>(new Regex(reg));
+}
+
+Regex::~Regex() {
+  onig_free(static_cast<regex_t*>(reg_));
+}
+
+base::Result<bool> Regex::search(std::string_view subject, int from, Match& out) const {
+  thread_local SearchState state;
+  auto* s = reinterpret_cast<const OnigUChar*>(subject.data());
+  auto* end = s + subject.size();
+  int r = onig_search_with_param(static_cast<regex_t*>(reg_), s, end, s + from, end, state.region,
+                                 ONIG_OPTION_NONE, state.param);
+  if (r == ONIG_MISMATCH) return false;
+  if (r < 0) return base::Result<bool>::failure(error_text(r, nullptr));
+  const int n = state.region->num_regs;
+  out.begin.assign(state.region->beg, state.region->beg + n);
+  out.end.assign(state.region->end, state.region->end + n);
+  return true;
+}
+
+}  // namespace brisklane::viewer::syntax
+
+namespace brisklane::viewer::syntax {
+
+base::Result<bool> Regex::match_at(std::string_view subject, int at, Match& out) const {
+  thread_local SearchState state;
+  auto* s = reinterpret_cast<const OnigUChar*>(subject.data());
+  auto* end = s + subject.size();
+  int r = onig_match_with_param(static_cast<regex_t*>(reg_), s, end, s + at, state.region,
+                                ONIG_OPTION_NONE, state.param);
+  if (r == ONIG_MISMATCH) return false;
+  if (r < 0) return base::Result<bool>::failure(error_text(r, nullptr));
+  const int n = state.region->num_regs;
+  out.begin.assign(state.region->beg, state.region->beg + n);
+  out.end.assign(state.region->end, state.region->end + n);
+  return true;
+}
+
+}  // namespace brisklane::viewer::syntax

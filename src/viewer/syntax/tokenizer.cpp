@@ -1,0 +1,576 @@
+#include "viewer/syntax/tokenizer.hpp"
+
+#include <climits>
+#include <deque>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace brisklane::viewer::syntax {
+
+std::vector<std::string_view> ScopeNode::names() const {
+  std::vector<std::string_view> out(static_cast<std::size_t>(depth));
+  for (const ScopeNode* n = this; n; n = n->parent)
+    out[static_cast<std::size_t>(n->depth - 1)] = n->scope;
+  return out;
+}
+
+namespace {
+
+// Nesting beyond this is refused rather than followed: each line walks the
+// stack, so a runaway stack would make every later line slower.
+constexpr int kMaxDepth = 10'000;
+
+struct StackElem;
+using Stack = std::shared_ptr<StackElem>;
+
+struct StackElem {
+  Stack parent;
+  int rule_id = 0;
+  int enter_pos = -1;
+  int anchor_pos = -1;
+  bool begin_captured_eol = false;
+  std::shared_ptr<const std::string>
+      end_rule;  // the end or while pattern with its groups filled in
+  const ScopeNode* name_scopes = nullptr;
+  const ScopeNode* content_scopes = nullptr;
+  int depth = 1;
+  int while_count = 0;  // BeginWhile rules on this stack, this one included
+};
+
+struct Subject {
+  std::string_view text;
+  std::uint64_t id = 0;
+};
+
+struct CacheEntry {
+  std::uint64_t subject = 0;
+  int from = 0;
+  bool found = false;
+  Match match;
+};
+
+struct Found {
+  int rule_id = 0;
+  Match match;
+};
+
+struct LineTokens {
+  std::vector<Token>* tokens = nullptr;
+  int last_end = 0;
+  void produce_from(const ScopeNode* scopes, int end) {
+    if (last_end >= end) return;
+    tokens->push_back({last_end, end, scopes});
+    last_end = end;
+  }
+  void produce(const Stack& stack, int end) { produce_from(stack->content_scopes, end); }
+};
+
+// Escapes what a regular expression would read as syntax, so text captured by
+// a begin pattern is matched literally by its end.
+std::string escape_literal(std::string_view s) {
+  static constexpr std::string_view special = "-\\{}*+?|^$.,[]()#";
+  std::string out;
+  for (char c : s) {
+    if (special.find(c) != std::string_view::npos || c == ' ' || c == '\t' || c == '\n' ||
+        c == '\r' || c == '\f' || c == '\v') {
+      out.push_back('\\');
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string resolve_backrefs(const std::string& source, std::string_view line, const Match& m) {
+  std::string out;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\\' && i + 1 < source.size() && source[i + 1] >= '0' &&
+        source[i + 1] <= '9') {
+      std::size_t j = i + 1;
+      while (j < source.size() && source[j] >= '0' && source[j] <= '9') ++j;
+      std::size_t group = j - i - 1 < 6 ? std::stoul(source.substr(i + 1, j - i - 1)) : SIZE_MAX;
+      if (group < m.begin.size() && m.end[group] > m.begin[group] && m.begin[group] >= 0) {
+        out += escape_literal(line.substr(static_cast<std::size_t>(m.begin[group]),
+                                          static_cast<std::size_t>(m.end[group] - m.begin[group])));
+      }
+      i = j - 1;
+    } else {
+      out.push_back(source[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+struct Tokenizer::Impl {
+  const Grammar& grammar;
+  Stack stack;
+  // Search results by pattern form: an index into `entries`, 0 for none yet.
+  // Entries are made on first use, as a grammar with many embedded
+  // languages has far more patterns than one document touches.
+  std::vector<std::uint32_t> slot_entry;
+  std::deque<CacheEntry> entries;
+  std::uint64_t next_subject = 1;
+  Match scratch;
+  Match held;
+
+  // Interned scope names and stacks.
+  std::unordered_set<std::string> strings;
+  std::deque<ScopeNode> nodes;
+  std::map<std::pair<const ScopeNode*, std::string_view>, const ScopeNode*> interned;
+
+  // End and while patterns with their groups filled in, by text.
+  std::unordered_map<std::string, std::unique_ptr<Pattern>> resolved;
+
+  explicit Impl(const Grammar& g) : grammar(g), slot_entry(g.cache_slots()) {}
+
+  const ScopeNode* push_one(const ScopeNode* parent, std::string_view scope) {
+    auto key = std::make_pair(parent, scope);
+    if (auto it = interned.find(key); it != interned.end()) return it->second;
+    std::string_view owned = *strings.emplace(scope).first;
+    nodes.push_back({parent, owned, parent ? parent->depth + 1 : 1});
+    const ScopeNode* n = &nodes.back();
+    interned[{parent, owned}] = n;
+    return n;
+  }
+
+  // A scope name may hold several scopes separated by spaces.
+  const ScopeNode* push_scopes(const ScopeNode* base, const std::optional<std::string>& path) {
+    if (!path) return base;
+    std::string_view rest = *path;
+    for (;;) {
+      auto space = rest.find(' ');
+      base = push_one(base, rest.substr(0, space));
+      if (space == std::string_view::npos) return base;
+      rest.remove_prefix(space + 1);
+    }
+  }
+
+  static Stack push(const Stack& parent, int rule_id, int enter, int anchor, bool eol,
+                    const ScopeNode* name, const ScopeNode* content) {
+    auto e = std::make_shared<StackElem>();
+    e->parent = parent;
+    e->rule_id = rule_id;
+    e->enter_pos = enter;
+    e->anchor_pos = anchor;
+    e->begin_captured_eol = eol;
+    e->name_scopes = name;
+    e->content_scopes = content;
+    e->depth = parent ? parent->depth + 1 : 1;
+    e->while_count = parent ? parent->while_count : 0;
+    return e;
+  }
+
+  Stack push_rule(const Stack& parent, int rule_id, int enter, int anchor, bool eol,
+                  const ScopeNode* name, const ScopeNode* content) const {
+    Stack e = push(parent, rule_id, enter, anchor, eol, name, content);
+    if (grammar.rule(rule_id).kind == RuleKind::BeginWhile) ++e->while_count;
+    return e;
+  }
+
+  Stack with_content(const Stack& s, const ScopeNode* content) const {
+    if (s->content_scopes == content) return s;
+    Stack e = push_rule(s->parent, s->rule_id, s->enter_pos, s->anchor_pos, s->begin_captured_eol,
+                        s->name_scopes, content);
+    e->end_rule = s->end_rule;
+    return e;
+  }
+
+  static Stack with_end_rule(const Stack& s, std::string end) {
+    if (s->end_rule && *s->end_rule == end) return s;
+    auto e = std::make_shared<StackElem>(*s);
+    e->end_rule = std::make_shared<const std::string>(std::move(end));
+    return e;
+  }
+
+  static bool has_same_rule_as(const Stack& self, const Stack& other) {
+    for (const StackElem* el = self.get(); el && el->enter_pos == other->enter_pos;
+         el = el->parent.get()) {
+      if (el->rule_id == other->rule_id) return true;
+    }
+    return false;
+  }
+
+  // The pattern of `item` as searched now: an end or while pattern with
+  // groups is the stack's resolved text.
+  base::Result<const Pattern*> effective(const ScanItem& item, const std::string* end_rule) {
+    const Pattern* p = item.pattern;
+    if (!p->from_begin) return p;
+    if (!end_rule) return static_cast<const Pattern*>(nullptr);
+    auto it = resolved.find(*end_rule);
+    if (it == resolved.end()) {
+      auto made = std::make_unique<Pattern>();
+      made->source = *end_rule;
+      made->has_anchor = p->has_anchor;
+      if (auto st = made->compile_forms(); !st.ok()) {
+        return base::Result<const Pattern*>::failure(st.error());
+      }
+      it = resolved.emplace(*end_rule, std::move(made)).first;
+    }
+    return static_cast<const Pattern*>(it->second.get());
+  }
+
+  // A search of one form from `from`, through the cache: with no \G in the
+  // form, a search from an earlier position whose match (or lack of one)
+  // lies at or after `from` gives the same answer.
+  base::Result<const Match*> cached_search(const Pattern& p, int form, const Subject& subj,
+                                           int from) {
+    using R = base::Result<const Match*>;
+    std::size_t slot = p.cache_slot + static_cast<std::size_t>(form);
+    if (slot >= slot_entry.size()) slot_entry.resize(slot + 1);
+    if (slot_entry[slot] == 0) {
+      entries.emplace_back();
+      slot_entry[slot] = static_cast<std::uint32_t>(entries.size());
+    }
+    CacheEntry& c = entries[slot_entry[slot] - 1];
+    if (!(c.subject == subj.id && c.from <= from && (!c.found || c.match.start() >= from))) {
+      const Regex* re = p.form(form);
+      if (!re) return static_cast<const Match*>(nullptr);
+      auto r = re->search(subj.text, from, c.match);
+      if (!r.ok()) return R::failure(r.error());
+      c.subject = subj.id;
+      c.from = from;
+      c.found = r.value();
+    }
+    return c.found ? &c.match : nullptr;
+  }
+
+  // Leftmost match among `items` from `pos`; ties go to the first item.
+  base::Result<std::optional<Found>> find_next(const std::vector<ScanItem>& items,
+                                               const Subject& subj, int pos, bool allow_a,
+                                               bool allow_g, const std::string* end_rule) {
+    using R = base::Result<std::optional<Found>>;
+    int best = -1;
+    int best_start = INT_MAX;
+    const Match* best_match = nullptr;
+    const int len = static_cast<int>(subj.text.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      auto eff = effective(items[i], end_rule);
+      if (!eff.ok()) return R::failure(eff.error());
+      const Pattern* p = eff.value();
+      if (!p) continue;
+      const int form = p->form_index(allow_a, allow_g);
+      const Regex* re = p->form(form);
+      if (!re) continue;
+      const Match* m = nullptr;
+      if (p != items[i].pattern) {
+        // A resolved end pattern of this stack: searched afresh.
+        auto r = re->search(subj.text, pos, scratch);
+        if (!r.ok()) return R::failure(r.error());
+        if (r.value() && scratch.start() < best_start) {
+          held = scratch;  // the next uncached search reuses scratch
+          m = &held;
+        }
+      } else if (p->keeps_g[static_cast<std::size_t>(form)]) {
+        // \G holds only at `pos`: try there with it, and further on with the
+        // form that has none, which behaves the same past `pos` and caches.
+        auto r = re->match_at(subj.text, pos, scratch);
+        if (!r.ok()) return R::failure(r.error());
+        if (r.value()) {
+          if (pos < best_start) {
+            held = scratch;
+            m = &held;
+          }
+        } else if (pos < len) {
+          int from = pos + 1;
+          while (from < len &&
+                 (static_cast<unsigned char>(subj.text[static_cast<std::size_t>(from)]) & 0xC0) ==
+                     0x80) {
+            ++from;
+          }
+          auto c = cached_search(*p, p->form_index(allow_a, false), subj, from);
+          if (!c.ok()) return R::failure(c.error());
+          m = c.value();
+        }
+      } else {
+        auto c = cached_search(*p, form, subj, pos);
+        if (!c.ok()) return R::failure(c.error());
+        m = c.value();
+      }
+      if (m && m->start() < best_start) {
+        best = static_cast<int>(i);
+        best_start = m->start();
+        best_match = m;
+        if (best_start == pos) break;
+      }
+    }
+    if (best < 0) return std::optional<Found>();
+    return std::optional<Found>(Found{items[static_cast<std::size_t>(best)].rule_id, *best_match});
+  }
+
+  struct MatchResult {
+    Found found;
+    bool priority = false;
+  };
+
+  base::Result<std::optional<MatchResult>> match_rule_or_injections(const Subject& subj,
+                                                                    bool first_line, int pos,
+                                                                    const Stack& stack,
+                                                                    int anchor) {
+    using R = base::Result<std::optional<MatchResult>>;
+    const Rule& top = grammar.rule(stack->rule_id);
+    auto main = find_next(grammar.scanner(top), subj, pos, first_line, pos == anchor,
+                          stack->end_rule.get());
+    if (!main.ok()) return R::failure(main.error());
+    const auto& injections = grammar.injections();
+    if (injections.empty()) {
+      if (!main.value()) return std::optional<MatchResult>();
+      return std::optional<MatchResult>(MatchResult{std::move(*main.value()), false});
+    }
+    std::optional<Found> best;
+    int best_priority = 0;
+    auto scopes =
+        stack->content_scopes ? stack->content_scopes->names() : std::vector<std::string_view>();
+    for (const auto& inj : injections) {
+      if (!inj.matcher(scopes)) continue;
+      auto r = find_next(grammar.scanner(grammar.rule(inj.rule_id)), subj, pos, first_line,
+                         pos == anchor, nullptr);
+      if (!r.ok()) return R::failure(r.error());
+      if (!r.value()) continue;
+      if (best && r.value()->match.start() >= best->match.start()) continue;
+      best = std::move(r.value());
+      best_priority = inj.priority;
+      if (best->match.start() == pos) break;
+    }
+    if (!best) {
+      if (!main.value()) return std::optional<MatchResult>();
+      return std::optional<MatchResult>(MatchResult{std::move(*main.value()), false});
+    }
+    if (!main.value())
+      return std::optional<MatchResult>(MatchResult{std::move(*best), best_priority == -1});
+    int main_start = main.value()->match.start(), inj_start = best->match.start();
+    if (inj_start < main_start || (best_priority == -1 && inj_start == main_start)) {
+      return std::optional<MatchResult>(MatchResult{std::move(*best), true});
+    }
+    return std::optional<MatchResult>(MatchResult{std::move(*main.value()), false});
+  }
+
+  base::Status handle_captures(const Subject& subj, bool first_line, const Stack& stack,
+                               LineTokens& lt, const Captures& captures, const Match& m) {
+    if (captures.empty()) return {};
+    const std::size_t len = std::min(captures.size(), m.begin.size());
+    struct Local {
+      const ScopeNode* scopes;
+      int end;
+    };
+    std::vector<Local> local;
+    const int max_end = m.end[0];
+    for (std::size_t i = 0; i < len; ++i) {
+      const auto& cap = captures[i];
+      if (!cap) continue;
+      const int cs = m.begin[i], ce = m.end[i];
+      if (ce - cs == 0) continue;
+      if (cs > max_end) break;
+      while (!local.empty() && local.back().end <= cs) {
+        lt.produce_from(local.back().scopes, local.back().end);
+        local.pop_back();
+      }
+      if (!local.empty()) {
+        lt.produce_from(local.back().scopes, cs);
+      } else {
+        lt.produce(stack, cs);
+      }
+      if (cap->retokenize) {
+        const ScopeNode* name = push_scopes(stack->content_scopes, cap->name.resolve(subj.text, m));
+        const ScopeNode* content = push_scopes(name, cap->content_name.resolve(subj.text, m));
+        Stack inner = push_rule(stack, cap->retokenize, cs, -1, false, name, content);
+        if (inner->depth > kMaxDepth) return base::Status::failure("nesting too deep");
+        Subject sub{subj.text.substr(0, static_cast<std::size_t>(ce)), next_subject++};
+        auto r = tokenize_string(sub, first_line && cs == 0, cs, inner, lt, false);
+        if (!r.ok()) return base::Status::failure(r.error());
+        continue;
+      }
+      auto name = cap->name.resolve(subj.text, m);
+      if (name) {
+        const ScopeNode* base = local.empty() ? stack->content_scopes : local.back().scopes;
+        local.push_back({push_scopes(base, name), ce});
+      }
+    }
+    while (!local.empty()) {
+      lt.produce_from(local.back().scopes, local.back().end);
+      local.pop_back();
+    }
+    return {};
+  }
+
+  struct WhileResult {
+    Stack stack;
+    int pos;
+    int anchor;
+    bool first_line;
+  };
+
+  base::Result<WhileResult> check_while(const Subject& subj, bool first_line, int pos, Stack stack,
+                                        LineTokens& lt) {
+    int anchor = stack->begin_captured_eol ? 0 : -1;
+    if (stack->while_count == 0) return WhileResult{stack, pos, anchor, first_line};
+    std::vector<Stack> whiles;
+    for (Stack node = stack; node; node = node->parent) {
+      if (grammar.rule(node->rule_id).kind == RuleKind::BeginWhile) whiles.push_back(node);
+    }
+    while (!whiles.empty()) {
+      Stack node = whiles.back();
+      whiles.pop_back();
+      const Rule& rule = grammar.rule(node->rule_id);
+      std::vector<ScanItem> items{{rule.end, kWhileRule}};
+      auto r = find_next(items, subj, pos, first_line, pos == anchor, node->end_rule.get());
+      if (!r.ok()) return base::Result<WhileResult>::failure(r.error());
+      if (!r.value()) {
+        stack = node->parent;
+        break;
+      }
+      const Match m = r.value()->match;
+      lt.produce(node, m.begin[0]);
+      if (auto st = handle_captures(subj, first_line, node, lt, rule.end_captures, m); !st.ok()) {
+        return base::Result<WhileResult>::failure(st.error());
+      }
+      lt.produce(node, m.end[0]);
+      anchor = m.end[0];
+      if (m.end[0] > pos) {
+        pos = m.end[0];
+        first_line = false;
+      }
+    }
+    return WhileResult{stack, pos, anchor, first_line};
+  }
+
+  base::Result<Stack> tokenize_string(const Subject& subj, bool first_line, int pos, Stack stack,
+                                      LineTokens& lt, bool check_while_conditions) {
+    using R = base::Result<Stack>;
+    const int len = static_cast<int>(subj.text.size());
+    int anchor = -1;
+    if (check_while_conditions) {
+      auto w = check_while(subj, first_line, pos, stack, lt);
+      if (!w.ok()) return R::failure(w.error());
+      stack = w.value().stack;
+      pos = w.value().pos;
+      first_line = w.value().first_line;
+      anchor = w.value().anchor;
+    }
+    // Every step advances, pushes or pops, and the loop checks below stop a
+    // grammar that does none of them; this bound only guards against a
+    // combination they miss.
+    long budget = 100'000L + 64L * len;
+    while (budget-- > 0) {
+      auto r = match_rule_or_injections(subj, first_line, pos, stack, anchor);
+      if (!r.ok()) return R::failure(r.error());
+      if (!r.value()) {
+        lt.produce(stack, len);
+        return stack;
+      }
+      const Match m = std::move(r.value()->found.match);
+      const int matched = r.value()->found.rule_id;
+      const bool advanced = m.end[0] > pos;
+
+      if (matched == kEndRule) {
+        const Rule& popped_rule = grammar.rule(stack->rule_id);
+        lt.produce(stack, m.begin[0]);
+        stack = with_content(stack, stack->name_scopes);
+        static const Captures none;
+        const Captures& ends =
+            popped_rule.kind == RuleKind::BeginEnd ? popped_rule.end_captures : none;
+        if (auto st = handle_captures(subj, first_line, stack, lt, ends, m); !st.ok()) {
+          return R::failure(st.error());
+        }
+        lt.produce(stack, m.end[0]);
+        Stack popped = stack;
+        stack = stack->parent ? stack->parent : stack;
+        anchor = popped->anchor_pos;
+        if (!advanced && popped->enter_pos == pos) {
+          // Pushed and popped without advancing: stay inside and end the line.
+          stack = popped;
+          lt.produce(stack, len);
+          return stack;
+        }
+      } else {
+        const Rule& rule = grammar.rule(matched);
+        lt.produce(stack, m.begin[0]);
+        Stack before = stack;
+        const ScopeNode* name = push_scopes(stack->content_scopes, rule.name.resolve(subj.text, m));
+        stack = push_rule(stack, matched, pos, anchor, m.end[0] == len, name, name);
+        if (stack->depth > kMaxDepth) return R::failure("nesting too deep");
+        if (rule.kind == RuleKind::BeginEnd || rule.kind == RuleKind::BeginWhile) {
+          if (auto st = handle_captures(subj, first_line, stack, lt, rule.captures, m); !st.ok()) {
+            return R::failure(st.error());
+          }
+          lt.produce(stack, m.end[0]);
+          anchor = m.end[0];
+          const ScopeNode* content = push_scopes(name, rule.content_name.resolve(subj.text, m));
+          stack = with_content(stack, content);
+          if (rule.end->from_begin) {
+            stack = with_end_rule(stack, resolve_backrefs(rule.end->source, subj.text, m));
+          }
+          if (!advanced && has_same_rule_as(before, stack)) {
+            // The same rule again at the same place: drop it and end the line.
+            stack = stack->parent;
+            lt.produce(stack, len);
+            return stack;
+          }
+        } else {
+          if (auto st = handle_captures(subj, first_line, stack, lt, rule.captures, m); !st.ok()) {
+            return R::failure(st.error());
+          }
+          lt.produce(stack, m.end[0]);
+          stack = stack->parent;
+          if (!advanced) {
+            // A match that consumes nothing would match again forever.
+            if (stack->parent) stack = stack->parent;
+            lt.produce(stack, len);
+            return stack;
+          }
+        }
+      }
+      if (m.end[0] > pos) {
+        pos = m.end[0];
+        first_line = false;
+      }
+    }
+    lt.produce(stack, len);
+    return stack;
+  }
+};
+
+Tokenizer::Tokenizer(const Grammar& grammar) : impl_(std::make_unique<Impl>(grammar)) {}
+Tokenizer::~Tokenizer() = default;
+
+base::Status Tokenizer::tokenize_line(std::string_view line, std::vector<Token>& out) {
+  Impl& s = *impl_;
+  out.clear();
+  bool first_line = false;
+  if (!s.stack) {
+    first_line = true;
+    const Rule& root = s.grammar.rule(s.grammar.root_id());
+    const std::string scope = root.name.text ? *root.name.text : std::string("unknown");
+    const ScopeNode* scopes = s.push_one(nullptr, scope);
+    s.stack = Impl::push(nullptr, s.grammar.root_id(), -1, -1, false, scopes, scopes);
+  } else {
+    for (StackElem* e = s.stack.get(); e; e = e->parent.get()) {
+      e->enter_pos = -1;
+      e->anchor_pos = -1;
+    }
+  }
+  std::string text;
+  text.reserve(line.size() + 1);
+  text.append(line);
+  text.push_back('\n');
+  const Subject subj{text, s.next_subject++};
+  LineTokens lt{&out, 0};
+  auto r = s.tokenize_string(subj, first_line, 0, s.stack, lt, true);
+  if (!r.ok()) {
+    out.clear();
+    return base::Status::failure(r.error());
+  }
+  s.stack = r.value();
+  const int len = static_cast<int>(text.size());
+  if (!out.empty() && out.back().start == len - 1) out.pop_back();
+  if (out.empty()) {
+    lt.last_end = -1;
+    lt.produce(s.stack, len);
+    out.back().start = 0;
+  }
+  return {};
+}
+
+}  // namespace brisklane::viewer::syntax
