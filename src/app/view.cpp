@@ -4,10 +4,57 @@
 #include <utility>
 #include <vector>
 
+#include "app/agents/views.hpp"
+#include "app/commands/views.hpp"
+#include "app/explorer/views.hpp"
+#include "app/find/views.hpp"
+#include "app/git/views.hpp"
+#include "app/monitor/views.hpp"
+#include "app/palette/views.hpp"
+#include "app/panes/views.hpp"
+#include "app/settings/views.hpp"
 #include "app/style/theme.hpp"
-#include "app/view_parts.hpp"
+#include "app/workspace/views.hpp"
 
 namespace brisklane::app {
+namespace {
+
+// The chosen side panel in its frame at the left of the body; the frame's
+// border is the only divider.
+View side_panel_view(const App& app, View body) {
+  if (!app.side_panel) return body;
+  View panel = View::column({});
+  float width = 0;
+  float padding = 0;
+  switch (*app.side_panel) {
+    case SidePanel::Explorer:
+      panel = explorer_panel(app);
+      width = 270;
+      break;
+    case SidePanel::AiWorkspace:
+      panel = ai_workspace_panel(app);
+      width = 290;
+      break;
+    case SidePanel::Git:
+      panel = git_panel(app);
+      width = 300;
+      padding = 10;
+      break;
+    case SidePanel::Monitor:
+      panel = monitor_panel(app);
+      width = 300;
+      padding = 10;
+      break;
+  }
+  View frame = styled(View::container(std::move(panel))
+                          .width(ui::Fixed(width))
+                          .height(ui::Fill)
+                          .padding(padding),
+                      rule_style());
+  return View::row({std::move(frame), std::move(body)}).spacing(0);
+}
+
+}  // namespace
 
 View app_view(const App& app) {
   std::vector<View> base;
@@ -22,10 +69,11 @@ View app_view(const App& app) {
                         .height(ui::Fill)
                         .center()
                   : pane_grid_view(app);
-  base.push_back(View::container(std::move(body))
-                     .width(ui::Fill)
-                     .height(ui::Fill)
-                     .background(slot(UiSlot::Bg0)));
+  body = View::container(std::move(body))
+             .width(ui::Fill)
+             .height(ui::Fill)
+             .background(slot(UiSlot::Bg0));
+  base.push_back(side_panel_view(app, std::move(body)));
   base.push_back(status_bar_view(app));
 
   // Overlays, later ones on top; each exists only while its state does.

@@ -13,7 +13,12 @@
 #include "app/commands/menus.hpp"
 #include "app/palette/palette.hpp"
 #include "app/view.hpp"
-#include "app/view_parts.hpp"
+#include "app/commands/views.hpp"
+#include "app/find/views.hpp"
+#include "app/palette/views.hpp"
+#include "app/panes/views.hpp"
+#include "app/settings/views.hpp"
+#include "app/workspace/views.hpp"
 #include "ui/headless.hpp"
 #include "view_fixture.hpp"
 

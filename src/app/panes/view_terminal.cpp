@@ -10,7 +10,7 @@
 #include "app/panes/view_terminal.hpp"
 
 #include "app/panes/terminal_pane.hpp"
-#include "app/view_parts.hpp"
+#include "app/panes/views.hpp"
 #include "ui/terminal_canvas_element.hpp"
 
 namespace brisklane::app {

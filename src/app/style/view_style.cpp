@@ -50,4 +50,30 @@ View accent_button(std::string text, std::optional<Message> on_press, ui::Color 
       .color(slot(UiSlot::Text));
 }
 
+// A dimmed full-window layer with `card` centred on it.
+View modal_layer(std::string id, View card, BoxStyle scrim, std::optional<Message> on_backdrop,
+                 float padding) {
+  return View::layer(std::move(id),
+                     styled(View::container(std::move(card))
+                                .width(ui::Fill)
+                                .height(ui::Fill)
+                                .padding(padding)
+                                .center(),
+                            scrim),
+                     std::move(on_backdrop));
+}
+
+View strip(std::vector<View> row, float spacing, ui::Padding padding) {
+  return styled(
+      View::container(
+          View::row(std::move(row)).spacing(spacing).width(ui::Fill).align_y(ui::Align::Center))
+          .width(ui::Fill)
+          .padding(padding),
+      warning_banner_style());
+}
+
+View banner_button(std::string text, Message m) {
+  return button(std::move(text), std::move(m), ButtonLook::Flat, 12, ui::Padding(5, 10));
+}
+
 }  // namespace brisklane::app

@@ -142,4 +142,21 @@ inline Message run(Command c) {
   return Message{msg::RunCommand{c}};
 }
 
+// A dimmed full-window layer with `card` centred on it.
+View modal_layer(std::string id, View card, BoxStyle scrim, std::optional<Message> on_backdrop,
+                 float padding = 0);
+// A full-width warning strip holding one row.
+View strip(std::vector<View> row, float spacing, ui::Padding padding);
+// A flat button of a strip.
+View banner_button(std::string text, Message m);
+
+// The header's fixed layout, which the menu dropdown lines up with.
+inline constexpr float kHeaderHeight = 40;
+inline constexpr float kBrandWidth = 112;
+inline constexpr float kHeaderPaddingX = 14;
+inline constexpr float kHeaderSpacing = 8;
+// Where the first menu title starts.
+inline constexpr float kMenuTitlesX = kHeaderPaddingX + kBrandWidth + kHeaderSpacing;
+
+
 }  // namespace brisklane::app

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/view_parts.hpp"
+#include "app/workspace/views.hpp"
 #include "app/style/view_text.hpp"
 #include "ui/paint.hpp"
 #include "ui/pick_list.hpp"

@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/view_parts.hpp"
+#include "app/workspace/views.hpp"
 #include "app/style/view_text.hpp"
 
 namespace brisklane::app {

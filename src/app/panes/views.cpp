@@ -1,10 +1,13 @@
+#include "app/panes/views.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/view_parts.hpp"
+#include "app/panes/close.hpp"
+#include "app/style/view_text.hpp"
 #include "ui/layers.hpp"
 #include "ui/paint.hpp"
 
@@ -163,6 +166,57 @@ View pane_grid_view(const App& app) {
   if (const auto zoomed = tab->panes.maximized(); zoomed && tab->panes.contains(*zoomed))
     return cell(g, *zoomed);
   return node_view(g, *tab->panes.root(), 0);
+}
+
+View paste_confirmation_bar(const App& app) {
+  const std::size_t n = app.pending_paste ? paste_line_count(app.pending_paste->text) : 0;
+  std::vector<View> row;
+  row.push_back(label("⚠", 16, slot(UiSlot::Yellow)));
+  row.push_back(
+      View::column({label("Paste " + std::to_string(n) + " lines?", 13, slot(UiSlot::Text)),
+                    label("This shell has not enabled bracketed paste: every line will run as "
+                          "soon as it is pasted.",
+                          12, slot(UiSlot::TextDim))})
+          .spacing(2));
+  row.push_back(View::space(ui::Fill, ui::Shrink));
+  row.push_back(accent_button("Paste and run (Enter)", Message{msg::PasteConfirmed{}},
+                              slot(UiSlot::Yellow), 12, ui::Padding(6, 12))
+                    .id("paste-run"));
+  row.push_back(accent_button("Cancel (Esc)", Message{msg::PasteCancelled{}}, slot(UiSlot::Accent),
+                              12, ui::Padding(6, 12))
+                    .id("paste-cancel"));
+  return strip(std::move(row), 12, ui::Padding(10, 14));
+}
+
+View close_confirm_overlay(const App& app) {
+  const CloseDialogText t = close_dialog_text(app.pending_close.value_or(PendingClose{}));
+  std::vector<View> programs;
+  // The entries, then past the last one shown the count of the others.
+  for (std::size_t i = 0; i < t.lines.size(); ++i)
+    programs.push_back(i < kCloseDialogMaxEntries ? label(t.lines[i], 13, slot(UiSlot::Text))
+                                                  : label(t.lines[i], 12, slot(UiSlot::TextDim)));
+  View buttons = View::row({View::space(ui::Fill, ui::Shrink),
+                            accent_button(t.cancel, Message{msg::CancelClose{}},
+                                          slot(UiSlot::Accent), 13, ui::Padding(6, 14))
+                                .id("close-cancel"),
+                            accent_button(t.confirm, Message{msg::ConfirmClose{}},
+                                          slot(UiSlot::Red), 13, ui::Padding(6, 14))
+                                .id("close-confirm")})
+                     .spacing(8)
+                     .width(ui::Fill)
+                     .align_y(ui::Align::Center);
+  View card = styled(View::container(View::column({label(t.title, 18, slot(UiSlot::Text)),
+                                                   label(t.heading, 13, slot(UiSlot::TextDim)),
+                                                   View::column(std::move(programs)).spacing(4),
+                                                   std::move(buttons)})
+                                         .spacing(12)
+                                         .width(ui::Fill))
+                         .width(ui::Fixed(480))
+                         .padding(22),
+                     warning_modal_style());
+  // Only the buttons act: any other press on the layer, the card included, cancels.
+  return modal_layer("brisklane-close-confirm", std::move(card), scrim_style(),
+                     Message{msg::CancelClose{}});
 }
 
 }  // namespace brisklane::app
