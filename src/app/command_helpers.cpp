@@ -111,7 +111,7 @@ std::optional<std::string> open_templates_folder(const std::filesystem::path& fo
     std::error_code mk;
     std::filesystem::create_directories(folder, mk);
     if (mk) return fmt::format("could not create {}: {}", path_text(folder), mk.message());
-    fs::Status written =
+    base::Status written =
         fs::write_file_atomically(folder / std::string(kExampleTemplateName), kExampleTemplate);
     if (!written) return fmt::format("could not write the example template: {}", written.error());
   }

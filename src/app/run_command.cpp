@@ -128,7 +128,7 @@ void take_explorer_focus(App& app) {
 }
 
 std::optional<std::string> open_settings_file(const std::filesystem::path& path) {
-  fs::Status written = settings::write_default_settings(path);
+  base::Status written = settings::write_default_settings(path);
   if (!written) return fmt::format("could not create {}: {}", path_text(path), written.error());
   return open_in_notepad(path);
 }

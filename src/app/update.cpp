@@ -435,7 +435,7 @@ void save_screenshot(const ui::Screenshot& shot, const std::filesystem::path& pa
     log::warn(kTasksTarget, "screenshot not saved: could not encode the frame");
     return;
   }
-  fs::Status status = ui::save_png(path, shot);
+  base::Status status = ui::save_png(path, shot);
   if (!status) {
     log::warn(kTasksTarget, "screenshot not saved: {}", status.error());
     return;

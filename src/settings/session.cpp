@@ -170,10 +170,10 @@ std::string session_text(const SavedSession& session) {
   return std::string(kHeader) + body;
 }
 
-fs::Status write_session(const stdfs::path& path, const SavedSession& session) {
+base::Status write_session(const stdfs::path& path, const SavedSession& session) {
   // A unique temporary name: two running instances never write into each
   // other's temporary file, and a killed writer never leaves a partial file.
-  fs::Status st = fs::write_file_atomically(path, session_text(session));
+  base::Status st = fs::write_file_atomically(path, session_text(session));
   // Writers killed mid-save leave their temporary files; sweep old ones.
   if (st.ok()) fs::remove_stale_temporaries(path);
   return st;

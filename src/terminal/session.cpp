@@ -168,14 +168,14 @@ vt::TerminalConfig session_terminal_config(const SessionOptions& options) {
   return config;
 }
 
-pty::Result<SessionLaunch> plan_session(const SessionOptions& options,
-                                        const InheritedEnv& inherited) {
+base::Result<SessionLaunch> plan_session(const SessionOptions& options,
+                                         const InheritedEnv& inherited) {
   SessionLaunch launch;
   if (options.profile) {
     launch.profile = *options.profile;
   } else {
     auto shells = detect_shells();
-    if (shells.empty()) return pty::Error{std::string(kNoShellFoundMessage)};
+    if (shells.empty()) return base::Error{std::string(kNoShellFoundMessage)};
     launch.profile = std::move(shells.front());
   }
   ShellLaunch shell =
@@ -189,16 +189,16 @@ pty::Result<SessionLaunch> plan_session(const SessionOptions& options,
   return launch;
 }
 
-pty::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventCallback sink) {
+base::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventCallback sink) {
   auto planned = plan_session(options, inherited_env_from_process());
-  if (!planned) return planned.error();
+  if (!planned) return planned.fault();
   SessionLaunch launch = std::move(planned).value();
 
   auto proxy = std::make_shared<SessionEventProxy>(std::move(sink), options.size, options.palette);
 
   auto console = pty::start_pseudo_console(launch.start);
   if (!console) {
-    return pty::Error{shell_start_failed_message(launch.profile.program), console.error().os_error};
+    return base::Error{shell_start_failed_message(launch.profile.program), console.os_error()};
   }
   const std::optional<std::int32_t> pid = console.value()->pid();
 
@@ -214,17 +214,17 @@ pty::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventC
     output = std::make_unique<SessionSink>(term, proxy, std::move(hook));
   } catch (const std::system_error& e) {
     // The console hangs up and reaps the shell as it goes.
-    return pty::Error{std::string(kEventLoopFailedMessage), e.code().value()};
+    return base::Error{std::string(kEventLoopFailedMessage), e.code().value()};
   }
   auto loop = pty::EventLoop::create(std::move(console).value(), std::move(output), loop_options);
-  if (!loop) return pty::Error{std::string(kEventLoopFailedMessage), loop.error().os_error};
+  if (!loop) return base::Error{std::string(kEventLoopFailedMessage), loop.os_error()};
   pty::Sender sender = loop.value()->sender();
   proxy->set_loop_sender(sender);
 
   if (auto started = pty::EventLoop::start_detached(std::move(loop).value(), "PTY reader");
       !started) {
     // The loop has hung up and reaped the shell; the session ends at once.
-    log::warn(kTarget, "cannot start the reader thread: {}", started.error().text());
+    log::warn(kTarget, "cannot start the reader thread: {}", started.error_text());
     proxy->child_exited(-1);
   }
 

@@ -56,7 +56,7 @@ class BashSession : public ::testing::Test {
  protected:
   void SetUp() override {
     auto started = spawn_session(bash_options(), log.sender());
-    ASSERT_TRUE(started.ok()) << started.error().text();
+    ASSERT_TRUE(started.ok()) << started.error_text();
     session = std::move(started).value();
     ASSERT_TRUE(wait_until([&] {
       return waiting_at_prompt(session) && has_prompt_marks(session) && prompt_drawn(session);
@@ -219,8 +219,8 @@ TEST(SessionStart, MissingProgramFailsWithTheSystemError) {
   options.profile = shell_profile_new("bash", "/nonexistent/bin/bash", {});
   auto started = spawn_session(options, log.sender());
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error().message, "failed to start shell '/nonexistent/bin/bash'");
-  EXPECT_EQ(started.error().cause(), std::strerror(ENOENT));
+  EXPECT_EQ(started.error(), "failed to start shell '/nonexistent/bin/bash'");
+  EXPECT_EQ(started.fault().cause(), std::strerror(ENOENT));
 }
 
 TEST(SessionStart, PlainShWorksWithoutIntegration) {
@@ -266,7 +266,7 @@ TEST(SessionStart, PowerShellKindGetsItsIntegrationArguments) {
     options.env["OUT"] = out;
     EventLog log;
     auto started = spawn_session(options, log.sender());
-    ASSERT_TRUE(started.ok()) << started.error().text();
+    ASSERT_TRUE(started.ok()) << started.error_text();
     ASSERT_TRUE(wait_until([&] { return !log.of<SessionEvent::Exit>().empty(); }));
     const auto args = lines_of(out);
     if (integration) {
@@ -400,8 +400,8 @@ TEST(SessionStart, WithoutProfileAndWithoutShellsNothingStarts) {
   testing::EventLog log;
   auto started = spawn_session(SessionOptions{}, log.sender());
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error().message, "no supported shell found on PATH");
-  EXPECT_EQ(started.error().os_error, 0);
+  EXPECT_EQ(started.error(), "no supported shell found on PATH");
+  EXPECT_EQ(started.os_error(), 0);
 }
 
 TEST(SessionStart, WithoutProfileTheFirstDetectedShellRuns) {
@@ -409,7 +409,7 @@ TEST(SessionStart, WithoutProfileTheFirstDetectedShellRuns) {
   SessionOptions options;
   options.env["PS1"] = "$ ";
   auto started = spawn_session(options, log.sender());
-  ASSERT_TRUE(started.ok()) << started.error().text();
+  ASSERT_TRUE(started.ok()) << started.error_text();
   TerminalSession s = std::move(started).value();
   EXPECT_EQ(s.profile, detect_shells().front());
   write_input(s, "echo first-$((2+3))\r");
@@ -431,7 +431,7 @@ TEST(BashIntegration, EveryMarkKindArrivesInOrder) {
   auto plan = plan_session(testing::bash_options(), inherited_env_from_process());
   ASSERT_TRUE(plan.ok());
   auto console = pty::start_pseudo_console(plan.value().start);
-  ASSERT_TRUE(console.ok()) << console.error().text();
+  ASSERT_TRUE(console.ok()) << console.error_text();
   std::mutex mutex;
   std::string raw;
   std::atomic<bool> exited{false};
