@@ -15,3 +15,7 @@ rename 'pty::(Result|Error|os_error_text)\b' 's/\bpty::(Result|Error|os_error_te
 rename '"(fs/status|pty/result)\.hpp"' 's@"(fs/status|pty/result)\.hpp"@"base/result.hpp"@g'
 # A session's start failure: base's error() is the message, error_text() adds the cause.
 rename 'started\.error\(\)\.text\(\)' 's/started\.error\(\)\.text\(\)/started.error_text()/g'
+
+# One UTF-8: fs's checks are base's.
+rename '"fs/utf8\.hpp"' 's@"fs/utf8\.hpp"@"base/utf8.hpp"@g'
+rename 'fs::(is_valid_utf8|to_valid_utf8)\b' 's/\bfs::(is_valid_utf8|to_valid_utf8)\b/base::\1/g'

@@ -16,7 +16,7 @@
 #include "app/palette.hpp"
 #include "app/pane_events.hpp"
 #include "app/pending_actions.hpp"
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 #include "settings/settings.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/session.hpp"
@@ -27,7 +27,7 @@ namespace {
 using K = CommandKind;
 
 std::string path_text(const std::filesystem::path& path) {
-  return fs::to_valid_utf8(path.native());
+  return base::to_valid_utf8(path.native());
 }
 
 bool any_page_open(const App& app) {
@@ -329,7 +329,7 @@ Task act(App& app, const Command& c) {
       auto it = app.terminals.find(c.key());
       if (it == app.terminals.end()) return Task::none();
       std::optional<std::filesystem::path> folder = pane_cwd(it->second);
-      if (!folder || !fs::is_valid_utf8(folder->native())) return Task::none();
+      if (!folder || !base::is_valid_utf8(folder->native())) return Task::none();
       app.side_panel = SidePanel::Explorer;
       app.explorer.root = *folder;
       return explorer_listing_task(app, *folder);

@@ -11,8 +11,8 @@
 #include <optional>
 #include <system_error>
 
+#include "base/utf8.hpp"
 #include "fs/file_io.hpp"
-#include "fs/utf8.hpp"
 
 namespace brisklane::fs {
 
@@ -36,7 +36,7 @@ std::optional<std::string> write_all(int fd, std::string_view text) {
 // Shown paths stay on one line whatever their bytes.
 std::string shown(const std::filesystem::path& p) {
   std::string out;
-  for (char c : to_valid_utf8(p.native())) {
+  for (char c : base::to_valid_utf8(p.native())) {
     out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
   }
   return out;

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/utf8.hpp"
 #include "fs/file_io.hpp"
-#include "fs/utf8.hpp"
 #include "settings/settings_values.hpp"
 #include "settings/text.hpp"
 
@@ -315,7 +315,7 @@ SettingsLoad load_settings(const stdfs::path& path) {
   std::string why;
   if (!file.ok()) {
     why = file.error_text;
-  } else if (!fs::is_valid_utf8(file.data)) {
+  } else if (!base::is_valid_utf8(file.data)) {
     why = "stream did not contain valid UTF-8";
   } else {
     return read_settings(file.data);

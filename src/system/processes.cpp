@@ -6,7 +6,7 @@
 #include <set>
 #include <tuple>
 
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::system {
 namespace {
@@ -90,7 +90,7 @@ std::vector<ChildProcess> children_in(std::span<const ProcessEntry> table, std::
 }
 
 std::string display_name(std::string_view raw) {
-  const std::string valid = fs::to_valid_utf8(raw);
+  const std::string valid = base::to_valid_utf8(raw);
   std::string out;
   out.reserve(valid.size());
   for (std::size_t i = 0; i < valid.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "log/log.hpp"
 #include "terminal/output_hook.hpp"
 #include "terminal/text_scan.hpp"
@@ -20,21 +21,6 @@ namespace brisklane::terminal {
 namespace {
 
 constexpr std::string_view kTarget = "brisklane::terminal::session";
-
-std::u32string to_u32(std::string_view utf8) {
-  std::u32string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    auto d = text::decode_one(utf8, i);
-    if (!d) {
-      ++i;
-      continue;
-    }
-    out.push_back(d->cp);
-    i += d->len;
-  }
-  return out;
-}
 
 // The emulator and the proxy it reports to, kept alive together.
 struct TerminalBox {
@@ -162,7 +148,7 @@ vt::TerminalConfig session_terminal_config(const SessionOptions& options) {
   config.rows = std::max<int>(1, options.size.lines);
   config.scrollback = int(std::min<std::uint32_t>(options.scrollback, vt::kMaxScrollback));
   config.kitty_keyboard = true;
-  config.word_separators = to_u32(kWordSeparators);
+  config.word_separators = base::decode_utf8(kWordSeparators);
   config.cell_width = options.size.cell_width;
   config.cell_height = options.size.cell_height;
   return config;

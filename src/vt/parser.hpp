@@ -113,7 +113,13 @@ class Parser {
   // A string state saw ESC and waits for '\' to end the string.
   bool string_escape_ = false;
 
-  // UTF-8 decoder.
+  // UTF-8 decoder. It is not base's: it keeps a half-read character across
+  // feeds (output arrives in arbitrary reads) and sits in the hottest loop,
+  // where a call per character would cost. It is also deliberately coarser
+  // than base's: a complete sequence that encodes an overlong form, a
+  // surrogate or a value above U+10FFFF becomes one U+FFFD on screen (base
+  // gives one per byte, the maximal-subpart rule); a sequence cut short
+  // becomes one U+FFFD, as in base.
   uint32_t utf8_cp_ = 0;
   int utf8_need_ = 0;
   uint32_t utf8_min_ = 0;
