@@ -151,6 +151,8 @@ vt::TerminalConfig session_terminal_config(const SessionOptions& options) {
   config.word_separators = base::decode_utf8(kWordSeparators);
   config.cell_width = options.size.cell_width;
   config.cell_height = options.size.cell_height;
+  config.program_name = std::string(kTermProgram);
+  config.program_version = std::string(kTermProgramVersion);
   return config;
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/version.hpp"
 #include "session_test_util.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/reports.hpp"
@@ -293,7 +294,7 @@ TEST(SessionStart, EnvironmentTableAndBashPromptCommand) {
   EXPECT_EQ(env.at("TERM"), "dumb");
   EXPECT_EQ(env.at("COLORTERM"), "truecolor");
   EXPECT_EQ(env.at("TERM_PROGRAM"), "Brisklane");
-  EXPECT_EQ(env.at("TERM_PROGRAM_VERSION"), "0.2.1");
+  EXPECT_EQ(env.at("TERM_PROGRAM_VERSION"), base::kVersion);
   EXPECT_TRUE(env.at("PROMPT_COMMAND").ends_with("; history -a"));
   EXPECT_EQ(plan.value().start.args, (std::vector<std::string>{"--norc", "--noprofile"}));
 }
@@ -483,6 +484,13 @@ TEST(BashIntegration, EveryMarkKindArrivesInOrder) {
   const std::vector<std::string> want = {"A", "L1", "B", "C", "D0", "A", "L2", "B", "C", "D1",
                                          "A", "L3", "B", "C", "D7", "A", "L4", "B", "C"};
   EXPECT_EQ(marks, want) << ::testing::PrintToString(marks);
+}
+
+// The emulator's version report names the product and the build's version.
+TEST(SessionConfig, TheCoreIsToldWhoItIs) {
+  const vt::TerminalConfig config = session_terminal_config(SessionOptions{});
+  EXPECT_EQ(config.program_name, "Brisklane");
+  EXPECT_EQ(config.program_version, base::kVersion);
 }
 
 }  // namespace
