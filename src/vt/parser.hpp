@@ -89,6 +89,8 @@ class Parser {
     StringIgnore,  // SOS, PM, APC: consumed and dropped
   };
   State state() const { return state_; }
+  // Bytes held for a string still being read (its buffer's capacity).
+  size_t held_bytes() const { return str_.capacity(); }
 
  private:
   void flush_text(ParserHandler& h);
@@ -101,6 +103,8 @@ class Parser {
   void param_byte(uint8_t c);
   void collect(uint8_t c);
   void string_end(ParserHandler& h, bool bel);
+  // Forgets a string that did not end properly, and the memory a long one took.
+  void drop_string();
   void step_escape(ParserHandler& h, uint8_t c);
   void step_csi(ParserHandler& h, uint8_t c);
   void step_dcs(ParserHandler& h, uint8_t c);
