@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 #include "log/setup.hpp"
 #include "viewer/document.hpp"
 #include "viewer/highlight.hpp"
@@ -50,7 +50,7 @@ bool read_file(const std::string& path, std::string& out) {
 
 std::string as_text(std::string bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  return fs::is_valid_utf8(bytes) ? bytes : fs::to_valid_utf8(bytes);
+  return base::is_valid_utf8(bytes) ? bytes : base::to_valid_utf8(bytes);
 }
 
 std::string scope_text(const viewer::syntax::ScopeNode* node) {

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "fs/file_io.hpp"
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 #include "log/log.hpp"
 #include "fs/find_on_path.hpp"
 #include "terminal/shell.hpp"
@@ -30,7 +30,7 @@ constexpr std::string_view kTarget = "brisklane::app::handle";
 constexpr float kLayoutSize = 4096.0f;
 
 std::string path_text(const std::filesystem::path& path) {
-  return fs::to_valid_utf8(path.native());
+  return base::to_valid_utf8(path.native());
 }
 
 struct Rect {
@@ -112,7 +112,7 @@ std::optional<std::string> open_templates_folder(const std::filesystem::path& fo
     std::error_code mk;
     std::filesystem::create_directories(folder, mk);
     if (mk) return fmt::format("could not create {}: {}", path_text(folder), mk.message());
-    fs::Status written =
+    base::Status written =
         fs::write_file_atomically(folder / std::string(kExampleTemplateName), kExampleTemplate);
     if (!written) return fmt::format("could not write the example template: {}", written.error());
   }
@@ -123,7 +123,7 @@ std::optional<std::string> open_templates_folder(const std::filesystem::path& fo
 
 std::optional<std::string> open_link(std::string_view text) {
   if (!terminal::is_openable_url(text))
-    return fmt::format("not opened: {} is not a plain http(s) link", fs::to_valid_utf8(text));
+    return fmt::format("not opened: {} is not a plain http(s) link", base::to_valid_utf8(text));
   if (auto error = spawn_detached(kOpener, std::string(text)))
     return fmt::format("could not open the link with {}: {}", kOpener, *error);
   log::debug(kTarget, "link handed to the opener");

@@ -24,7 +24,7 @@ constexpr const char* kVersion = "0.2.1";
 int main() {
   using namespace brisklane;
 
-  if (const fs::Status gpu = ui::apply_gpu_defaults(); !gpu) {
+  if (const base::Status gpu = ui::apply_gpu_defaults(); !gpu) {
     std::fprintf(stderr, "Error: %s\n", gpu.error().c_str());
     return 1;
   }
@@ -49,7 +49,7 @@ int main() {
   application.on_window_event = [](const ui::WindowEvent& e) { return app::on_window_event(e); };
   application.theme = [](const app::App& a) { return app::app_theme(a); };
 
-  const fs::Status result = ui::run(window, std::move(application));
+  const base::Status result = ui::run(window, std::move(application));
   // The panes' sessions are ending the programs their shells started; the
   // process must not exit before they are done.
   pty::wait_for_open_consoles(std::chrono::seconds(3));

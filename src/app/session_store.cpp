@@ -63,7 +63,7 @@ void save_session(App& app) {
   settings::SavedSession session = current_session(app);
   std::string text = settings::session_text(session);
   if (app.last_session_text == text) return;
-  fs::Status status = settings::write_session(*path, session);
+  base::Status status = settings::write_session(*path, session);
   if (status) {
     app.last_session_text = std::move(text);
     app.last_session_error.reset();

@@ -9,7 +9,7 @@
 #include "app/panes/pane_events.hpp"
 #include "app/prompts/actions.hpp"
 #include "fs/path_equal.hpp"
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/quoting.hpp"
 #include "terminal/session.hpp"
@@ -19,7 +19,7 @@ namespace brisklane::app {
 namespace {
 
 std::string path_text(const std::filesystem::path& path) {
-  return fs::to_valid_utf8(path.native());
+  return base::to_valid_utf8(path.native());
 }
 
 bool has_white_space(std::string_view text) {

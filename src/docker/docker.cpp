@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 #include "system/run_process.hpp"
 
 namespace brisklane::docker {
@@ -123,7 +123,7 @@ base::Result<DockerOutput> run_docker(const std::filesystem::path& program,
   if (out.timed_out)
     return base::Result<DockerOutput>::failure(
         fmt::format("docker {} gave no answer within {} s", args.front(), timeout_seconds));
-  return DockerOutput{std::move(out.output), fs::to_valid_utf8(out.error), out.exit_code};
+  return DockerOutput{std::move(out.output), base::to_valid_utf8(out.error), out.exit_code};
 }
 
 base::Result<std::vector<Container>> list_containers(const std::filesystem::path& program) {
@@ -133,7 +133,7 @@ base::Result<std::vector<Container>> list_containers(const std::filesystem::path
   if (!run.value().succeeded())
     return base::Result<std::vector<Container>>::failure(
         docker_error_message(run.value().stderr_text));
-  std::vector<Container> list = parse_container_lines(fs::to_valid_utf8(run.value().stdout_bytes));
+  std::vector<Container> list = parse_container_lines(base::to_valid_utf8(run.value().stdout_bytes));
   sort_containers(list);
   return list;
 }

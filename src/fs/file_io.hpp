@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "fs/status.hpp"
+#include "base/result.hpp"
 
 namespace brisklane::fs {
 
@@ -31,7 +31,7 @@ FileRead read_file(const std::filesystem::path& path, std::size_t limit = SIZE_M
 // synced. Missing folders are created. On failure the old file stays as it
 // was and the temporary file is removed. Concurrent writers do not share a
 // temporary file; the last rename wins.
-Status write_file_atomically(const std::filesystem::path& path, std::string_view text);
+base::Status write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
 // Removes temporary files that write_file_atomically left beside `path` when
 // its writer was killed (`<name>.XXXXXX`), once they are older than

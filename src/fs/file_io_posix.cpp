@@ -11,8 +11,8 @@
 #include <optional>
 #include <system_error>
 
+#include "base/utf8.hpp"
 #include "fs/file_io.hpp"
-#include "fs/utf8.hpp"
 
 namespace brisklane::fs {
 
@@ -36,7 +36,7 @@ std::optional<std::string> write_all(int fd, std::string_view text) {
 // Shown paths stay on one line whatever their bytes.
 std::string shown(const std::filesystem::path& p) {
   std::string out;
-  for (char c : to_valid_utf8(p.native())) {
+  for (char c : base::to_valid_utf8(p.native())) {
     out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
   }
   return out;
@@ -76,25 +76,25 @@ FileRead read_file(const std::filesystem::path& path, std::size_t limit) {
   return out;
 }
 
-Status write_file_atomically(const std::filesystem::path& path, std::string_view text) {
+base::Status write_file_atomically(const std::filesystem::path& path, std::string_view text) {
   const std::filesystem::path parent = path.parent_path();
   if (!parent.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
-    if (ec) return Status::failure("could not create " + shown(parent) + ": " + ec.message());
+    if (ec) return base::Status::failure("could not create " + shown(parent) + ": " + ec.message());
   }
   const std::string fail_prefix = "could not write " + shown(path) + ": ";
 
   std::string tmp = path.native() + ".XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return Status::failure(fail_prefix + errno_text(errno));
+  if (fd < 0) return base::Status::failure(fail_prefix + errno_text(errno));
   std::optional<std::string> error = write_all(fd, text);
   if (!error && ::fsync(fd) != 0) error = errno_text(errno);
   if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
   if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno_text(errno);
   if (error) {
     ::unlink(tmp.c_str());
-    return Status::failure(fail_prefix + *error);
+    return base::Status::failure(fail_prefix + *error);
   }
   // Make the rename itself durable; a failure here loses nothing already written.
   int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -102,7 +102,7 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
     ::fsync(dir);
     ::close(dir);
   }
-  return Status::success();
+  return base::Status::success();
 }
 
 void remove_stale_temporaries(const std::filesystem::path& path, long min_age_seconds) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "fs/local_path.hpp"
 #include "fs/remote_fs.hpp"
-#include "fs/utf8.hpp"
 
 namespace brisklane::fs {
 
@@ -54,7 +54,7 @@ void append_name(std::string& path, const std::string& name) {
 
 bool local_step(const std::string& path, std::size_t depth, const RemoteCheck& is_remote) {
   if (depth > kMaxLinkHops) return false;
-  if (!is_valid_utf8(path)) return false;
+  if (!base::is_valid_utf8(path)) return false;
   if (path.empty() || path[0] != '/') return false;
   // A NUL would cut the path short for every system call that follows.
   if (path.find('\0') != std::string::npos) return false;

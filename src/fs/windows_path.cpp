@@ -1,6 +1,6 @@
 #include "fs/windows_path.hpp"
 
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::fs {
 
@@ -17,7 +17,7 @@ bool has_drive_form(std::string_view text) {
 
 std::string strip_verbatim_prefix(std::string_view target) {
   constexpr std::string_view kVerbatim = "\\\\?\\";
-  if (is_valid_utf8(target) && target.size() >= kVerbatim.size() + 2 &&
+  if (base::is_valid_utf8(target) && target.size() >= kVerbatim.size() + 2 &&
       target.substr(0, kVerbatim.size()) == kVerbatim) {
     std::string_view rest = target.substr(kVerbatim.size());
     if (is_ascii_letter(rest[0]) && rest[1] == ':') return std::string(rest);

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "fs/local_path.hpp"
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 #include "git/runner.hpp"
 #include "git/text.hpp"
 
@@ -164,7 +164,7 @@ std::optional<std::string> read_small_text(const std::filesystem::path& path) {
     text.resize(got);
   }
   ::close(fd);
-  if (!ok || !fs::is_valid_utf8(text)) return std::nullopt;
+  if (!ok || !base::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "fs/find_on_path.hpp"
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 #include "git/process.hpp"
 #include "git/text.hpp"
 
@@ -115,7 +115,7 @@ base::Result<GitOutput> run_git(const std::filesystem::path& folder,
   }
   GitOutput out;
   out.stdout = std::move(done.out);
-  out.stderr = fs::to_valid_utf8(done.err);
+  out.stderr = base::to_valid_utf8(done.err);
   out.code = done.code;
   return out;
 }

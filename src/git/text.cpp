@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::git {
 
@@ -96,7 +96,7 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 }
 
 std::string lossy(std::string_view bytes) {
-  return fs::to_valid_utf8(bytes);
+  return base::to_valid_utf8(bytes);
 }
 
 std::string escape_controls(std::string_view s) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "base/utf8.hpp"
+
 namespace brisklane::log {
 namespace {
 
@@ -18,40 +20,6 @@ bool valid_target(std::string_view t) {
   for (char c : t) {
     const auto u = static_cast<unsigned char>(c);
     if (!(std::isalnum(u) || c == '_' || c == ':' || c == '-' || c == '.')) return false;
-  }
-  return true;
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int extra = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr std::uint32_t min_for[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
   }
   return true;
 }
@@ -124,7 +92,7 @@ Filter Filter::builtin() {
 }
 
 Filter Filter::from_variable(const char* value) {
-  if (value == nullptr || !valid_utf8(value)) return builtin();
+  if (value == nullptr || !base::is_valid_utf8(value)) return builtin();
   auto parsed = parse_directives(value);
   return parsed ? Filter(std::move(*parsed)) : builtin();
 }

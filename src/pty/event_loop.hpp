@@ -18,8 +18,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.hpp"
 #include "pty/pseudo_console.hpp"
-#include "pty/result.hpp"
 
 namespace brisklane::pty {
 
@@ -100,15 +100,15 @@ class Sender {
 class EventLoop {
  public:
   // Fails when the loop's wake-up descriptor cannot be made.
-  static Result<std::unique_ptr<EventLoop>> create(std::unique_ptr<PseudoConsole> console,
-                                                   std::unique_ptr<OutputSink> sink,
-                                                   LoopOptions options = {});
+  static base::Result<std::unique_ptr<EventLoop>> create(std::unique_ptr<PseudoConsole> console,
+                                                         std::unique_ptr<OutputSink> sink,
+                                                         LoopOptions options = {});
 
   // Runs on a new detached thread with the given name; the loop owns itself
   // from then on. Fails when the thread cannot be started (the child is then
   // hung up and reaped).
-  static Result<void> start_detached(std::unique_ptr<EventLoop> loop,
-                                     std::string_view thread_name = "PTY reader");
+  static base::Result<void> start_detached(std::unique_ptr<EventLoop> loop,
+                                           std::string_view thread_name = "PTY reader");
 
   ~EventLoop();
   EventLoop(const EventLoop&) = delete;

@@ -113,14 +113,15 @@ bool Sender::closed() const {
   return channel_->closed;
 }
 
-Result<std::unique_ptr<EventLoop>> EventLoop::create(std::unique_ptr<PseudoConsole> console,
-                                                     std::unique_ptr<OutputSink> sink,
-                                                     LoopOptions options) {
-  if (!console) return Error{"no pseudo-terminal to read"};
-  if (!sink) return Error{"no consumer for the terminal's output"};
+base::Result<std::unique_ptr<EventLoop>> EventLoop::create(std::unique_ptr<PseudoConsole> console,
+                                                           std::unique_ptr<OutputSink> sink,
+                                                           LoopOptions options) {
+  if (!console) return base::Error{"no pseudo-terminal to read"};
+  if (!sink) return base::Error{"no consumer for the terminal's output"};
   auto channel = std::make_shared<detail::Channel>();
   channel->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (channel->wake_fd < 0) return Error{"cannot create the loop's wake-up descriptor", errno};
+  if (channel->wake_fd < 0)
+    return base::Error{"cannot create the loop's wake-up descriptor", errno};
   return std::unique_ptr<EventLoop>(
       new EventLoop(std::move(console), std::move(sink), options, std::move(channel)));
 }
@@ -143,8 +144,8 @@ EventLoop::~EventLoop() {
   // The console's own destructor hangs up and reaps a child still running.
 }
 
-Result<void> EventLoop::start_detached(std::unique_ptr<EventLoop> loop,
-                                       std::string_view thread_name) {
+base::Result<void> EventLoop::start_detached(std::unique_ptr<EventLoop> loop,
+                                             std::string_view thread_name) {
   std::string name(thread_name.substr(0, 15));  // the kernel's limit for thread names
   try {
     std::thread thread([loop = std::move(loop), name = std::move(name)]() {
@@ -153,7 +154,7 @@ Result<void> EventLoop::start_detached(std::unique_ptr<EventLoop> loop,
     });
     thread.detach();
   } catch (const std::system_error& e) {
-    return Error{"cannot start the reader thread", e.code().value()};
+    return base::Error{"cannot start the reader thread", e.code().value()};
   }
   return {};
 }
@@ -174,7 +175,7 @@ void EventLoop::run() {
     int ready = ::poll(fds, 3, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      log::error(kTarget, "poll failed: {}", os_error_text(errno));
+      log::error(kTarget, "poll failed: {}", base::os_error_text(errno));
       return fail();
     }
     if ((fds[0].revents | fds[1].revents | fds[2].revents) & POLLNVAL) {
@@ -229,7 +230,7 @@ EventLoop::StepEnd EventLoop::read_step() {
         read_ended = true;
       } else {
         if (r.status == IoStatus::error)
-          log::warn(kTarget, "reading the terminal failed: {}", os_error_text(r.os_error));
+          log::warn(kTarget, "reading the terminal failed: {}", base::os_error_text(r.os_error));
         output_closed_ = true;
         end = StepEnd::closed;
         read_ended = true;
@@ -271,7 +272,7 @@ bool EventLoop::handle_requests() {
       if (!bytes->empty()) pending_input_.push_back(std::move(*bytes));
     } else if (auto* size = std::get_if<WindowSize>(&request)) {
       if (auto r = console_->resize(*size); !r)
-        log::debug(kTarget, "resize failed: {}", r.error().text());
+        log::debug(kTarget, "resize failed: {}", r.error_text());
     } else {
       return false;
     }
@@ -294,7 +295,7 @@ void EventLoop::flush_input() {
     }
     if (r.status == IoStatus::would_block) return;
     if (r.status == IoStatus::error)
-      log::warn(kTarget, "writing to the terminal failed: {}", os_error_text(r.os_error));
+      log::warn(kTarget, "writing to the terminal failed: {}", base::os_error_text(r.os_error));
     pending_input_.clear();
     pending_offset_ = 0;
     return;

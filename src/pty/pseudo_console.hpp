@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pty/result.hpp"
+#include "base/result.hpp"
 
 namespace brisklane::pty {
 
@@ -68,7 +68,7 @@ class PseudoConsole {
 
   virtual IoResult read(std::span<char> into) = 0;
   virtual IoResult write(std::span<const char> bytes) = 0;
-  virtual Result<void> resize(WindowSize size) = 0;
+  virtual base::Result<void> resize(WindowSize size) = 0;
 
   // Reaps the child when it has ended and answers its exit code (death by
   // signal n gives 128 + n); empty while it runs. Answers the same code again
@@ -92,7 +92,7 @@ bool wait_for_open_consoles(std::chrono::milliseconds limit);
 // Checks the options and starts the program in a new pseudo-terminal.
 // Failures to change folder or to execute the program are reported here,
 // with the system's error, not as an early exit of the child.
-Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& options);
+base::Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& options);
 
 // The parts of start-up that need no system calls, kept apart for testing.
 
@@ -101,7 +101,7 @@ int exit_code_from_wait_status(int status);
 
 // An error when the options cannot be passed to a program intact: a relative
 // program path, a NUL byte in any text, an empty variable name or one with '='.
-std::optional<Error> check_start_options(const StartOptions& options);
+std::optional<base::Error> check_start_options(const StartOptions& options);
 
 // Our environment (NAME=value entries) with `overlay` set over it. Names are
 // compared case-sensitively; entries without '=' are dropped; order is ours,

@@ -164,10 +164,11 @@ class PosixPseudoConsole final : public PseudoConsole {
     }
   }
 
-  Result<void> resize(WindowSize size) override {
-    if (master_ < 0) return Error{"the terminal is closed"};
+  base::Result<void> resize(WindowSize size) override {
+    if (master_ < 0) return base::Error{"the terminal is closed"};
     struct winsize ws = to_winsize(size);
-    if (::ioctl(master_, TIOCSWINSZ, &ws) < 0) return Error{"cannot resize the terminal", errno};
+    if (::ioctl(master_, TIOCSWINSZ, &ws) < 0)
+      return base::Error{"cannot resize the terminal", errno};
     return {};
   }
 
@@ -181,7 +182,7 @@ class PosixPseudoConsole final : public PseudoConsole {
     if (r == 0) return std::nullopt;
     if (r < 0) {
       // Someone else reaped it (SIGCHLD ignored, or a stray wait): the code is lost.
-      log::warn(kTarget, "cannot wait for process {}: {}", pid_, os_error_text(errno));
+      log::warn(kTarget, "cannot wait for process {}: {}", pid_, base::os_error_text(errno));
       exit_code_ = -1;
     } else {
       exit_code_ = exit_code_from_wait_status(status);
@@ -301,7 +302,7 @@ bool wait_for_open_consoles(std::chrono::milliseconds limit) {
   return open.changed.wait_for(lock, limit, [&] { return open.count == 0; });
 }
 
-Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& options) {
+base::Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& options) {
   if (auto bad = check_start_options(options)) return *bad;
 
   // Everything the child needs is built before forking: it may not allocate.
@@ -320,20 +321,20 @@ Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& 
   const char* cwd_ptr = options.cwd ? cwd.c_str() : nullptr;
 
   Fd master(above_stdio(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)));
-  if (master.fd < 0) return Error{"cannot open a pseudo-terminal", errno};
+  if (master.fd < 0) return base::Error{"cannot open a pseudo-terminal", errno};
   ::fcntl(master.fd, F_SETFD, FD_CLOEXEC);
   if (::grantpt(master.fd) < 0 || ::unlockpt(master.fd) < 0)
-    return Error{"cannot unlock the pseudo-terminal", errno};
+    return base::Error{"cannot unlock the pseudo-terminal", errno};
   Fd slave(::ioctl(master.fd, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (slave.fd < 0) {
     char name[128];
     if (::ptsname_r(master.fd, name, sizeof name) != 0)
-      return Error{"cannot name the pseudo-terminal", errno};
+      return base::Error{"cannot name the pseudo-terminal", errno};
     slave.reset(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (slave.fd < 0) return Error{"cannot open the pseudo-terminal", errno};
+    if (slave.fd < 0) return base::Error{"cannot open the pseudo-terminal", errno};
   }
   slave.fd = above_stdio(slave.fd);
-  if (slave.fd < 0) return Error{"cannot open the pseudo-terminal", errno};
+  if (slave.fd < 0) return base::Error{"cannot open the pseudo-terminal", errno};
 
   struct termios tio;
   if (::tcgetattr(slave.fd, &tio) == 0) {
@@ -342,13 +343,13 @@ Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& 
   }
   struct winsize ws = PosixPseudoConsole::to_winsize(options.size);
   if (::ioctl(master.fd, TIOCSWINSZ, &ws) < 0)
-    return Error{"cannot size the pseudo-terminal", errno};
+    return base::Error{"cannot size the pseudo-terminal", errno};
 
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) < 0) return Error{"cannot create a pipe", errno};
+  if (::pipe2(report, O_CLOEXEC) < 0) return base::Error{"cannot create a pipe", errno};
   Fd report_read(above_stdio(report[0]));
   Fd report_write(above_stdio(report[1]));
-  if (report_read.fd < 0 || report_write.fd < 0) return Error{"cannot create a pipe", errno};
+  if (report_read.fd < 0 || report_write.fd < 0) return base::Error{"cannot create a pipe", errno};
 
   struct rlimit lim = {};
   int max_fd = 65536;
@@ -366,7 +367,7 @@ Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& 
               envp.data());
   int fork_error = errno;
   ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  if (pid < 0) return Error{"cannot start a process", fork_error};
+  if (pid < 0) return base::Error{"cannot start a process", fork_error};
 
   slave.reset();
   report_write.reset();
@@ -381,11 +382,11 @@ Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& 
     }
     switch (failure.stage) {
       case kStageChdir:
-        return Error{"cannot change to folder '" + cwd + "'", failure.error};
+        return base::Error{"cannot change to folder '" + cwd + "'", failure.error};
       case kStageExec:
-        return Error{"cannot execute '" + program + "'", failure.error};
+        return base::Error{"cannot execute '" + program + "'", failure.error};
       default:
-        return Error{"cannot attach the pseudo-terminal", failure.error};
+        return base::Error{"cannot attach the pseudo-terminal", failure.error};
     }
   }
 

@@ -10,13 +10,6 @@ extern char** environ;
 
 namespace brisklane::pty {
 
-std::string os_error_text(int os_error) {
-  char buf[256];
-  // GNU strerror_r may return a static string instead of filling `buf`.
-  const char* text = strerror_r(os_error, buf, sizeof buf);
-  return text ? std::string(text) : std::string("error ") + std::to_string(os_error);
-}
-
 int exit_code_from_wait_status(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -31,19 +24,20 @@ bool has_nul(std::string_view s) {
 
 }  // namespace
 
-std::optional<Error> check_start_options(const StartOptions& o) {
+std::optional<base::Error> check_start_options(const StartOptions& o) {
   if (o.program.empty() || o.program.front() != '/')
-    return Error{"program path '" + o.program + "' is not absolute"};
-  if (has_nul(o.program)) return Error{"program path holds a NUL byte"};
-  if (o.arg0 && has_nul(*o.arg0)) return Error{"argument 0 holds a NUL byte"};
+    return base::Error{"program path '" + o.program + "' is not absolute"};
+  if (has_nul(o.program)) return base::Error{"program path holds a NUL byte"};
+  if (o.arg0 && has_nul(*o.arg0)) return base::Error{"argument 0 holds a NUL byte"};
   for (std::size_t i = 0; i < o.args.size(); ++i)
-    if (has_nul(o.args[i])) return Error{"argument " + std::to_string(i + 1) + " holds a NUL byte"};
+    if (has_nul(o.args[i]))
+      return base::Error{"argument " + std::to_string(i + 1) + " holds a NUL byte"};
   if (o.cwd && (o.cwd->empty() || has_nul(*o.cwd)))
-    return Error{"working folder is empty or holds a NUL byte"};
+    return base::Error{"working folder is empty or holds a NUL byte"};
   for (const auto& [name, value] : o.env) {
     if (name.empty() || name.find('=') != std::string::npos || has_nul(name))
-      return Error{"environment variable name '" + name + "' is not valid"};
-    if (has_nul(value)) return Error{"environment variable '" + name + "' holds a NUL byte"};
+      return base::Error{"environment variable name '" + name + "' is not valid"};
+    if (has_nul(value)) return base::Error{"environment variable '" + name + "' holds a NUL byte"};
   }
   return std::nullopt;
 }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "base/utf8.hpp"
 #include "fs/file_io.hpp"
-#include "fs/utf8.hpp"
 #include "settings/text.hpp"
 
 namespace brisklane::settings {
@@ -78,8 +78,8 @@ void write_layout_node(const LayoutNode& node, toml::array& layout) {
   }
   const auto* pane = node.as_pane();
   toml::table t;
-  t.insert("shell", fs::to_valid_utf8(pane->shell));
-  if (pane->cwd) t.insert("cwd", fs::to_valid_utf8(pane->cwd->native()));
+  t.insert("shell", base::to_valid_utf8(pane->shell));
+  if (pane->cwd) t.insert("cwd", base::to_valid_utf8(pane->cwd->native()));
   layout.push_back(std::move(t));
 }
 
@@ -137,7 +137,7 @@ SavedSession parse_session(std::string_view text) {
 
 SavedSession read_session(const stdfs::path& path) {
   fs::FileRead file = fs::read_file(path);
-  if (!file.ok() || !fs::is_valid_utf8(file.data)) return {};
+  if (!file.ok() || !base::is_valid_utf8(file.data)) return {};
   return parse_session(file.data);
 }
 
@@ -148,7 +148,7 @@ std::string session_text(const SavedSession& session) {
     doc.insert("active", static_cast<std::int64_t>(session.active));
     if (!session.viewer_files.empty()) {
       toml::array files;
-      for (const auto& f : session.viewer_files) files.push_back(fs::to_valid_utf8(f.native()));
+      for (const auto& f : session.viewer_files) files.push_back(base::to_valid_utf8(f.native()));
       doc.insert("viewer_files", std::move(files));
     }
     if (session.prompt_studio_docked) doc.insert("prompt_studio", "docked");
@@ -170,10 +170,10 @@ std::string session_text(const SavedSession& session) {
   return std::string(kHeader) + body;
 }
 
-fs::Status write_session(const stdfs::path& path, const SavedSession& session) {
+base::Status write_session(const stdfs::path& path, const SavedSession& session) {
   // A unique temporary name: two running instances never write into each
   // other's temporary file, and a killed writer never leaves a partial file.
-  fs::Status st = fs::write_file_atomically(path, session_text(session));
+  base::Status st = fs::write_file_atomically(path, session_text(session));
   // Writers killed mid-save leave their temporary files; sweep old ones.
   if (st.ok()) fs::remove_stale_temporaries(path);
   return st;

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "fs/status.hpp"
+#include "base/result.hpp"
 
 namespace brisklane::settings {
 
@@ -104,6 +104,6 @@ std::string session_text(const SavedSession& session);
 // Replaces the file atomically: a unique temporary file in the same folder,
 // written, flushed and synced, then renamed over the session file. On failure
 // the old file is untouched and the temporary file removed.
-fs::Status write_session(const std::filesystem::path& path, const SavedSession& session);
+base::Status write_session(const std::filesystem::path& path, const SavedSession& session);
 
 }  // namespace brisklane::settings

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/utf8.hpp"
 #include "fs/file_io.hpp"
-#include "fs/utf8.hpp"
 #include "settings/settings_values.hpp"
 #include "settings/text.hpp"
 
@@ -268,21 +268,21 @@ std::string_view default_settings_text() {
   return kDefaultText;
 }
 
-fs::Status write_default_settings(const stdfs::path& path) {
+base::Status write_default_settings(const stdfs::path& path) {
   const stdfs::path parent = path.parent_path();
   if (!parent.empty()) {
     std::error_code ec;
     stdfs::create_directories(parent, ec);
     if (ec) {
-      return fs::Status::failure(
+      return base::Status::failure(
           fmt::format("could not create {}: {}", one_line(parent.string()), ec.message()));
     }
   }
   // Create-new: an existing file (or a link in its place) is never touched.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
-    if (errno == EEXIST) return fs::Status::success();
-    return fs::Status::failure(
+    if (errno == EEXIST) return base::Status::success();
+    return base::Status::failure(
         fmt::format("could not create {}: {}", one_line(path.string()), errno_text(errno)));
   }
   std::string_view rest = kDefaultText;
@@ -302,10 +302,10 @@ fs::Status write_default_settings(const stdfs::path& path) {
   }
   if (::close(fd) != 0 && error.empty() && errno != EINTR) error = errno_text(errno);
   if (!error.empty()) {
-    return fs::Status::failure(
+    return base::Status::failure(
         fmt::format("could not write {}: {}", one_line(path.string()), error));
   }
-  return fs::Status::success();
+  return base::Status::success();
 }
 
 SettingsLoad load_settings(const stdfs::path& path) {
@@ -315,7 +315,7 @@ SettingsLoad load_settings(const stdfs::path& path) {
   std::string why;
   if (!file.ok()) {
     why = file.error_text;
-  } else if (!fs::is_valid_utf8(file.data)) {
+  } else if (!base::is_valid_utf8(file.data)) {
     why = "stream did not contain valid UTF-8";
   } else {
     return read_settings(file.data);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "fs/status.hpp"
+#include "base/result.hpp"
 #include "settings/theme_id.hpp"
 
 namespace brisklane::settings {
@@ -61,7 +61,7 @@ std::string_view default_settings_text();
 
 // Creates missing folders and writes the default text, only when the file
 // does not exist yet; an existing file is left untouched and counts as success.
-fs::Status write_default_settings(const std::filesystem::path& path);
+base::Status write_default_settings(const std::filesystem::path& path);
 
 // A missing file gives defaults in silence.
 SettingsLoad load_settings(const std::filesystem::path& path);

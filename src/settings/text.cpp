@@ -4,21 +4,18 @@
 
 #include <cstdint>
 
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::settings {
 
 namespace {
 
-// Decodes the code point at `i` of valid UTF-8 and advances `i`.
+// Decodes the code point at `i` and advances `i`; a broken sequence reads as
+// U+FFFD, which is not space.
 char32_t decode(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<std::uint8_t>(s[i]);
-  std::size_t len = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  if (i + len > s.size()) len = s.size() - i;
-  char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<std::uint8_t>(s[i + k]) & 0x3F);
-  i += len;
-  return c;
+  const base::Utf8Char c = base::decode_utf8_at(s, i);
+  i += c.length;
+  return c.code_point;
 }
 
 }  // namespace
@@ -43,7 +40,7 @@ std::string_view trim_space(std::string_view text) {
 }
 
 std::string collapse_space(std::string_view text) {
-  std::string valid = fs::to_valid_utf8(text);
+  std::string valid = base::to_valid_utf8(text);
   std::string out;
   bool pending_space = false;
   for (std::size_t i = 0; i < valid.size();) {
@@ -60,7 +57,7 @@ std::string collapse_space(std::string_view text) {
 }
 
 std::string one_line(std::string_view text) {
-  std::string valid = fs::to_valid_utf8(text);
+  std::string valid = base::to_valid_utf8(text);
   std::string out;
   out.reserve(valid.size());
   for (std::size_t i = 0; i < valid.size();) {

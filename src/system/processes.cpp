@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::system {
 namespace {
@@ -117,7 +117,7 @@ std::string strip_exe_suffix(std::string_view name) {
 }
 
 std::string display_name(std::string_view raw) {
-  const std::string valid = fs::to_valid_utf8(raw);
+  const std::string valid = base::to_valid_utf8(raw);
   std::string out;
   out.reserve(valid.size());
   for (std::size_t i = 0; i < valid.size(); ++i) {

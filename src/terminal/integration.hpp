@@ -11,12 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/version.hpp"
 #include "terminal/shell.hpp"
 
 namespace brisklane::terminal {
 
-inline constexpr std::string_view kTermProgram = "Brisklane";
-inline constexpr std::string_view kTermProgramVersion = "0.2.1";
+inline constexpr std::string_view kTermProgram = base::kProductName;
+inline constexpr std::string_view kTermProgramVersion = base::kVersion;
 
 inline constexpr std::string_view kNoShellFoundMessage = "no supported shell found on PATH";
 inline constexpr std::string_view kEventLoopFailedMessage = "failed to create PTY event loop";

@@ -5,6 +5,7 @@
 #include <climits>
 #include <limits>
 
+#include "base/utf8.hpp"
 #include "terminal/text_scan.hpp"
 
 namespace brisklane::terminal {
@@ -182,7 +183,7 @@ std::optional<std::string> unescape_mark_text(std::string_view s) {
       bytes.push_back('\\');
     }
   }
-  const std::string decoded = text::utf8_lossy(bytes);
+  const std::string decoded = base::to_valid_utf8(bytes);
   std::string out;
   out.reserve(decoded.size());
   std::size_t chars = 0;

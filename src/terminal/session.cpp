@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "log/log.hpp"
 #include "terminal/output_hook.hpp"
 #include "terminal/text_scan.hpp"
@@ -20,21 +21,6 @@ namespace brisklane::terminal {
 namespace {
 
 constexpr std::string_view kTarget = "brisklane::terminal::session";
-
-std::u32string to_u32(std::string_view utf8) {
-  std::u32string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    auto d = text::decode_one(utf8, i);
-    if (!d) {
-      ++i;
-      continue;
-    }
-    out.push_back(d->cp);
-    i += d->len;
-  }
-  return out;
-}
 
 // The emulator and the proxy it reports to, kept alive together.
 struct TerminalBox {
@@ -162,20 +148,22 @@ vt::TerminalConfig session_terminal_config(const SessionOptions& options) {
   config.rows = std::max<int>(1, options.size.lines);
   config.scrollback = int(std::min<std::uint32_t>(options.scrollback, vt::kMaxScrollback));
   config.kitty_keyboard = true;
-  config.word_separators = to_u32(kWordSeparators);
+  config.word_separators = base::decode_utf8(kWordSeparators);
   config.cell_width = options.size.cell_width;
   config.cell_height = options.size.cell_height;
+  config.program_name = std::string(kTermProgram);
+  config.program_version = std::string(kTermProgramVersion);
   return config;
 }
 
-pty::Result<SessionLaunch> plan_session(const SessionOptions& options,
-                                        const InheritedEnv& inherited) {
+base::Result<SessionLaunch> plan_session(const SessionOptions& options,
+                                         const InheritedEnv& inherited) {
   SessionLaunch launch;
   if (options.profile) {
     launch.profile = *options.profile;
   } else {
     auto shells = detect_shells();
-    if (shells.empty()) return pty::Error{std::string(kNoShellFoundMessage)};
+    if (shells.empty()) return base::Error{std::string(kNoShellFoundMessage)};
     launch.profile = std::move(shells.front());
   }
   ShellLaunch shell =
@@ -189,16 +177,16 @@ pty::Result<SessionLaunch> plan_session(const SessionOptions& options,
   return launch;
 }
 
-pty::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventCallback sink) {
+base::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventCallback sink) {
   auto planned = plan_session(options, inherited_env_from_process());
-  if (!planned) return planned.error();
+  if (!planned) return planned.fault();
   SessionLaunch launch = std::move(planned).value();
 
   auto proxy = std::make_shared<SessionEventProxy>(std::move(sink), options.size, options.palette);
 
   auto console = pty::start_pseudo_console(launch.start);
   if (!console) {
-    return pty::Error{shell_start_failed_message(launch.profile.program), console.error().os_error};
+    return base::Error{shell_start_failed_message(launch.profile.program), console.os_error()};
   }
   const std::optional<std::int32_t> pid = console.value()->pid();
 
@@ -214,17 +202,17 @@ pty::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventC
     output = std::make_unique<SessionSink>(term, proxy, std::move(hook));
   } catch (const std::system_error& e) {
     // The console hangs up and reaps the shell as it goes.
-    return pty::Error{std::string(kEventLoopFailedMessage), e.code().value()};
+    return base::Error{std::string(kEventLoopFailedMessage), e.code().value()};
   }
   auto loop = pty::EventLoop::create(std::move(console).value(), std::move(output), loop_options);
-  if (!loop) return pty::Error{std::string(kEventLoopFailedMessage), loop.error().os_error};
+  if (!loop) return base::Error{std::string(kEventLoopFailedMessage), loop.os_error()};
   pty::Sender sender = loop.value()->sender();
   proxy->set_loop_sender(sender);
 
   if (auto started = pty::EventLoop::start_detached(std::move(loop).value(), "PTY reader");
       !started) {
     // The loop has hung up and reaped the shell; the session ends at once.
-    log::warn(kTarget, "cannot start the reader thread: {}", started.error().text());
+    log::warn(kTarget, "cannot start the reader thread: {}", started.error_text());
     proxy->child_exited(-1);
   }
 

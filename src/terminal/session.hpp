@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.hpp"
 #include "pty/event_loop.hpp"
-#include "pty/result.hpp"
 #include "terminal/events.hpp"
 #include "terminal/integration.hpp"
 #include "terminal/palette.hpp"
@@ -60,10 +60,10 @@ struct SessionLaunch {
   ShellProfile profile;
   pty::StartOptions start;
 };
-pty::Result<SessionLaunch> plan_session(const SessionOptions& options,
-                                        const InheritedEnv& inherited);
+base::Result<SessionLaunch> plan_session(const SessionOptions& options,
+                                         const InheritedEnv& inherited);
 
-pty::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventCallback sink);
+base::Result<TerminalSession> spawn_session(SessionOptions options, SessionEventCallback sink);
 
 // The emulator settings every session gets.
 vt::TerminalConfig session_terminal_config(const SessionOptions& options);

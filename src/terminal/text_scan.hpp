@@ -9,31 +9,39 @@
 #include <string>
 #include <string_view>
 
-#include "fs/utf8.hpp"
-#include "vt/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::terminal::text {
 
-// One decoded code point and the number of bytes it took. Fails on any
-// ill-formed sequence (overlong forms, surrogates, values above U+10FFFF).
+// The UTF-8 here is base's; these adapters keep the names the report parsers,
+// link finders and key encoder read best with.
+
+// One well-formed code point and the number of bytes it took; nothing for an
+// ill-formed sequence (overlong forms, surrogates, values above U+10FFFF) or
+// when `at` is past the end.
 struct Decoded {
   char32_t cp = 0;
   std::size_t len = 0;
 };
-std::optional<Decoded> decode_one(std::string_view s, std::size_t at);
+inline std::optional<Decoded> decode_one(std::string_view s, std::size_t at) {
+  if (at >= s.size()) return std::nullopt;
+  const base::Utf8Char c = base::decode_utf8_at(s, at);
+  if (!c.valid) return std::nullopt;
+  return Decoded{c.code_point, c.length};
+}
 
-using ::brisklane::fs::is_valid_utf8;
+using base::append_utf8;
+using base::is_valid_utf8;
 
-// Bytes read as UTF-8 with each ill-formed sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
-// UTF-8 to scalar values, each byte that does not start a well-formed sequence
-// becoming U+FFFD, so a stray byte never passes through as an 8-bit control.
-std::u32string decode(std::string_view utf8);
+// UTF-8 to scalar values, each ill-formed part becoming U+FFFD, so a stray
+// byte never passes through as an 8-bit control.
+inline std::u32string decode(std::string_view utf8) {
+  return base::decode_utf8(utf8);
+}
 // Scalar values to UTF-8; a surrogate or a value above U+10FFFF becomes U+FFFD.
-std::string encode(std::u32string_view text);
-
-using vt::append_utf8;
+inline std::string encode(std::u32string_view text) {
+  return base::encode_utf8(text);
+}
 
 // Unicode White_Space.
 bool is_white_space(char32_t cp);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/utf8.hpp"
 #include "ui/box_drawing.hpp"
 
 namespace brisklane::ui {
@@ -14,25 +15,11 @@ std::uint8_t channel(float v) {
 }
 
 // Decodes one UTF-8 scalar from `s` at `i`, advancing `i`; malformed bytes
-// give U+FFFD and advance by one.
+// give U+FFFD.
 char32_t next_scalar(const std::string& s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  i += static_cast<std::size_t>(len);
-  return cp;
+  const base::Utf8Char c = base::decode_utf8_at(s, i);
+  i += c.length;
+  return c.code_point;
 }
 
 bool asks_for_emoji(const std::string* zero_width) {

@@ -9,7 +9,7 @@
 
 namespace brisklane::ui {
 
-fs::Status apply_gpu_defaults() {
+base::Status apply_gpu_defaults() {
   static constexpr std::pair<const char*, const char*> kDefaults[] = {
       {kGpuPowerVariable, "low"},
       {kGpuBackendVariable, "gl"},
@@ -17,10 +17,10 @@ fs::Status apply_gpu_defaults() {
   for (const auto& [name, value] : kDefaults) {
     if (std::getenv(name) != nullptr) continue;
     if (::setenv(name, value, 0) != 0)
-      return fs::Status::failure(std::string("Could not set the environment variable ") + name +
-                                 " to \"" + value + "\": " + std::strerror(errno));
+      return base::Status::failure(std::string("Could not set the environment variable ") + name +
+                                   " to \"" + value + "\": " + std::strerror(errno));
   }
-  return fs::Status::success();
+  return base::Status::success();
 }
 
 BackendChoice choose_backend(const char* value) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "fs/status.hpp"
+#include "base/result.hpp"
 
 namespace brisklane::ui {
 
@@ -16,7 +16,7 @@ inline constexpr const char* kGpuBackendVariable = "BRISKLANE_GPU_BACKEND";
 // Sets each variable to its default only when it is absent; a variable that
 // is present keeps its value, even an empty one. Fails naming the variable
 // and value that could not be set.
-fs::Status apply_gpu_defaults();
+base::Status apply_gpu_defaults();
 
 enum class Backend { Gl, Software };
 

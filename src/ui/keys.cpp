@@ -4,28 +4,10 @@
 
 #include <string>
 
+#include "base/utf8.hpp"
+
 namespace brisklane::ui::keys {
 namespace {
-
-std::string utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 std::optional<NamedKey> named(SDL_Keycode k) {
   switch (k) {
@@ -137,7 +119,7 @@ std::optional<KeyEvent> from_sdl(const SDL_Event& event, bool captured) {
   } else if (sym.sym >= 0x20 && sym.sym != 0x7F && (sym.sym & SDLK_SCANCODE_MASK) == 0) {
     // For character keys SDL's key code is the layout's unshifted character.
     k.key = NamedKey::Character;
-    k.character = utf8(static_cast<char32_t>(sym.sym));
+    k.character = base::encode_utf8(static_cast<char32_t>(sym.sym));
   } else {
     k.key = NamedKey::Other;
   }

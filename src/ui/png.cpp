@@ -49,10 +49,10 @@ bool encode(std::FILE* out, const Screenshot& image, png_bytep* rows) {
 
 }  // namespace
 
-fs::Status save_png(const std::filesystem::path& path, const Screenshot& image) {
+base::Status save_png(const std::filesystem::path& path, const Screenshot& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
-    return fs::Status::failure(why(path, "the image is empty or malformed"));
+    return base::Status::failure(why(path, "the image is empty or malformed"));
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y)
     rows[static_cast<std::size_t>(y)] =
@@ -61,28 +61,28 @@ fs::Status save_png(const std::filesystem::path& path, const Screenshot& image) 
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
   std::string tmp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return fs::Status::failure(why(path, std::strerror(errno)));
+  if (fd < 0) return base::Status::failure(why(path, std::strerror(errno)));
   ::fchmod(fd, 0644);
   std::FILE* out = ::fdopen(fd, "wb");
   if (!out) {
     const int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
-    return fs::Status::failure(why(path, std::strerror(err)));
+    return base::Status::failure(why(path, std::strerror(err)));
   }
   const bool encoded = encode(out, image, rows.data());
   const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
   const int err = errno;
   if (std::fclose(out) != 0 || !encoded || !flushed) {
     ::unlink(tmp.c_str());
-    return fs::Status::failure(why(path, encoded ? std::strerror(err) : "PNG encoding failed"));
+    return base::Status::failure(why(path, encoded ? std::strerror(err) : "PNG encoding failed"));
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     const int rerr = errno;
     ::unlink(tmp.c_str());
-    return fs::Status::failure(why(path, std::strerror(rerr)));
+    return base::Status::failure(why(path, std::strerror(rerr)));
   }
-  return fs::Status::success();
+  return base::Status::success();
 }
 
 }  // namespace brisklane::ui

@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "fs/status.hpp"
+#include "base/result.hpp"
 #include "log/log.hpp"
 #include "ui/element.hpp"
 #include "ui/events.hpp"
@@ -166,7 +166,7 @@ class TimerSet {
 };
 
 template <class State, class M>
-fs::Status run(const WindowSettings& settings, Application<State, M> app) {
+base::Status run(const WindowSettings& settings, Application<State, M> app) {
   using Clock = std::chrono::steady_clock;
   Shell shell;
   if (auto opened = shell.open(settings); !opened) return opened;
@@ -302,7 +302,7 @@ fs::Status run(const WindowSettings& settings, Application<State, M> app) {
     if (in.redraw) frames_due = std::max(frames_due, 2);
     if (in.woken) frames_due = std::max(frames_due, 1);
   }
-  return fs::Status::success();
+  return base::Status::success();
 }
 
 }  // namespace brisklane::ui

@@ -234,19 +234,19 @@ struct Shell::Impl {
     window = nullptr;
   }
 
-  fs::Status open(const WindowSettings& s) {
+  base::Status open(const WindowSettings& s) {
     use_utf8_ctype();
     bridge_sdl_log();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      return fs::Status::failure(std::string("Could not start the window system: ") +
-                                 SDL_GetError());
+      return base::Status::failure(std::string("Could not start the window system: ") +
+                                   SDL_GetError());
     sdl_up = true;
     wake->type = SDL_RegisterEvents(1);
     if (wake->type == static_cast<Uint32>(-1))
-      return fs::Status::failure("Could not register the wake-up event");
+      return base::Status::failure("Could not register the wake-up event");
 
     apply_power_preference(std::getenv(kGpuPowerVariable));
     BackendChoice choice = choose_backend(std::getenv(kGpuBackendVariable));
@@ -273,11 +273,11 @@ struct Shell::Impl {
       SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
       window = make_window(s, 0);
       if (!window)
-        return fs::Status::failure(std::string("Could not create the window: ") + SDL_GetError());
+        return base::Status::failure(std::string("Could not create the window: ") + SDL_GetError());
       renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
       if (!renderer)
-        return fs::Status::failure(std::string("Could not create the software renderer: ") +
-                                   SDL_GetError());
+        return base::Status::failure(std::string("Could not create the software renderer: ") +
+                                     SDL_GetError());
     }
     title = s.title;
 
@@ -299,7 +299,7 @@ struct Shell::Impl {
     ImGuiStyle& style = ImGui::GetStyle();
     style.AntiAliasedFill = true;
     style.AntiAliasedLines = true;
-    if (!load_fonts(s.text_size)) return fs::Status::failure("Could not build the font atlas");
+    if (!load_fonts(s.text_size)) return base::Status::failure("Could not build the font atlas");
     if (backend == Backend::Gl) {
       platform_up = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
       renderer_up = ImGui_ImplOpenGL3_Init(glsl_version);
@@ -314,11 +314,11 @@ struct Shell::Impl {
       log::info(kGpuTarget, "software back end");
     }
     if (!platform_up || !renderer_up)
-      return fs::Status::failure("Could not start the interface toolkit's back ends");
+      return base::Status::failure("Could not start the interface toolkit's back ends");
     start_glyphs();
     drag_watch = DragWatch::attach(window);
     focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    return fs::Status::success();
+    return base::Status::success();
   }
 
   // Without a glyph cache the panes draw through the toolkit's font, so a
@@ -453,7 +453,7 @@ struct Shell::Impl {
 Shell::Shell() : impl_(std::make_unique<Impl>()) {}
 Shell::~Shell() = default;
 
-fs::Status Shell::open(const WindowSettings& settings) {
+base::Status Shell::open(const WindowSettings& settings) {
   return impl_->open(settings);
 }
 

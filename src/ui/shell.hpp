@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fs/status.hpp"
+#include "base/result.hpp"
 #include "ui/events.hpp"
 #include "ui/geometry.hpp"
 #include "ui/task.hpp"
@@ -37,7 +37,7 @@ class Shell {
 
   // Creates the window, the GPU back end (falling back to software) and the
   // toolkit context with its fonts.
-  fs::Status open(const WindowSettings& settings);
+  base::Status open(const WindowSettings& settings);
 
   // Wakes wait() from any thread; calls made before the loop picks the
   // wake-up up are merged into one. Safe to call after the shell is gone.

@@ -178,7 +178,10 @@ void Terminal::csi_dispatch(const Sequence& seq) {
     if (seq.final == 'c' && inter == 0 && p.get(0, 0) == 0) {
       reply("\x1b[>1;10;0c");
     } else if (seq.final == 'q' && inter == 0 && p.get(0, 0) == 0) {
-      reply("\x1bP>|Brisklane 0.2.1\x1b\\");
+      std::string who = config_.program_name;
+      if (!config_.program_version.empty())
+        who += (who.empty() ? "" : " ") + config_.program_version;
+      reply("\x1bP>|" + who + "\x1b\\");
     } else if (seq.final == 'u') {
       kitty_keyboard(seq);
     }

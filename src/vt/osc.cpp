@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 
+#include "base/utf8.hpp"
 #include "vt/terminal.hpp"
 
 namespace brisklane::vt {
@@ -87,49 +88,21 @@ std::optional<Rgb> parse_color_spec(std::string_view s) {
   return std::nullopt;
 }
 
-// Decodes UTF-8 leniently (bad bytes become U+FFFD) and drops control
-// characters.
+// Decodes UTF-8 leniently (ill-formed parts become U+FFFD) and drops control
+// characters, C1 included.
 std::string clean_text(std::string_view in) {
   std::string out;
   out.reserve(in.size());
   size_t i = 0;
   while (i < in.size()) {
-    const uint8_t c = uint8_t(in[i]);
-    if (c < 0x80) {
-      if (c >= 0x20 && c != 0x7F) out.push_back(char(c));
-      ++i;
-      continue;
-    }
-    int need = c >= 0xF0 && c <= 0xF4   ? 3
-               : c >= 0xE0 && c <= 0xEF ? 2
-               : c >= 0xC2 && c <= 0xDF ? 1
-                                        : -1;
-    uint32_t cp = need == 3 ? c & 7u : need == 2 ? c & 15u : c & 31u;
-    size_t j = i + 1;
-    bool ok = need > 0;
-    for (int k = 0; ok && k < need; ++k, ++j) {
-      if (j >= in.size() || (uint8_t(in[j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = cp << 6 | (uint8_t(in[j]) & 0x3Fu);
-    }
-    if (ok) {
-      const uint32_t min = need == 1 ? 0x80 : need == 2 ? 0x800 : 0x10000;
-      if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ok = false;
-    }
-    if (!ok) {
+    const base::Utf8Char c = base::decode_utf8_at(in, i);
+    const char32_t cp = c.code_point;
+    if (!c.valid) {
       out += "\xEF\xBF\xBD";
-      i = j > i + 1 ? j : i + 1;
-      if (j > in.size()) i = in.size();
-      continue;
+    } else if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+      out.append(in.substr(i, c.length));
     }
-    if (cp >= 0x80 && cp < 0xA0) {  // C1 controls
-      i = j;
-      continue;
-    }
-    out.append(in.substr(i, j - i));
-    i = j;
+    i += c.length;
   }
   return out;
 }

@@ -262,6 +262,10 @@ void Parser::string_end(ParserHandler& h, bool bel) {
     if (s == State::OscString) h.osc_dispatch(str_, bel);
     if (s == State::DcsPassthrough) h.dcs_dispatch(seq_, str_);
   }
+  drop_string();
+}
+
+void Parser::drop_string() {
   str_.clear();
   str_overflow_ = false;
   if (str_.capacity() > kShrinkAbove) std::string().swap(str_);
@@ -276,8 +280,7 @@ void Parser::step_string(ParserHandler& h, uint8_t c) {
     }
     // ESC followed by anything else abandons the string and starts a new
     // escape sequence with that byte.
-    str_.clear();
-    str_overflow_ = false;
+    drop_string();
     clear_sequence();
     state_ = State::Escape;
     step_escape(h, c);
@@ -289,7 +292,7 @@ void Parser::step_string(ParserHandler& h, uint8_t c) {
   }
   if (c == kCan || c == kSub) {
     state_ = State::Ground;
-    str_.clear();
+    drop_string();
     return;
   }
   if (c == kBel && state_ == State::OscString) {

@@ -89,6 +89,8 @@ class Parser {
     StringIgnore,  // SOS, PM, APC: consumed and dropped
   };
   State state() const { return state_; }
+  // Bytes held for a string still being read (its buffer's capacity).
+  size_t held_bytes() const { return str_.capacity(); }
 
  private:
   void flush_text(ParserHandler& h);
@@ -101,6 +103,8 @@ class Parser {
   void param_byte(uint8_t c);
   void collect(uint8_t c);
   void string_end(ParserHandler& h, bool bel);
+  // Forgets a string that did not end properly, and the memory a long one took.
+  void drop_string();
   void step_escape(ParserHandler& h, uint8_t c);
   void step_csi(ParserHandler& h, uint8_t c);
   void step_dcs(ParserHandler& h, uint8_t c);
@@ -113,7 +117,13 @@ class Parser {
   // A string state saw ESC and waits for '\' to end the string.
   bool string_escape_ = false;
 
-  // UTF-8 decoder.
+  // UTF-8 decoder. It is not base's: it keeps a half-read character across
+  // feeds (output arrives in arbitrary reads) and sits in the hottest loop,
+  // where a call per character would cost. It is also deliberately coarser
+  // than base's: a complete sequence that encodes an overlong form, a
+  // surrogate or a value above U+10FFFF becomes one U+FFFD on screen (base
+  // gives one per byte, the maximal-subpart rule); a sequence cut short
+  // becomes one U+FFFD, as in base.
   uint32_t utf8_cp_ = 0;
   int utf8_need_ = 0;
   uint32_t utf8_min_ = 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "vt/cell.hpp"
-#include "vt/utf8.hpp"
 
 namespace brisklane::vt {
 
@@ -69,10 +69,10 @@ class Row {
   void append_text(int col, std::string& out) const {
     const Cell& cell = cells_[size_t(col)];
     if (cell.wide_spacer()) return;
-    append_utf8(out, cell.ch() ? cell.ch() : U' ');
+    base::append_utf8(out, cell.ch() ? cell.ch() : U' ');
     if (cell.has_extra())
       if (const CellExtra* e = extra(col))
-        for (char32_t z : e->combining) append_utf8(out, z);
+        for (char32_t z : e->combining) base::append_utf8(out, z);
   }
 
   void swap(Row& o) noexcept {

@@ -33,6 +33,10 @@ struct TerminalConfig {
   std::u32string word_separators = U",│`|:\"' ()[]{}<>\t";
   uint16_t cell_width = 8;  // pixels, for size reports without a listener answer
   uint16_t cell_height = 16;
+  // The program named in the version report (XTVERSION, CSI > q): "name version".
+  // The core is product-neutral; its owner says who it is.
+  std::string program_name;
+  std::string program_version;
 };
 
 enum class Charset : uint8_t { Ascii, DecSpecial, Uk };

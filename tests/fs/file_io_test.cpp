@@ -60,7 +60,7 @@ TEST_F(FileIo, AtomicWriteReplacesAndCleansUp) {
   // The rename fails onto a non-empty folder; nothing is left behind.
   stdfs::create_directories(dir_ / "taken" / "x");
   const std::size_t before = entries();
-  Status st = write_file_atomically(dir_ / "taken", "data");
+  base::Status st = write_file_atomically(dir_ / "taken", "data");
   EXPECT_FALSE(st.ok());
   EXPECT_EQ(st.error().rfind("could not write ", 0), 0u) << st.error();
   EXPECT_EQ(entries(), before);

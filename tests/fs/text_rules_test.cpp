@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
 #include "fs/remote_fs.hpp"
-#include "fs/utf8.hpp"
 #include "fs/windows_path.hpp"
 
 namespace brisklane::fs {
@@ -62,9 +62,9 @@ TEST(Utf8, ValidatesStrictly) {
       {"\x80", false, "\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
-    EXPECT_EQ(to_valid_utf8(c.bytes), c.repaired) << c.bytes;
-    EXPECT_TRUE(is_valid_utf8(to_valid_utf8(c.bytes)));
+    EXPECT_EQ(base::is_valid_utf8(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(base::to_valid_utf8(c.bytes), c.repaired) << c.bytes;
+    EXPECT_TRUE(base::is_valid_utf8(base::to_valid_utf8(c.bytes)));
   }
 }
 

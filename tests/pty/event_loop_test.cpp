@@ -68,7 +68,7 @@ class FakeConsole final : public PseudoConsole {
     if (errno == EAGAIN) return {IoStatus::would_block};
     return {IoStatus::closed};
   }
-  Result<void> resize(WindowSize) override { return {}; }
+  base::Result<void> resize(WindowSize) override { return {}; }
   std::optional<int> try_wait() override {
     int c = code_.load();
     if (c < 0) return std::nullopt;

@@ -136,12 +136,11 @@ TEST(PseudoConsole, StartFailuresCarryTheSystemError) {
   for (const auto& c : cases) {
     auto r = start_pseudo_console(c.options);
     ASSERT_FALSE(r) << c.what;
-    EXPECT_EQ(r.error().os_error, c.os_error) << c.what;
-    EXPECT_NE(r.error().message.find(c.in_message), std::string::npos)
-        << c.what << ": " << r.error().message;
+    EXPECT_EQ(r.os_error(), c.os_error) << c.what;
+    EXPECT_NE(r.error().find(c.in_message), std::string::npos) << c.what << ": " << r.error();
   }
   auto missing = start_pseudo_console(cases[0].options);
-  EXPECT_EQ(missing.error().cause(), "No such file or directory");
+  EXPECT_EQ(missing.fault().cause(), "No such file or directory");
 }
 
 TEST(PseudoConsole, FolderArgumentsAndEnvironmentReachTheChild) {

@@ -21,7 +21,7 @@ class Session {
   explicit Session(const StartOptions& options, LoopOptions loop_options = {}) {
     auto console = start_pseudo_console(options);
     if (!console) {
-      error = console.error();
+      error = console.fault();
       return;
     }
     auto state = state_;
@@ -40,7 +40,7 @@ class Session {
                                       }),
                                   loop_options);
     if (!loop) {
-      error = loop.error();
+      error = loop.fault();
       return;
     }
     pid = loop.value()->pid();
@@ -77,7 +77,7 @@ class Session {
     return state_->exits;
   }
 
-  std::optional<Error> error;
+  std::optional<base::Error> error;
   std::optional<std::int32_t> pid;
   Sender sender;
 

@@ -90,12 +90,5 @@ TEST(ExitCode, ExitStatusOrSignalPlus128) {
   EXPECT_EQ(exit_code_from_wait_status(SIGTERM | 0x80), 128 + SIGTERM);  // with a core dump
 }
 
-TEST(Error, TextAppendsTheSystemCause) {
-  Error e{"cannot execute '/x'", ENOENT};
-  EXPECT_EQ(e.cause(), "No such file or directory");
-  EXPECT_EQ(e.text(), "cannot execute '/x': No such file or directory");
-  EXPECT_EQ(Error{"plain"}.text(), "plain");
-}
-
 }  // namespace
 }  // namespace brisklane::pty

@@ -328,7 +328,7 @@ TEST_F(RealTree, BashInAPseudoTerminalWithABackgroundSleep) {
   options.program = "/bin/bash";
   options.args = {"--norc", "--noprofile", "-i"};
   auto console = pty::start_pseudo_console(options);
-  ASSERT_TRUE(console.ok()) << console.error().text();
+  ASSERT_TRUE(console.ok()) << console.error_text();
   auto& shell = *console.value();
   const std::string line = "sleep 100 &\n";
   shell.write(std::span<const char>(line.data(), line.size()));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.hpp"
 #include "child_output.hpp"
 #include "terminal/reports.hpp"
 
@@ -53,7 +54,7 @@ TEST(ShellLaunchFor, SetsTheTerminalVariables) {
   EXPECT_EQ(launch.env, (EnvMap{{"TERM", "xterm-256color"},
                                 {"COLORTERM", "truecolor"},
                                 {"TERM_PROGRAM", "Brisklane"},
-                                {"TERM_PROGRAM_VERSION", "0.2.1"}}));
+                                {"TERM_PROGRAM_VERSION", base::kVersion}}));
   EXPECT_TRUE(launch.args.empty());
 
   launch = shell_launch_for(

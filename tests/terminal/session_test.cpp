@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/version.hpp"
 #include "session_test_util.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/reports.hpp"
@@ -56,7 +57,7 @@ class BashSession : public ::testing::Test {
  protected:
   void SetUp() override {
     auto started = spawn_session(bash_options(), log.sender());
-    ASSERT_TRUE(started.ok()) << started.error().text();
+    ASSERT_TRUE(started.ok()) << started.error_text();
     session = std::move(started).value();
     ASSERT_TRUE(wait_until([&] {
       return waiting_at_prompt(session) && has_prompt_marks(session) && prompt_drawn(session);
@@ -219,8 +220,8 @@ TEST(SessionStart, MissingProgramFailsWithTheSystemError) {
   options.profile = shell_profile_new("bash", "/nonexistent/bin/bash", {});
   auto started = spawn_session(options, log.sender());
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error().message, "failed to start shell '/nonexistent/bin/bash'");
-  EXPECT_EQ(started.error().cause(), std::strerror(ENOENT));
+  EXPECT_EQ(started.error(), "failed to start shell '/nonexistent/bin/bash'");
+  EXPECT_EQ(started.fault().cause(), std::strerror(ENOENT));
 }
 
 TEST(SessionStart, PlainShWorksWithoutIntegration) {
@@ -266,7 +267,7 @@ TEST(SessionStart, PowerShellKindGetsItsIntegrationArguments) {
     options.env["OUT"] = out;
     EventLog log;
     auto started = spawn_session(options, log.sender());
-    ASSERT_TRUE(started.ok()) << started.error().text();
+    ASSERT_TRUE(started.ok()) << started.error_text();
     ASSERT_TRUE(wait_until([&] { return !log.of<SessionEvent::Exit>().empty(); }));
     const auto args = lines_of(out);
     if (integration) {
@@ -293,7 +294,7 @@ TEST(SessionStart, EnvironmentTableAndBashPromptCommand) {
   EXPECT_EQ(env.at("TERM"), "dumb");
   EXPECT_EQ(env.at("COLORTERM"), "truecolor");
   EXPECT_EQ(env.at("TERM_PROGRAM"), "Brisklane");
-  EXPECT_EQ(env.at("TERM_PROGRAM_VERSION"), "0.2.1");
+  EXPECT_EQ(env.at("TERM_PROGRAM_VERSION"), base::kVersion);
   EXPECT_TRUE(env.at("PROMPT_COMMAND").ends_with("; history -a"));
   EXPECT_EQ(plan.value().start.args, (std::vector<std::string>{"--norc", "--noprofile"}));
 }
@@ -400,8 +401,8 @@ TEST(SessionStart, WithoutProfileAndWithoutShellsNothingStarts) {
   testing::EventLog log;
   auto started = spawn_session(SessionOptions{}, log.sender());
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(started.error().message, "no supported shell found on PATH");
-  EXPECT_EQ(started.error().os_error, 0);
+  EXPECT_EQ(started.error(), "no supported shell found on PATH");
+  EXPECT_EQ(started.os_error(), 0);
 }
 
 TEST(SessionStart, WithoutProfileTheFirstDetectedShellRuns) {
@@ -409,7 +410,7 @@ TEST(SessionStart, WithoutProfileTheFirstDetectedShellRuns) {
   SessionOptions options;
   options.env["PS1"] = "$ ";
   auto started = spawn_session(options, log.sender());
-  ASSERT_TRUE(started.ok()) << started.error().text();
+  ASSERT_TRUE(started.ok()) << started.error_text();
   TerminalSession s = std::move(started).value();
   EXPECT_EQ(s.profile, detect_shells().front());
   write_input(s, "echo first-$((2+3))\r");
@@ -431,7 +432,7 @@ TEST(BashIntegration, EveryMarkKindArrivesInOrder) {
   auto plan = plan_session(testing::bash_options(), inherited_env_from_process());
   ASSERT_TRUE(plan.ok());
   auto console = pty::start_pseudo_console(plan.value().start);
-  ASSERT_TRUE(console.ok()) << console.error().text();
+  ASSERT_TRUE(console.ok()) << console.error_text();
   std::mutex mutex;
   std::string raw;
   std::atomic<bool> exited{false};
@@ -483,6 +484,13 @@ TEST(BashIntegration, EveryMarkKindArrivesInOrder) {
   const std::vector<std::string> want = {"A", "L1", "B", "C", "D0", "A", "L2", "B", "C", "D1",
                                          "A", "L3", "B", "C", "D7", "A", "L4", "B", "C"};
   EXPECT_EQ(marks, want) << ::testing::PrintToString(marks);
+}
+
+// The emulator's version report names the product and the build's version.
+TEST(SessionConfig, TheCoreIsToldWhoItIs) {
+  const vt::TerminalConfig config = session_terminal_config(SessionOptions{});
+  EXPECT_EQ(config.program_name, "Brisklane");
+  EXPECT_EQ(config.program_version, base::kVersion);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@
 #include <random>
 #include <sstream>
 
-#include "vt/utf8.hpp"
+#include "base/utf8.hpp"
 #include "vt/width.hpp"
 #include "vt_test_util.hpp"
 
@@ -111,7 +111,7 @@ class Reference {
           s.push_back(' ');  // a wide character cut in half: blank (see the header)
         } else {
           for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k)
-            vt::append_utf8(s, cell.chars[k]);
+            base::append_utf8(s, cell.chars[k]);
         }
         if (cell.width == 2) {
           // A narrow character over the first half of a wide one keeps

@@ -68,6 +68,28 @@ const ReplyCase kReplies[] = {
 INSTANTIATE_TEST_SUITE_P(Reports, Replies, ::testing::ValuesIn(kReplies),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// The core names whoever its owner says it is; it knows no product itself.
+TEST(Reports, VersionReportNamesTheConfiguredProgram) {
+  struct {
+    const char* name;
+    const char* version;
+    const char* reply;
+  } const table[] = {
+      {"Lane", "1.2.3", "\x1bP>|Lane 1.2.3\x1b\\"},
+      {"Lane", "", "\x1bP>|Lane\x1b\\"},
+      {"", "", "\x1bP>|\x1b\\"},
+  };
+  for (const auto& row : table) {
+    Recorder rec;
+    TerminalConfig config;
+    config.program_name = row.name;
+    config.program_version = row.version;
+    Terminal t(config, &rec);
+    t.advance("\x1b[>q");
+    EXPECT_EQ(rec.written, row.reply) << row.name << " " << row.version;
+  }
+}
+
 TEST(Reports, KittyStacksArePerScreen) {
   Recorder rec;
   auto t = make(20, 5, 10, &rec);

@@ -8,13 +8,13 @@
 #include "app/desktop.hpp"
 #include "app/explorer/actions.hpp"
 #include "app/terminals.hpp"
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::app {
 namespace {
 
 std::string path_text(const std::filesystem::path& path) {
-  return fs::to_valid_utf8(path.native());
+  return base::to_valid_utf8(path.native());
 }
 
 bool shown(const App& app) {
@@ -142,7 +142,7 @@ Task terminal_folder(App& app, const Command& c) {
   auto it = app.terminals.find(c.key());
   if (it == app.terminals.end()) return Task::none();
   std::optional<std::filesystem::path> folder = pane_cwd(it->second);
-  if (!folder || !fs::is_valid_utf8(folder->native())) return Task::none();
+  if (!folder || !base::is_valid_utf8(folder->native())) return Task::none();
   app.side_panel = SidePanel::Explorer;
   app.explorer.root = *folder;
   return explorer_listing_task(app, *folder);

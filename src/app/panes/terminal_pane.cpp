@@ -95,7 +95,7 @@ bool start_pane_session(TerminalPane& pane, float cell_width, float cell_height,
 
   auto started = terminal::spawn_session(std::move(options), channel->sender(pane.id, generation));
   if (!started) {
-    const std::string error = started.error().text();
+    const std::string error = started.error_text();
     log::write(log::Level::error, kPaneTarget, "failed to start session: " + error,
                {{"shell", pane.profile.program}});
     pane.state.state = PaneState::StartFailed{error};

@@ -5,7 +5,7 @@
 #include "app/desktop.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
-#include "fs/utf8.hpp"
+#include "base/utf8.hpp"
 #include "settings/settings.hpp"
 
 namespace brisklane::app {
@@ -14,7 +14,7 @@ namespace {
 std::optional<std::string> open_settings_file(const std::filesystem::path& path) {
   auto written = settings::write_default_settings(path);
   if (!written)
-    return fmt::format("could not create {}: {}", fs::to_valid_utf8(path.native()),
+    return fmt::format("could not create {}: {}", base::to_valid_utf8(path.native()),
                        written.error());
   return open_in_notepad(path);
 }
