@@ -93,10 +93,46 @@ std::vector<Finding> check_tree(const stdfs::path& src_root) {
   return found;
 }
 
+// Inside the application, a slice (a folder of src/app) includes the spine
+// (the files directly in src/app), the shared style kit and itself; never
+// another slice.
+const std::set<std::string> kSharedAppFolders = {"style"};
+
+std::vector<Finding> check_slices(const stdfs::path& src_root) {
+  static const std::regex app_include(R"(^\s*#\s*include\s*"app/([A-Za-z0-9_]+)/)");
+  std::vector<Finding> found;
+  const stdfs::path app = src_root / "app";
+  if (!stdfs::is_directory(app)) return found;
+  for (const auto& dir : stdfs::directory_iterator(app)) {
+    if (!dir.is_directory()) continue;
+    const std::string slice = dir.path().filename().string();
+    for (const auto& entry : stdfs::recursive_directory_iterator(dir.path())) {
+      if (!entry.is_regular_file() || !is_source(entry.path())) continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        std::smatch m;
+        if (!std::regex_search(line, m, app_include)) continue;
+        const std::string target = m[1].str();
+        if (target == slice || kSharedAppFolders.count(target) != 0) continue;
+        found.push_back({stdfs::relative(entry.path(), src_root.parent_path()).string() + ":" +
+                             std::to_string(number),
+                         "slice " + slice + " may not include slice " + target + ": " + line});
+      }
+    }
+  }
+  return found;
+}
+
 TEST(Layering, EveryModuleIncludesOnlyWhatItMay) {
   const stdfs::path src = stdfs::path(BRISKLANE_SOURCE_DIR) / "src";
   ASSERT_TRUE(stdfs::is_directory(src)) << src;
   for (const Finding& f : check_tree(src)) ADD_FAILURE() << f.where << ": " << f.what;
+}
+
+TEST(Layering, NoSliceOfTheApplicationIncludesAnother) {
+  const stdfs::path src = stdfs::path(BRISKLANE_SOURCE_DIR) / "src";
+  for (const Finding& f : check_slices(src)) ADD_FAILURE() << f.where << ": " << f.what;
 }
 
 // The check itself: a tree with one crossing of each kind is caught, and the
@@ -117,9 +153,13 @@ TEST(Layering, TheCheckFindsEachKindOfCrossing) {
   write("log/sink.inc", "#include \"fs/file_io.hpp\"\n");
   write("app/main.cpp", "#include \"terminal/session.hpp\"\n#include <SDL.h>\n");
   write("newthing/a.cpp", "\n");
+  write("app/git/panel.cpp",
+        "#include \"app/app.hpp\"\n#include \"app/git/state.hpp\"\n#include "
+        "\"app/style/theme.hpp\"\n#include \"app/panes/state.hpp\"\n");
 
   std::set<std::string> where;
   for (const Finding& f : check_tree(root / "src")) where.insert(f.where);
+  for (const Finding& f : check_slices(root / "src")) where.insert(f.where);
   stdfs::remove_all(root);
   EXPECT_EQ(where, (std::set<std::string>{
                        "src/vt/deep/grid.hpp:2",
@@ -127,6 +167,7 @@ TEST(Layering, TheCheckFindsEachKindOfCrossing) {
                        "src/terminal/session.cpp:2",
                        "src/log/sink.inc:1",
                        (root / "src" / "newthing").string(),
+                       "src/app/git/panel.cpp:4",
                    }));
 }
 
