@@ -22,10 +22,11 @@
 #include "app/settings/state.hpp"
 #include "app/viewer/state.hpp"
 #include "app/workspace/state.hpp"
+#include "base/version.hpp"
 
 namespace brisklane::app {
 
-inline constexpr std::string_view kProductName = "Brisklane";
+using base::kProductName;
 
 // Each subsystem keeps its part of the state in a record of its own folder;
 // the application record is all of them, so every field keeps its one name

@@ -4,8 +4,9 @@
 #include <array>
 
 #include "app/command_table.hpp"
-#include "app/registry.hpp"
 #include "app/palette/fuzzy.hpp"
+#include "app/registry.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::app {
 
@@ -22,7 +23,7 @@ std::string ascii_lower(std::string_view text) {
 }
 
 std::string_view trim(std::string_view text) {
-  return trim_unicode_space(text);
+  return base::trim_unicode_space(text);
 }
 
 std::vector<std::string_view> split_plus(std::string_view text) {
@@ -213,7 +214,7 @@ ChordParse parse_chord(std::string_view text) {
     named->alt = chord.alt;
     return {named, {}};
   }
-  const std::u32string chars = decode_utf8(lower);
+  const std::u32string chars = base::decode_utf8(lower);
   if (chars.size() == 1) {
     return {KeyChord::of_character(chars[0], chord.ctrl, chord.shift, chord.alt), {}};
   }
@@ -305,7 +306,7 @@ std::string key_chord_label(const KeyChord& chord) {
     case ChordKey::Character: {
       char32_t c = chord.character;
       if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
-      out += encode_utf8(std::u32string_view(&c, 1));
+      out += base::encode_utf8(std::u32string_view(&c, 1));
       break;
     }
   }

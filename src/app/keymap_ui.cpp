@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "app/palette/fuzzy.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::app {
 
 namespace {
 
 std::optional<char32_t> first_character(std::string_view text) {
-  const std::u32string chars = decode_utf8(text);
+  const std::u32string chars = base::decode_utf8(text);
   if (chars.empty()) return std::nullopt;
   const char32_t c = chars.front();
   // Control characters name no key a user can write in a chord.

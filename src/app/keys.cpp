@@ -5,12 +5,12 @@
 
 #include "app/agents/keys.hpp"
 #include "app/command_table.hpp"
-#include "app/keymap_ui.hpp"
 #include "app/commands/keys.hpp"
 #include "app/compare/keys.hpp"
 #include "app/explorer/keys.hpp"
 #include "app/find/keys.hpp"
 #include "app/git/keys.hpp"
+#include "app/keymap_ui.hpp"
 #include "app/palette/fuzzy.hpp"
 #include "app/palette/keys.hpp"
 #include "app/palette/palette.hpp"
@@ -19,6 +19,7 @@
 #include "app/update.hpp"
 #include "app/viewer/keys.hpp"
 #include "app/workspace/keys.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -97,7 +98,7 @@ Task handle_key(App& app, const msg::KeyEvent& key) {
 
 bool usable_text(const std::optional<std::string>& text) {
   if (!text || text->empty()) return false;
-  for (char32_t c : decode_utf8(*text)) {
+  for (char32_t c : base::decode_utf8(*text)) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
   }
   return true;

@@ -5,10 +5,11 @@
 #include <optional>
 
 #include "app/boot.hpp"
+#include "app/panes/view_terminal.hpp"
 #include "app/subscriptions.hpp"
 #include "app/update.hpp"
 #include "app/view.hpp"
-#include "app/panes/view_terminal.hpp"
+#include "base/version.hpp"
 #include "log/log.hpp"
 #include "log/setup.hpp"
 #include "pty/pseudo_console.hpp"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "0.2.1";
+constexpr const char* kVersion = brisklane::base::kVersion;
 
 }  // namespace
 

@@ -218,7 +218,7 @@ Task copy_selection(App& app) {
   if (!pane || !pane->session) return Task::none();
   std::optional<std::string> text = terminal::selection_text(*pane->session);
   if (!text) return Task::none();
-  pane->session->term->lock()->clear_selection();
+  terminal::clear_selection(*pane->session);
   refresh_pane_by_id(app, pane->id);
   std::string out;
   out.reserve(text->size() + text->size() / 16);

@@ -74,4 +74,10 @@ inline void append_utf8(std::string& out, char32_t c) {
 std::string encode_utf8(char32_t c);
 std::string encode_utf8(std::u32string_view text);
 
+// Unicode's White_Space property.
+bool is_unicode_space(char32_t c);
+// The text without Unicode white space at either end; ill-formed bytes are
+// never white space.
+std::string_view trim_unicode_space(std::string_view text);
+
 }  // namespace brisklane::base

@@ -71,9 +71,9 @@ bool jump_to_prompt(TerminalSession& session, bool previous) {
 }
 
 void selection_start(TerminalSession& session, std::uint32_t column, std::uint32_t row,
-                     vt::Side side) {
+                     vt::Side side, vt::SelectionType type) {
   auto term = session.term->lock();
-  term->start_selection(vt::SelectionType::Simple, view_point(*term, column, row), side);
+  term->start_selection(type, view_point(*term, column, row), side);
 }
 
 void selection_update(TerminalSession& session, std::uint32_t column, std::uint32_t row,
@@ -87,6 +87,10 @@ std::optional<std::string> selection_text(TerminalSession& session) {
   std::string text = session.term->lock()->selection_text();
   if (text.empty()) return std::nullopt;
   return text;
+}
+
+void clear_selection(TerminalSession& session) {
+  session.term->lock()->clear_selection();
 }
 
 TerminalModes input_modes(TerminalSession& session) {

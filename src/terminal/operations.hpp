@@ -23,11 +23,13 @@ void clear_session_history(TerminalSession& session);
 // Answers whether the view moved.
 bool jump_to_prompt(TerminalSession& session, bool previous);
 
+// Starts a selection at a cell of the view (clamped into the grid).
 void selection_start(TerminalSession& session, std::uint32_t column, std::uint32_t row,
-                     vt::Side side);
+                     vt::Side side, vt::SelectionType type = vt::SelectionType::Simple);
 void selection_update(TerminalSession& session, std::uint32_t column, std::uint32_t row,
                       vt::Side side);
 std::optional<std::string> selection_text(TerminalSession& session);
+void clear_selection(TerminalSession& session);
 
 TerminalModes input_modes(TerminalSession& session);
 void paste_text(TerminalSession& session, std::string_view text);

@@ -1,6 +1,7 @@
 #include "app/find/find.hpp"
 
 #include "app/terminals.hpp"
+#include "terminal/operations.hpp"
 #include "terminal/search.hpp"
 #include "terminal/session.hpp"
 
@@ -22,7 +23,7 @@ void find_from_scratch(App& app) {
   if (!app.find_bar) return;
   if (const TerminalPane* pane = focused_terminal(app)) {
     if (terminal::TerminalSession* session = pane_session(app, pane->id))
-      session->term->lock()->clear_selection();
+      terminal::clear_selection(*session);
   }
   // Backward, as F3 searches: the nearest occurrence at or before the cursor.
   const FindOutcome outcome = find_in_focused_pane(app, app.find_bar->query, true);

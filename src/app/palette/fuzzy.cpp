@@ -1,5 +1,7 @@
 #include "app/palette/fuzzy.hpp"
 
+#include "base/utf8.hpp"
+
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -58,68 +60,6 @@ constexpr std::uint32_t kMaxStartPenalty = 10;
 
 }  // namespace
 
-std::u32string decode_utf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(text.size());
-  while (left > 0) {
-    utf8proc_int32_t cp = 0;
-    utf8proc_ssize_t used = utf8proc_iterate(p, left, &cp);
-    if (used <= 0 || cp < 0) {
-      out.push_back(U'\uFFFD');
-      used = 1;
-    } else {
-      out.push_back(static_cast<char32_t>(cp));
-    }
-    p += used;
-    left -= used;
-  }
-  return out;
-}
-
-std::string encode_utf8(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : text) {
-    utf8proc_uint8_t buf[4];
-    const auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buf);
-    if (n <= 0) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-    }
-  }
-  return out;
-}
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trim_unicode_space(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  const auto size = static_cast<utf8proc_ssize_t>(text.size());
-  utf8proc_ssize_t at = 0;
-  utf8proc_ssize_t begin = -1;  // byte offset of the first non-space character
-  utf8proc_ssize_t end = 0;     // byte offset just past the last one
-  while (at < size) {
-    utf8proc_int32_t cp = 0;
-    utf8proc_ssize_t used = utf8proc_iterate(bytes + at, size - at, &cp);
-    const bool space = used > 0 && cp >= 0 && is_unicode_space(static_cast<char32_t>(cp));
-    if (used <= 0 || cp < 0) used = 1;
-    if (!space) {
-      if (begin < 0) begin = at;
-      end = at + used;
-    }
-    at += used;
-  }
-  if (begin < 0) return text.substr(0, 0);
-  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
-
 bool is_upper_case(char32_t c) {
   if (c < 0xC0) return c >= U'A' && c <= U'Z';
   if (c > 0x10FFFF) return false;
@@ -147,12 +87,12 @@ std::u32string full_lower(char32_t c) {
 
 std::optional<FuzzyMatch> fuzzy_score(std::string_view query, std::string_view label) {
   std::u32string q;
-  for (char32_t c : decode_utf8(query)) {
-    if (!is_unicode_space(c)) q += full_lower(c);
+  for (char32_t c : base::decode_utf8(query)) {
+    if (!base::is_unicode_space(c)) q += full_lower(c);
   }
   if (q.empty()) return FuzzyMatch{};
 
-  const std::u32string l = decode_utf8(label);
+  const std::u32string l = base::decode_utf8(label);
   const std::size_t n = l.size();
   std::u32string h(n, U'\0');
   std::vector<bool> word_start(n, false);

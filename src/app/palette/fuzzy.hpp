@@ -22,13 +22,6 @@ struct FuzzyMatch {
 // white space only matches with score 0 and no positions.
 std::optional<FuzzyMatch> fuzzy_score(std::string_view query, std::string_view label);
 
-// UTF-8 to scalar values; each byte of an invalid sequence becomes U+FFFD.
-std::u32string decode_utf8(std::string_view text);
-std::string encode_utf8(std::u32string_view text);
-
-bool is_unicode_space(char32_t c);
-// `text` without Unicode white space at either end.
-std::string_view trim_unicode_space(std::string_view text);
 bool is_upper_case(char32_t c);  // 'A'-'Z', or from U+00C0 the Uppercase property
 bool is_lower_case(char32_t c);  // 'a'-'z', or from U+00AA the Lowercase property
 

@@ -5,9 +5,10 @@
 
 #include "app/app.hpp"
 #include "app/command_table.hpp"
-#include "app/registry.hpp"
-#include "app/palette/fuzzy.hpp"
 #include "app/keymap.hpp"
+#include "app/palette/fuzzy.hpp"
+#include "app/registry.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::app {
 
@@ -68,7 +69,7 @@ void palette_refilter(CommandPalette& palette) {
   palette.selected = 0;
   palette.top = 0;
   palette.rows.clear();
-  if (trim_unicode_space(palette.query).empty()) {
+  if (base::trim_unicode_space(palette.query).empty()) {
     // Position in the recent list; commands not in it all rank after it.
     auto rank = [&](const Command& c) {
       auto it = std::find(palette.recent.begin(), palette.recent.end(), c);

@@ -22,7 +22,8 @@ void acknowledge_visible_panes(App& app) {
     auto it = app.terminals.find(id);
     if (it == app.terminals.end()) continue;
     it->second.bell = false;
-    if (it->second.session) terminal::clear_finished_status(*it->second.session);
+    if (it->second.session && terminal::clear_finished_status(*it->second.session))
+      panes::refresh_status(it->second);
   }
 }
 

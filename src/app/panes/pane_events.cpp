@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 
-#include "app/panes/close.hpp"
-#include "app/desktop.hpp"
-#include "app/terminals.hpp"
 #include "app/command_table.hpp"
+#include "app/desktop.hpp"
+#include "app/panes/close.hpp"
 #include "app/session_store.hpp"
+#include "app/terminals.hpp"
 #include "fs/local_path.hpp"
 #include "fs/path_equal.hpp"
 #include "log/log.hpp"
@@ -77,12 +77,10 @@ bool apply_session_event(App& app, std::uint64_t pane_id, std::uint64_t generati
   return true;
 }
 
-// The view's row for a widget row, clamped into the grid.
-vt::Point view_point(const vt::Terminal& term, std::uint64_t column, std::uint64_t line) {
-  const auto last_col = static_cast<std::uint64_t>(std::max(0, term.columns() - 1));
-  const auto last_row = static_cast<std::uint64_t>(std::max(0, term.rows() - 1));
-  return vt::Point{static_cast<int>(std::min(line, last_row)) - term.display_offset(),
-                   static_cast<int>(std::min(column, last_col))};
+// A widget cell index as the session takes it; anything past the grid is
+// clamped there anyway.
+std::uint32_t cell_index(std::uint64_t v) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, UINT32_MAX));
 }
 
 vt::Side side_of(ui::CellSide side) {
@@ -209,20 +207,15 @@ Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
           refresh_pane_by_id(app, pane_id);
         } else if constexpr (std::is_same_v<T, A::SelectStart>) {
           focus_pane_by_id(app, pane_id);
-          if (pane.session) {
-            auto term = pane.session->term->lock();
-            term->start_selection(selection_type(a.kind),
-                                  view_point(*term, a.point.column, a.point.line),
-                                  side_of(a.point.side));
-          }
+          if (pane.session)
+            terminal::selection_start(*pane.session, cell_index(a.point.column),
+                                      cell_index(a.point.line), side_of(a.point.side),
+                                      selection_type(a.kind));
           refresh_pane_by_id(app, pane_id);
         } else if constexpr (std::is_same_v<T, A::SelectUpdate>) {
-          if (pane.session) {
-            auto term = pane.session->term->lock();
-            if (term->selection())
-              term->update_selection(view_point(*term, a.point.column, a.point.line),
-                                     side_of(a.point.side));
-          }
+          if (pane.session)
+            terminal::selection_update(*pane.session, cell_index(a.point.column),
+                                       cell_index(a.point.line), side_of(a.point.side));
           refresh_pane_by_id(app, pane_id);
         } else if constexpr (std::is_same_v<T, A::MouseReport>) {
           if (a.focus) focus_pane_by_id(app, pane_id);

@@ -203,16 +203,21 @@ PaneEventOutcome handle_session_event(TerminalPane& pane, std::uint64_t generati
     if (focused) {
       pane.bell = false;
       if (pane.session) terminal::clear_finished_status(*pane.session);
+      refresh_status(pane);
       return PaneEventOutcome::Nothing{};
     }
-    if (!pane.session) return PaneEventOutcome::Nothing{};
-    const auto summary = terminal::session_status_summary(*pane.session);
+    refresh_status(pane);
+    const auto& summary = pane.status;
     if (summary && (summary->state == terminal::StatusState::Done ||
                     summary->state == terminal::StatusState::Error ||
                     summary->state == terminal::StatusState::Blocked))
       return PaneEventOutcome::Attention{};
   }
   return PaneEventOutcome::Nothing{};
+}
+
+void refresh_status(TerminalPane& pane) {
+  pane.status = pane.session ? terminal::session_status_summary(*pane.session) : std::nullopt;
 }
 
 void refresh_pane(TerminalPane& pane, const terminal::TerminalPalette& palette) {

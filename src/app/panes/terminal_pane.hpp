@@ -115,6 +115,9 @@ struct TerminalPane {
   bool bell = false;
   bool awaiting_first_size = true;
   AgentKind agent = AgentKind::None;
+  // The program's own status report, summarised when it last changed, so the
+  // view reads it without the session's lock.
+  std::optional<terminal::AgentStatus> status;
   // Events of the live session, tagged with this pane's id and generation.
   std::shared_ptr<terminal::SessionEventChannel> events;
 };
@@ -161,6 +164,9 @@ std::vector<terminal::PaneEvent> drain_session_events(TerminalPane& pane);
 PaneEventOutcome handle_session_event(TerminalPane& pane, std::uint64_t generation,
                                       terminal::SessionEvent event, bool shown, bool focused,
                                       const terminal::TerminalPalette& palette);
+
+// Reads the program's status summary into `status`.
+void refresh_status(TerminalPane& pane);
 
 // Takes a new snapshot into the pane when anything visible changed.
 void refresh_pane(TerminalPane& pane, const terminal::TerminalPalette& palette);

@@ -63,11 +63,7 @@ std::optional<StatusWord> status_word(const App& app, const Tab& tab) {
     const auto it = app.terminals.find(id);
     if (it == app.terminals.end()) continue;
     bell = bell || it->second.bell;
-    if (!it->second.session) continue;
-    const terminal::SharedSession& shared = *it->second.session->shared;
-    std::lock_guard lock(shared.mutex);
-    if (auto summary = terminal::program_status_summary(shared.state.status))
-      summaries.push_back(std::move(*summary));
+    if (it->second.session && it->second.status) summaries.push_back(*it->second.status);
   }
   return tab_status_word(summaries, bell);
 }

@@ -2,8 +2,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/workspace/views.hpp"
 #include "app/style/view_text.hpp"
+#include "app/workspace/views.hpp"
+#include "base/version.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -53,7 +54,8 @@ View status_bar_view(const App& app) {
   items.push_back(label(tab_text(app), 12, slot(UiSlot::TextDim)));
   items.push_back(label("", 12, slot(UiSlot::Purple)));  // scroll position
   items.push_back(View::space(ui::Fill, ui::Shrink));
-  items.push_back(label("Brisklane 0.2.1", 12, slot(UiSlot::TextDim)));
+  items.push_back(
+      label(std::string(kProductName) + " " + base::kVersion, 12, slot(UiSlot::TextDim)));
   return styled(
       View::container(
           View::row(std::move(items)).spacing(16).width(ui::Fill).align_y(ui::Align::Center))

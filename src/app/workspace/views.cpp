@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "app/style/view_text.hpp"
+#include "base/version.hpp"
 
 namespace brisklane::app {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 View notice_bar(const App& app) {
   std::vector<View> row;
@@ -26,7 +25,8 @@ View notice_bar(const App& app) {
 View about_overlay(const App&) {
   View head = View::row({brand_mark(44),
                          View::column({label(std::string(kProductName), 22, slot(UiSlot::Text)),
-                                       label("Version 0.2.1", 12, slot(UiSlot::TextDim))})
+                                       label(std::string("Version ") + base::kVersion, 12,
+                                             slot(UiSlot::TextDim))})
                              .spacing(2)})
                   .spacing(14)
                   .align_y(ui::Align::Center);

@@ -1,5 +1,7 @@
 #include "app/palette/fuzzy.hpp"
 
+#include "base/utf8.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -96,10 +98,10 @@ TEST(FuzzyScore, InvalidUtf8IsScoredNotTrusted) {
 
 TEST(Utf8, RoundTripsAndReplacesBadBytes) {
   const std::string text = "a\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80";
-  EXPECT_EQ(decode_utf8(text), (std::u32string{U'a', U'\u00E9', U'\u2014', U'\U0001F600'}));
-  EXPECT_EQ(encode_utf8(decode_utf8(text)), text);
-  EXPECT_EQ(decode_utf8("\xC3("), (std::u32string{U'\uFFFD', U'('}));
-  EXPECT_EQ(decode_utf8("\xED\xA0\x80"), std::u32string(3, U'\uFFFD'));  // a surrogate
+  EXPECT_EQ(base::decode_utf8(text), (std::u32string{U'a', U'\u00E9', U'\u2014', U'\U0001F600'}));
+  EXPECT_EQ(base::encode_utf8(base::decode_utf8(text)), text);
+  EXPECT_EQ(base::decode_utf8("\xC3("), (std::u32string{U'\uFFFD', U'('}));
+  EXPECT_EQ(base::decode_utf8("\xED\xA0\x80"), std::u32string(3, U'\uFFFD'));  // a surrogate
 }
 
 TEST(CaseProperties, FollowUnicodeAboveAscii) {
@@ -118,11 +120,11 @@ TEST(CaseProperties, FollowUnicodeAboveAscii) {
 // The matcher as plainly written: every start scans forward from scratch.
 std::optional<FuzzyMatch> reference_score(std::string_view query, std::string_view label) {
   std::u32string q;
-  for (char32_t c : decode_utf8(query)) {
-    if (!is_unicode_space(c)) q += full_lower(c);
+  for (char32_t c : base::decode_utf8(query)) {
+    if (!base::is_unicode_space(c)) q += full_lower(c);
   }
   if (q.empty()) return FuzzyMatch{};
-  const std::u32string l = decode_utf8(label);
+  const std::u32string l = base::decode_utf8(label);
   const std::size_t n = l.size();
   auto sep = [](char32_t c) {
     return std::u32string_view(U" -./:\\_").find(c) != std::u32string_view::npos;
