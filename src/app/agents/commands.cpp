@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/agent_kind.hpp"
 #include "app/agents/actions.hpp"
 #include "app/command_table.hpp"
-#include "app/agent_kind.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -46,7 +46,7 @@ bool agent_installed(const App& app, const Command& c) {
 }
 
 bool worktree_agent_possible(const App& app, const Command&) {
-  const bool git_ready = app.git.snapshot && app.git.snapshot->root.has_value();
+  const bool git_ready = ready_root(app.git) != nullptr;
   return git_ready && (found(app, AgentKind::Claude) || found(app, AgentKind::Codex));
 }
 
@@ -105,10 +105,10 @@ std::string go_to_terminal_label(const App& app, const Command& c) {
   auto it = app.terminals.find(c.key());
   if (it == app.terminals.end()) return {};
   const TerminalPane& pane = it->second;
-  const std::string name =
-      pane.agent != AgentKind::None
-          ? std::string(agent_display_name(pane.agent == AgentKind::Codex ? kAgentCodex : kAgentClaude))
-          : pane_title(pane);
+  const std::string name = pane.agent != AgentKind::None
+                               ? std::string(agent_display_name(
+                                     pane.agent == AgentKind::Codex ? kAgentCodex : kAgentClaude))
+                               : pane_title(pane);
   const auto cwd = pane_cwd(pane);
   const std::string folder = cwd ? last_component(*cwd) : std::string();
   return "Go to " + name + " \u2014 " + folder + " (tab " +
