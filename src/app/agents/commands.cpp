@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/agent_kind.hpp"
 #include "app/agents/actions.hpp"
 #include "app/command_table.hpp"
+#include "app/agent_kind.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -105,10 +105,10 @@ std::string go_to_terminal_label(const App& app, const Command& c) {
   auto it = app.terminals.find(c.key());
   if (it == app.terminals.end()) return {};
   const TerminalPane& pane = it->second;
-  const std::string name = pane.agent != AgentKind::None
-                               ? std::string(agent_display_name(
-                                     pane.agent == AgentKind::Codex ? kAgentCodex : kAgentClaude))
-                               : pane_title(pane);
+  const std::string name =
+      pane.agent != AgentKind::None
+          ? std::string(agent_display_name(pane.agent == AgentKind::Codex ? kAgentCodex : kAgentClaude))
+          : pane_title(pane);
   const auto cwd = pane_cwd(pane);
   const std::string folder = cwd ? last_component(*cwd) : std::string();
   return "Go to " + name + " \u2014 " + folder + " (tab " +
