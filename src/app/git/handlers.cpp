@@ -16,6 +16,9 @@ constexpr std::string_view kWorktreeRemoveFailed = "git did not remove the workt
 // shown snapshot was read for, not with the repository root: a terminal in a
 // subfolder would otherwise start a refresh on every message.
 Task follow_git_panel(App& app) {
+  // Until the first read (the first tick, or a git command) there is no
+  // panel state to keep current.
+  if (!app.git.snapshot && !app.git.pending_request) return Task::none();
   std::filesystem::path folder = work_folder(app);
   if (app.git.shown_folder && fs::paths_equal(*app.git.shown_folder, folder)) return Task::none();
   if (app.git.pending_request && fs::paths_equal(*app.git.pending_request, folder))
