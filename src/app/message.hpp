@@ -177,7 +177,7 @@ struct StudioClose {};
 // Git.
 struct GitTick {};
 struct GitPanelLoaded {
-  GitSnapshot snapshot;
+  GitPanelRefresh refresh;
 };
 struct StagePaths {
   std::vector<std::string> paths;

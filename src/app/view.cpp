@@ -83,6 +83,8 @@ View app_view(const App& app) {
   if (app.palette) layers.push_back(palette_overlay(app));
   if (app.about_shown) layers.push_back(about_overlay(app));
   if (app.shortcuts_shown) layers.push_back(shortcuts_modal(app));
+  if (app.git.history) layers.push_back(git_history_overlay(app));
+  if (app.git.diff) layers.push_back(git_diff_overlay(app));
   if (app.pending_close) layers.push_back(close_confirm_overlay(app));
   if (app.file_hover) layers.push_back(drop_overlay(app));
   return View::stack(std::move(layers));

@@ -46,7 +46,7 @@ bool agent_installed(const App& app, const Command& c) {
 }
 
 bool worktree_agent_possible(const App& app, const Command&) {
-  const bool git_ready = app.git.snapshot && app.git.snapshot->root.has_value();
+  const bool git_ready = ready_root(app.git) != nullptr;
   return git_ready && (found(app, AgentKind::Claude) || found(app, AgentKind::Codex));
 }
 

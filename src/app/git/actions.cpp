@@ -1,37 +1,256 @@
 #include "app/git/actions.hpp"
 
-namespace brisklane::app {
+#include <algorithm>
+#include <string_view>
 
-Task refresh_git_panel(App&, bool) {
-  return Task::none();
+#include "app/terminals.hpp"
+#include "fs/path_equal.hpp"
+#include "git/text.hpp"
+#include "log/log.hpp"
+
+namespace brisklane::app {
+namespace {
+
+Message failed(std::string_view job) {
+  return msg::TaskFailed{job};
 }
 
+bool same_repository(const std::optional<GitSnapshot>& a, const GitSnapshot& b) {
+  const auto* ra = a ? std::get_if<GitReady>(&*a) : nullptr;
+  const auto* rb = std::get_if<GitReady>(&b);
+  if (!ra && !rb) return true;
+  return ra && rb && fs::paths_equal(ra->root, rb->root);
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    if (!out.empty()) out += " | ";
+    out += line;
+  }
+  return out;
+}
+
+// One event for each change of the shown snapshot's variant or root.
+void log_snapshot_change(const std::optional<GitSnapshot>& old, const GitSnapshot& now,
+                         const std::filesystem::path& folder) {
+  if (old && old->index() == now.index()) {
+    if (std::holds_alternative<GitNotRepository>(now) || std::holds_alternative<GitFailed>(now))
+      return;
+    const auto root_of = [](const GitSnapshot& s) {
+      if (const auto* p = std::get_if<GitPaused>(&s)) return p->root;
+      return std::get<GitReady>(s).root;
+    };
+    if (fs::paths_equal(root_of(*old), root_of(now))) return;
+  }
+  if (std::holds_alternative<GitNotRepository>(now)) {
+    log::info(kGitLogTarget, "git panel: not a repository: {}", folder.string());
+  } else if (const auto* p = std::get_if<GitPaused>(&now)) {
+    log::info(kGitLogTarget, "git panel: paused at {}: {}", p->root.string(), joined(p->programs));
+  } else if (const auto* f = std::get_if<GitFailed>(&now)) {
+    std::vector<std::string> lines;
+    for (auto line : git::split(f->message, '\n'))
+      if (!line.empty()) lines.emplace_back(line);
+    log::info(kGitLogTarget, "git panel: failed: {}", joined(lines));
+  } else {
+    log::info(kGitLogTarget, "git panel: ready at {}", std::get<GitReady>(now).root.string());
+  }
+}
+
+std::vector<std::string> paths_of(const std::vector<const git::FileChange*>& entries) {
+  std::vector<std::string> out;
+  out.reserve(entries.size());
+  for (const auto* e : entries) out.push_back(e->path);
+  return out;
+}
+
+}  // namespace
+
+Task start_git_panel_job(App& app, std::filesystem::path folder,
+                         std::optional<std::filesystem::path> known_root) {
+  GitPanelRequest request;
+  request.folder = folder;
+  request.trusted_roots = app.git.trusted_roots;
+  request.known_root = std::move(known_root);
+  request.panel_visible = app.side_panel == SidePanel::Git;
+  request.sequence = app.git.next_sequence++;
+  app.git.pending_request = std::move(folder);
+  return Task::job(
+      [request = std::move(request)]() mutable -> Message {
+        return msg::GitPanelLoaded{git_panel_job(std::move(request))};
+      },
+      [](const std::string&) { return failed(kGitPanelJob); });
+}
+
+Task refresh_git_panel(App& app, bool force) {
+  if (!force && app.git.pending_request) return Task::none();
+  std::filesystem::path folder = work_folder(app);
+  std::optional<std::filesystem::path> known;
+  if (const auto* root = ready_root(app.git);
+      root && app.git.shown_folder && fs::paths_equal(*app.git.shown_folder, folder))
+    known = *root;
+  return start_git_panel_job(app, std::move(folder), std::move(known));
+}
+
+Task apply_git_panel_refresh(App& app, GitPanelRefresh& refresh) {
+  GitPanelState& git = app.git;
+  if (git.pending_request && fs::paths_equal(*git.pending_request, refresh.folder))
+    git.pending_request.reset();
+  if (!fs::paths_equal(work_folder(app), refresh.folder)) return Task::none();
+  if (git.shown_folder && fs::paths_equal(*git.shown_folder, refresh.folder) &&
+      refresh.sequence < git.applied_sequence)
+    return Task::none();
+  if (!same_repository(git.snapshot, refresh.snapshot)) {
+    git.last_result.reset();
+    git.switch_branch.reset();
+    git.branches.reset();
+  }
+  log_snapshot_change(git.snapshot, refresh.snapshot, refresh.folder);
+  git.shown_folder = std::move(refresh.folder);
+  git.applied_sequence = refresh.sequence;
+  git.snapshot = std::move(refresh.snapshot);
+  if (refresh.recent) git.recent = std::move(refresh.recent);
+  if (refresh.branches) git.branches = std::move(refresh.branches);
+  if (!std::holds_alternative<GitReady>(*git.snapshot)) {
+    git.recent.reset();
+    git.branches.reset();
+  }
+  return refresh_git_dashboard(app, false);
+}
+
+Task git_job_task(App& app, GitChange change) {
+  const GitReady* ready = ready_snapshot(app.git);
+  if (!ready || app.git.job_busy) return Task::none();
+  app.git.job_busy = true;
+  app.git.committing = std::holds_alternative<GitCommit>(change);
+  app.git.creating_branch = std::holds_alternative<GitCreate>(change);
+  GitChangeRequest request{std::move(change), ready->root, ready->status.branch.oid.has_value()};
+  return Task::job(
+      [request = std::move(request)]() mutable -> Message {
+        return msg::GitJobDone{git_change_job(std::move(request))};
+      },
+      [](const std::string&) { return failed(kGitChangeJob); });
+}
+
+Task apply_git_change(App& app, Result<std::string>& result) {
+  GitPanelState& git = app.git;
+  git.job_busy = false;
+  if (result.ok()) {
+    if (git.committing) git.commit_message.text.clear();
+    if (git.creating_branch) git.new_branch_name.clear();
+  }
+  git.committing = false;
+  git.creating_branch = false;
+  log::info(kGitLogTarget, "git change: {}", result.ok() ? result.value() : result.error());
+  git.last_result = std::move(result);
+  return refresh_git_panel(app, true);
+}
+
+// The Control Center's loader is not built yet: it has nothing to refresh.
 Task refresh_git_dashboard(App&, bool) {
   return Task::none();
 }
 
-Task git_commit(App&) {
-  return Task::none();
+bool can_commit(const App& app) {
+  const GitReady* ready = ready_snapshot(app.git);
+  if (!ready || app.git.job_busy) return false;
+  if (git::trim(app.git.commit_message.text).empty()) return false;
+  const auto& entries = ready->status.entries;
+  if (!git::conflicted_entries(entries).empty()) return false;
+  return !git::staged_entries(entries).empty();
 }
 
-Task git_stage_all(App&) {
-  return Task::none();
+Task git_commit(App& app) {
+  if (!can_commit(app)) return Task::none();
+  return git_job_task(app, GitCommit{app.git.commit_message.text});
 }
 
-Task git_unstage_all(App&) {
-  return Task::none();
+Task git_stage_all(App& app) {
+  const GitReady* ready = ready_snapshot(app.git);
+  if (!ready) return Task::none();
+  auto paths = paths_of(git::unstaged_entries(ready->status.entries));
+  auto untracked = paths_of(git::untracked_entries(ready->status.entries));
+  paths.insert(paths.end(), untracked.begin(), untracked.end());
+  if (paths.empty()) return Task::none();
+  return git_job_task(app, GitStage{std::move(paths)});
 }
 
-Task git_trust_repository(App&) {
-  return Task::none();
+Task git_unstage_all(App& app) {
+  const GitReady* ready = ready_snapshot(app.git);
+  if (!ready) return Task::none();
+  auto paths = paths_of(git::staged_entries(ready->status.entries));
+  if (paths.empty()) return Task::none();
+  return git_job_task(app, GitUnstage{std::move(paths)});
 }
 
-Task git_history(App&) {
-  return Task::none();
+Task git_trust_repository(App& app) {
+  if (!app.git.snapshot) return Task::none();
+  const auto* paused = std::get_if<GitPaused>(&*app.git.snapshot);
+  if (!paused) return Task::none();
+  const bool known =
+      std::any_of(app.git.trusted_roots.begin(), app.git.trusted_roots.end(),
+                  [&](const std::filesystem::path& t) { return fs::paths_equal(t, paused->root); });
+  if (!known) app.git.trusted_roots.push_back(paused->root);
+  return refresh_git_panel(app, true);
 }
 
-void git_toggle_remote_branches(App&) {}
+Task git_history(App& app) {
+  const std::filesystem::path* root = ready_root(app.git);
+  if (!root) return Task::none();
+  app.git.history = HistoryView{};
+  return Task::job([root = *root]() -> Message { return msg::HistoryLoaded{history_job(root)}; },
+                   [](const std::string&) { return failed(kGitHistoryJob); });
+}
 
+Task show_diff(App& app, std::string path, DiffMode mode) {
+  const std::filesystem::path* root = ready_root(app.git);
+  if (!root) return Task::none();
+  app.git.diff = DiffView{path, mode, std::nullopt, 0};
+  return Task::job(
+      [root = *root, path = std::move(path), mode]() mutable -> Message {
+        auto diff = diff_file_job(root, path, mode);
+        return msg::DiffLoaded{std::move(path), mode, std::move(diff)};
+      },
+      [](const std::string&) { return failed(kGitDiffJob); });
+}
+
+Task show_commit(App& app, std::string hash) {
+  const std::filesystem::path* root = ready_root(app.git);
+  if (!root || !app.git.history) return Task::none();
+  app.git.history->commit_asked = hash;
+  app.git.history->commit.reset();
+  return Task::job(
+      [root = *root, hash = std::move(hash)]() mutable -> Message {
+        auto details = show_commit_job(root, hash);
+        return msg::CommitLoaded{std::move(hash), std::move(details)};
+      },
+      [](const std::string&) { return failed(kGitCommitJob); });
+}
+
+Task open_changed_file(App& app, const std::string& path) {
+  const std::filesystem::path* root = ready_root(app.git);
+  if (!root) return Task::none();
+  // The path comes from a message any widget can send: only a plain
+  // relative path that stays inside the repository is opened.
+  bool plain = !path.empty() && path.front() != '/' && path.find('\0') == std::string::npos;
+  if (plain)
+    for (auto name : git::split(path, '/'))
+      if (name == "..") plain = false;
+  std::optional<std::filesystem::path> joined;
+  if (plain) joined = git::join_repo_path(*root, path);
+  if (!joined) {
+    app.notice = "Not opened: " + path + " is outside the repository.";
+    return Task::none();
+  }
+  return Task::message(msg::Viewer{ViewerMessage{std::move(*joined)}});
+}
+
+void git_toggle_remote_branches(App& app) {
+  app.git.show_remote_branches = !app.git.show_remote_branches;
+}
+
+// Worktree removal and terminals resolve their key against the Control
+// Center's worktree list, which is not loaded yet.
 void remove_worktree_request(App&, std::uint64_t) {}
 
 std::optional<std::filesystem::path> worktree_terminal_folder(const App&, std::uint64_t) {

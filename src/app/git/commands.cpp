@@ -8,26 +8,29 @@ namespace brisklane::app {
 namespace enabled {
 
 // Worktree commands resolve their key against the Git Control Center's
-// worktree list, which snapshots do not carry yet.
+// worktree list, which is not loaded yet.
 bool worktree_known(const App&, const Command&) {
   return false;
 }
 
-// The staging rules read the status entries of a ready snapshot.
-bool staged_changes(const App&, const Command&) {
-  return false;
-}
-bool unstaged_changes(const App&, const Command&) {
-  return false;
+bool staged_changes(const App& app, const Command&) {
+  const GitReady* ready = ready_snapshot(app.git);
+  return ready && !app.git.job_busy && !git::staged_entries(ready->status.entries).empty();
 }
 
-// A repository waiting to be trusted. Snapshots carry no trust state yet.
-bool git_paused(const App&, const Command&) {
-  return false;
+bool unstaged_changes(const App& app, const Command&) {
+  const GitReady* ready = ready_snapshot(app.git);
+  if (!ready || app.git.job_busy) return false;
+  return !git::unstaged_entries(ready->status.entries).empty() ||
+         !git::untracked_entries(ready->status.entries).empty();
+}
+
+bool git_paused(const App& app, const Command&) {
+  return app.git.snapshot && std::holds_alternative<GitPaused>(*app.git.snapshot);
 }
 
 bool git_ready(const App& app, const Command&) {
-  return app.git.snapshot && app.git.snapshot->root.has_value();
+  return ready_root(app.git) != nullptr;
 }
 
 }  // namespace enabled

@@ -5,6 +5,7 @@
 #include "app/git/actions.hpp"
 #include "app/terminals.hpp"
 #include "fs/path_equal.hpp"
+#include "git/text.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -15,11 +16,14 @@ constexpr std::string_view kWorktreeRemoveFailed = "git did not remove the workt
 // shown snapshot was read for, not with the repository root: a terminal in a
 // subfolder would otherwise start a refresh on every message.
 Task follow_git_panel(App& app) {
-  const std::filesystem::path folder = work_folder(app);
-  if (app.git.snapshot && fs::paths_equal(app.git.snapshot->folder, folder)) return Task::none();
+  // Until the first read (the first tick, or a git command) there is no
+  // panel state to keep current.
+  if (!app.git.snapshot && !app.git.pending_request) return Task::none();
+  std::filesystem::path folder = work_folder(app);
+  if (app.git.shown_folder && fs::paths_equal(*app.git.shown_folder, folder)) return Task::none();
   if (app.git.pending_request && fs::paths_equal(*app.git.pending_request, folder))
     return Task::none();
-  return refresh_git_panel(app, false);
+  return start_git_panel_job(app, std::move(folder), std::nullopt);
 }
 
 }  // namespace
@@ -28,68 +32,98 @@ Task GitHandlers::operator()(msg::GitTick&) {
   return refresh_git_panel(app, false);
 }
 
-Task GitHandlers::operator()(msg::GitPanelLoaded&) {
+Task GitHandlers::operator()(msg::GitPanelLoaded& m) {
+  return apply_git_panel_refresh(app, m.refresh);
+}
+
+Task GitHandlers::operator()(msg::StagePaths& m) {
+  if (m.paths.empty()) return Task::none();
+  return git_job_task(app, GitStage{std::move(m.paths)});
+}
+
+Task GitHandlers::operator()(msg::UnstagePaths& m) {
+  if (m.paths.empty()) return Task::none();
+  return git_job_task(app, GitUnstage{std::move(m.paths)});
+}
+
+Task GitHandlers::operator()(msg::CommitEditorAction& m) {
+  app.git.commit_message.text = std::move(m.action.insert);
   return Task::none();
 }
 
-Task GitHandlers::operator()(msg::StagePaths&) {
+Task GitHandlers::operator()(msg::GitJobDone& m) {
+  return apply_git_change(app, m.result);
+}
+
+Task GitHandlers::operator()(msg::ShowDiff& m) {
+  return show_diff(app, std::move(m.path), m.mode);
+}
+
+Task GitHandlers::operator()(msg::DiffLoaded& m) {
+  auto& view = app.git.diff;
+  if (!view || view->path != m.path || view->mode != m.mode) return Task::none();
+  view->diff = std::move(m.diff);
+  view->top = 0;
   return Task::none();
 }
 
-Task GitHandlers::operator()(msg::UnstagePaths&) {
+Task GitHandlers::operator()(msg::HistoryLoaded& m) {
+  const std::filesystem::path* root = ready_root(app.git);
+  if (!app.git.history || !root || !fs::paths_equal(*root, m.history.root)) return Task::none();
+  app.git.history->history = std::move(m.history);
   return Task::none();
 }
 
-Task GitHandlers::operator()(msg::CommitEditorAction&) {
-  return Task::none();
+Task GitHandlers::operator()(msg::ShowCommit& m) {
+  return show_commit(app, std::move(m.hash));
 }
 
-Task GitHandlers::operator()(msg::GitJobDone&) {
-  return Task::none();
-}
-
-Task GitHandlers::operator()(msg::ShowDiff&) {
-  return Task::none();
-}
-
-Task GitHandlers::operator()(msg::DiffLoaded&) {
-  return Task::none();
-}
-
-Task GitHandlers::operator()(msg::HistoryLoaded&) {
-  return Task::none();
-}
-
-Task GitHandlers::operator()(msg::ShowCommit&) {
-  return Task::none();
-}
-
-Task GitHandlers::operator()(msg::CommitLoaded&) {
+Task GitHandlers::operator()(msg::CommitLoaded& m) {
+  auto& view = app.git.history;
+  if (!view || view->commit_asked != m.hash) return Task::none();
+  view->commit = std::move(m.details);
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::ConfirmSwitchBranch&) {
-  return Task::none();
+  if (!app.git.switch_branch || app.git.job_busy) return Task::none();
+  std::string branch = std::move(*app.git.switch_branch);
+  app.git.switch_branch.reset();
+  return git_job_task(app, GitSwitch{std::move(branch)});
 }
 
-Task GitHandlers::operator()(msg::TrackBranch&) {
-  return Task::none();
+Task GitHandlers::operator()(msg::TrackBranch& m) {
+  return git_job_task(app, GitTrack{std::move(m.remote_branch)});
 }
 
 Task GitHandlers::operator()(msg::CreateBranchSubmit&) {
-  return Task::none();
+  const std::string name(git::trim(app.git.new_branch_name));
+  if (name.empty()) return Task::none();
+  return git_job_task(app, GitCreate{name});
 }
 
-Task GitHandlers::operator()(msg::OpenChangedFile&) {
-  return Task::none();
+Task GitHandlers::operator()(msg::OpenChangedFile& m) {
+  return open_changed_file(app, m.path);
 }
 
 Task GitHandlers::operator()(msg::GitDashboardLoaded&) {
+  app.git_dashboard.busy = false;
+  if (app.git_dashboard.refresh_pending) {
+    app.git_dashboard.refresh_pending = false;
+    return refresh_git_dashboard(app, true);
+  }
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::RemoveWorktreeConfirm&) {
-  return Task::none();
+  if (!app.remove_worktree_dialog) return Task::none();
+  RemoveWorktreeDialog dialog = std::move(*app.remove_worktree_dialog);
+  app.remove_worktree_dialog.reset();
+  return Task::job(
+      [dialog = std::move(dialog)]() -> Message {
+        return msg::WorktreeRemoved{remove_worktree_job(dialog.root, dialog.folder)};
+      },
+      [](const std::string&) -> Message { return msg::TaskFailed{kGitWorktreeRemoveJob}; });
 }
 
 Task GitHandlers::operator()(msg::CloseDiff&) {
@@ -128,8 +162,7 @@ Task GitHandlers::operator()(msg::WorktreeRemoved& m) {
   } else if (app.notice && app.notice->rfind(kWorktreeRemoveFailed, 0) == 0) {
     app.notice.reset();
   }
-  // The Git Control Center reload joins here with the git jobs.
-  return Task::none();
+  return refresh_git_dashboard(app, true);
 }
 
 Task GitHandlers::operator()(const msg::TaskFailed& m) {

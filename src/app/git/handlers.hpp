@@ -1,18 +1,14 @@
 #pragma once
-// The git panel, its overlays and the Git Control Center. The loaded
-// results and git jobs wait for the git views and change nothing yet.
+// The git panel, its overlays and the Git Control Center.
 
 #include <string_view>
 
 #include "app/app.hpp"
+#include "app/git/actions.hpp"
 #include "app/message.hpp"
 #include "app/slices.hpp"
 
 namespace brisklane::app {
-
-inline constexpr std::string_view kGitPanelJob = "git-panel";
-inline constexpr std::string_view kGitChangeJob = "git-change";
-inline constexpr std::string_view kGitDashboardJob = "git-dashboard";
 
 struct GitHandlers {
   App& app;

@@ -1,14 +1,20 @@
 #pragma once
-// The git side panel, its overlays and the Git Control Center page. The
-// records are the least the workspace reads until the git views are built.
+// The git side panel, its overlays and the Git Control Center page: what the
+// background jobs read and what the panel keeps between refreshes.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "app/text_editor.hpp"
 #include "base/result.hpp"
+#include "git/diff.hpp"
+#include "git/head.hpp"
+#include "git/history.hpp"
+#include "git/status.hpp"
 
 namespace brisklane::app {
 
@@ -18,20 +24,52 @@ using base::Result;
 // so its diff is asked for differently from a tracked one.
 enum class DiffMode : std::uint8_t { WorkingTree, Staged, Untracked };
 
-struct GitSnapshot {
+using git::DiffText;
+
+// What the panel knows about the work folder's repository.
+struct GitNotRepository {
+  bool operator==(const GitNotRepository&) const = default;
+};
+// The repository's own configuration or hooks could run programs; nothing
+// more is read until its root is trusted.
+struct GitPaused {
+  std::filesystem::path root;
+  std::vector<std::string> programs;
+};
+struct GitFailed {
+  std::string message;
+};
+struct GitReady {
+  std::filesystem::path root;
+  git::GitStatus status;
+};
+using GitSnapshot = std::variant<GitNotRepository, GitPaused, GitFailed, GitReady>;
+
+// The panel refresh's request and value. `sequence` numbers the refreshes
+// so an older read arriving late never replaces a newer one.
+struct GitPanelRequest {
   std::filesystem::path folder;
-  std::optional<std::filesystem::path> root;
+  std::vector<std::filesystem::path> trusted_roots;
+  std::optional<std::filesystem::path> known_root;
+  bool panel_visible = false;
+  std::uint64_t sequence = 0;
 };
-struct DiffText {
-  std::string text;
+struct GitPanelRefresh {
+  std::filesystem::path folder;
+  GitSnapshot snapshot;
+  std::optional<Result<std::vector<git::RecentCommit>>> recent;
+  std::optional<Result<std::vector<git::Branch>>> branches;
+  std::uint64_t sequence = 0;
 };
+
+// The history view's data: the newest commits and commits per day.
 struct GitHistory {
   std::filesystem::path root;
-  Result<std::string> history;
+  Result<std::vector<git::Commit>> log;
+  Result<git::CommitActivity> activity;
 };
-struct CommitDetails {
-  std::string text;
-};
+using CommitDetails = DiffText;
+
 struct GitDashboard {
   std::optional<std::filesystem::path> root;
 };
@@ -48,6 +86,7 @@ struct DiffView {
   std::string path;
   DiffMode mode = DiffMode::WorkingTree;
   std::optional<Result<DiffText>> diff;  // none while loading
+  std::size_t top = 0;                   // first line shown
 };
 
 struct HistoryView {
@@ -58,16 +97,37 @@ struct HistoryView {
 
 struct GitPanelState {
   std::optional<GitSnapshot> snapshot;
+  // The folder the stored snapshot was read for.
+  std::optional<std::filesystem::path> shown_folder;
+  std::optional<Result<std::vector<git::RecentCommit>>> recent;
+  std::optional<Result<std::vector<git::Branch>>> branches;
+  // Roots the user trusted; in memory only, for this run.
+  std::vector<std::filesystem::path> trusted_roots;
   TextEditor commit_message;
   std::string new_branch_name;
   std::optional<DiffView> diff;
   std::optional<HistoryView> history;
   std::optional<std::string> switch_branch;  // set: the switch confirmation is open
   bool job_busy = false;
+  bool committing = false;
+  bool creating_branch = false;
+  bool show_remote_branches = false;
   // The folder of the refresh in flight; doubles as its key.
   std::optional<std::filesystem::path> pending_request;
-  std::optional<std::string> last_result;
+  std::uint64_t next_sequence = 1;
+  std::uint64_t applied_sequence = 0;  // of the snapshot shown
+  std::optional<Result<std::string>> last_result;
 };
+
+// The root of a Ready snapshot, none otherwise.
+inline const std::filesystem::path* ready_root(const GitPanelState& git) {
+  if (!git.snapshot) return nullptr;
+  if (const auto* ready = std::get_if<GitReady>(&*git.snapshot)) return &ready->root;
+  return nullptr;
+}
+inline const GitReady* ready_snapshot(const GitPanelState& git) {
+  return git.snapshot ? std::get_if<GitReady>(&*git.snapshot) : nullptr;
+}
 
 struct GitDashboardState {
   std::optional<GitDashboard> data;

@@ -1,10 +1,464 @@
 #include "app/git/views.hpp"
 
-namespace brisklane::app {
+#include <fmt/format.h>
 
-// Empty until the git views is built.
-View git_panel(const App& /*app*/) {
-  return View::column({}).width(ui::Fill).height(ui::Fill);
+#include <algorithm>
+#include <variant>
+
+#include "app/git/actions.hpp"
+#include "git/status.hpp"
+#include "git/text.hpp"
+
+namespace brisklane::app {
+namespace {
+
+constexpr std::size_t kGroupRows = 150;
+constexpr std::size_t kPausedLines = 8;
+constexpr std::size_t kBranchRows = 40;
+
+View text(std::string s, float size, UiSlot colour) {
+  return label(std::move(s), size, slot(colour));
+}
+View caption(std::string s) {
+  return text(std::move(s), 11, UiSlot::TextDim);
+}
+View small_button(std::string s, std::optional<Message> m) {
+  return button(std::move(s), std::move(m), ButtonLook::Bordered, 11, ui::Padding(3, 8));
+}
+std::string plural(std::size_t n) {
+  return n == 1 ? "" : "s";
+}
+
+// A status path's display name: its last name, or the last folder name of
+// a folder entry ("sub/nested/").
+std::string entry_name(const std::string& path) {
+  std::string_view p = path;
+  while (!p.empty() && p.back() == '/') p.remove_suffix(1);
+  const auto slash = p.rfind('/');
+  return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+}
+
+char kind_letter(std::optional<git::ChangeKind> kind) {
+  switch (kind.value_or(git::ChangeKind::Modified)) {
+    case git::ChangeKind::Added:
+      return 'A';
+    case git::ChangeKind::Deleted:
+      return 'D';
+    case git::ChangeKind::Renamed:
+      return 'R';
+    case git::ChangeKind::Copied:
+      return 'C';
+    case git::ChangeKind::TypeChanged:
+      return 'T';
+    default:
+      return 'M';
+  }
+}
+
+}  // namespace
+
+std::vector<UiSlot> diff_line_kinds(const std::vector<std::string>& lines) {
+  std::vector<UiSlot> out;
+  out.reserve(lines.size());
+  bool in_hunk = false;
+  for (const std::string& line : lines) {
+    const std::string_view l = line;
+    UiSlot kind = UiSlot::Text;
+    if (l.starts_with("diff ")) {
+      in_hunk = false;
+      kind = UiSlot::TextDim;
+    } else if (!in_hunk && l.size() >= 3 && (l.starts_with("+++") || l.starts_with("---"))) {
+      kind = UiSlot::TextDim;
+    } else if (l.empty()) {
+      kind = UiSlot::Text;
+    } else if (l.starts_with("@@")) {
+      in_hunk = true;
+      kind = UiSlot::Accent;
+    } else if (l.front() == '+') {
+      kind = UiSlot::Green;
+    } else if (l.front() == '-') {
+      kind = UiSlot::Red;
+    } else if (!in_hunk && (l.starts_with("index ") || l.starts_with("new file"))) {
+      kind = UiSlot::TextDim;
+    }
+    out.push_back(kind);
+  }
+  return out;
+}
+
+View git_file_row(const git::FileChange& entry, int group, bool busy) {
+  char letter = '?';
+  UiSlot colour = UiSlot::Green;
+  DiffMode mode = DiffMode::WorkingTree;
+  if (group == 0) {
+    letter = 'U';
+    colour = UiSlot::Red;
+  } else if (group == 1) {
+    letter = kind_letter(entry.index);
+    mode = DiffMode::Staged;
+  } else if (group == 2) {
+    letter = kind_letter(entry.worktree);
+    colour = UiSlot::Yellow;
+  } else {
+    mode = DiffMode::Untracked;
+  }
+  std::optional<Message> change;
+  if (!busy && group == 1) change = Message{msg::UnstagePaths{{entry.path}}};
+  if (!busy && (group == 2 || group == 3)) change = Message{msg::StagePaths{{entry.path}}};
+  std::vector<View> row;
+  row.push_back(text(std::string(1, letter), 11, colour).font(ui::FontFace::Mono));
+  row.push_back(button(entry_name(entry.path), Message{msg::ShowDiff{entry.path, mode}},
+                       ButtonLook::Bare, 12, ui::Padding(1, 2))
+                    .width(ui::Fill));
+  if (group != 0) row.push_back(small_button(group == 1 ? "\u2212" : "+", std::move(change)));
+  return View::row(std::move(row)).spacing(4);
+}
+
+namespace {
+
+View group_view(const char* title, const std::vector<const git::FileChange*>& entries, int group,
+                bool busy) {
+  std::vector<View> col;
+  std::vector<View> header;
+  header.push_back(text(fmt::format("{} ({})", title, entries.size()), 11,
+                        group == 0 ? UiSlot::Red : UiSlot::TextDim));
+  header.push_back(View::space());
+  if (group != 0) {
+    std::vector<std::string> paths;
+    for (const auto* e : entries) paths.push_back(e->path);
+    std::optional<Message> m;
+    if (!busy)
+      m = group == 1 ? Message{msg::UnstagePaths{std::move(paths)}}
+                     : Message{msg::StagePaths{std::move(paths)}};
+    header.push_back(small_button(group == 1 ? "\u2212 all" : "+ all", std::move(m)));
+  }
+  col.push_back(View::row(std::move(header)));
+  for (std::size_t i = 0; i < entries.size() && i < kGroupRows; ++i)
+    col.push_back(git_file_row(*entries[i], group, busy));
+  if (entries.size() > kGroupRows)
+    col.push_back(
+        caption(fmt::format("\u2026 {} more (see git status)", entries.size() - kGroupRows)));
+  return View::column(std::move(col)).spacing(2);
+}
+
+void paused_view(std::vector<View>& out, const GitPaused& paused) {
+  out.push_back(text("Automatic Git status is paused for this repository.", 13, UiSlot::Yellow));
+  out.push_back(
+      caption("Its own configuration (.git/config) makes git run these programs, which reading the "
+              "status could start:"));
+  for (std::size_t i = 0; i < paused.programs.size() && i < kPausedLines; ++i)
+    out.push_back(text(paused.programs[i], 11, UiSlot::Text).font(ui::FontFace::Mono));
+  if (paused.programs.size() > kPausedLines)
+    out.push_back(
+        caption(fmt::format("\u2026 and {} more", paused.programs.size() - kPausedLines)));
+  out.push_back(caption(
+      "Only trust it if you know this repository (for example your own). The choice lasts until "
+      "Brisklane closes."));
+  out.push_back(
+      small_button("Trust this repository", run(Command(CommandKind::GitTrustRepository))));
+}
+
+void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {
+  const GitPanelState& git = app.git;
+  const auto& status = ready.status;
+  const std::string name =
+      ready.root.filename().empty() ? ready.root.string() : ready.root.filename().string();
+  std::string upstream;
+  if (status.branch.upstream)
+    upstream = fmt::format("{} \u00b7 \u2191{} \u2193{}", *status.branch.upstream,
+                           status.branch.ahead, status.branch.behind);
+  else
+    upstream = status.branch.oid ? "no upstream branch" : "no commits yet";
+  out.push_back(View::column({View::row({text(git::branch_label(status.branch), 14, UiSlot::Accent),
+                                         View::space(), caption(name)}),
+                              caption(upstream)})
+                    .spacing(2));
+  if (git.last_result) {
+    const bool ok = git.last_result->ok();
+    out.push_back(text(ok ? git.last_result->value() : git.last_result->error(), 12,
+                       ok ? UiSlot::Green : UiSlot::Red));
+  }
+  const auto conflicts = git::conflicted_entries(status.entries);
+  const auto staged = git::staged_entries(status.entries);
+  const auto changes = git::unstaged_entries(status.entries);
+  const auto untracked = git::untracked_entries(status.entries);
+  if (status.entries.empty()) out.push_back(caption("Working tree clean."));
+  if (!conflicts.empty()) out.push_back(group_view("CONFLICTS", conflicts, 0, git.job_busy));
+  if (!staged.empty()) out.push_back(group_view("STAGED", staged, 1, git.job_busy));
+  if (!changes.empty()) out.push_back(group_view("CHANGES", changes, 2, git.job_busy));
+  if (!untracked.empty()) out.push_back(group_view("UNTRACKED", untracked, 3, git.job_busy));
+
+  // Commit block.
+  const std::string commit_label =
+      git.job_busy ? "Working\u2026"
+                   : fmt::format("Commit {} staged file{}", staged.size(), plural(staged.size()));
+  std::optional<Message> commit;
+  if (can_commit(app)) commit = run(Command(CommandKind::GitCommit));
+  const char* hint = !conflicts.empty() ? "Resolve the conflicts first."
+                     : !staged.empty()  ? "Runs git commit (including the repository's hooks)."
+                                        : "Stage files with + to commit them.";
+  out.push_back(
+      View::column(
+          {caption("COMMIT"),
+           styled_input(View::text_input(
+                            "git-commit-message", git.commit_message.text, "Commit message",
+                            [](std::string s) -> Message {
+                              return msg::CommitEditorAction{TextEditorAction{std::move(s)}};
+                            },
+                            std::nullopt),
+                        input_style())
+               .size(12),
+           View::row({View::space(), small_button(commit_label, std::move(commit))}),
+           caption(hint)})
+          .spacing(6));
+
+  // Branches.
+  std::vector<View> branches{caption("BRANCHES")};
+  if (!git.branches) {
+    branches.push_back(caption("Reading\u2026"));
+  } else if (!git.branches->ok()) {
+    branches.push_back(text(git.branches->error(), 11, UiSlot::Red));
+  } else {
+    if (git.switch_branch) {
+      std::optional<Message> confirm;
+      if (!git.job_busy) confirm = Message{msg::ConfirmSwitchBranch{}};
+      branches.push_back(
+          View::container(
+              View::column(
+                  {text(fmt::format("Switch to {}?", *git.switch_branch), 12, UiSlot::Text),
+                   caption("git switch keeps your uncommitted changes, or refuses if they would be "
+                           "overwritten."),
+                   View::row({View::space(),
+                              small_button("Cancel", Message{msg::CancelSwitchBranch{}}),
+                              small_button("Switch", std::move(confirm))})
+                       .spacing(6)})
+                  .spacing(4))
+              .padding(6)
+              .background(slot(UiSlot::Bg3))
+              .border(slot(UiSlot::Yellow), 1)
+              .radius(6));
+    }
+    std::size_t locals = 0, remotes = 0;
+    std::vector<std::string> local_names;
+    for (const auto& b : git.branches->value()) {
+      if (b.remote) {
+        ++remotes;
+        continue;
+      }
+      local_names.push_back(b.name);
+      if (locals++ >= kBranchRows) continue;
+      std::string name = b.name;
+      if (b.ahead > 0) name += fmt::format(" \u2191{}", b.ahead);
+      if (b.behind > 0) name += fmt::format(" \u2193{}", b.behind);
+      if (b.upstream_gone) name += " (upstream gone)";
+      std::optional<Message> ask;
+      if (!git.job_busy) ask = Message{msg::AskSwitchBranch{b.name}};
+      branches.push_back(
+          View::row({text(name, 12, b.head ? UiSlot::Accent : UiSlot::Text).width(ui::Fill),
+                     b.head ? text("current", 10, UiSlot::TextDim)
+                            : small_button("Switch", std::move(ask))})
+              .spacing(4));
+    }
+    if (locals > kBranchRows)
+      branches.push_back(caption(fmt::format("\u2026 {} more", locals - kBranchRows)));
+    const std::string typed(git::trim(git.new_branch_name));
+    std::optional<Message> create;
+    if (!typed.empty() && !git.job_busy) create = Message{msg::CreateBranchSubmit{}};
+    branches.push_back(
+        View::row({styled_input(View::text_input(
+                                    "git-new-branch", git.new_branch_name, "new-branch-name",
+                                    [](std::string s) -> Message {
+                                      return msg::NewBranchNameChanged{std::move(s)};
+                                    },
+                                    create),
+                                input_style())
+                       .size(12),
+                   small_button("Create", create)})
+            .spacing(4));
+    if (remotes > 0) {
+      branches.push_back(
+          button(fmt::format("{} Remote branches ({})",
+                             git.show_remote_branches ? "\u25be" : "\u25b8", remotes),
+                 run(Command(CommandKind::GitToggleRemoteBranches)), ButtonLook::Bare, 11,
+                 ui::Padding(1, 0), slot(UiSlot::TextDim)));
+      if (git.show_remote_branches) {
+        std::size_t shown = 0;
+        for (const auto& b : git.branches->value()) {
+          if (!b.remote || shown++ >= kBranchRows) continue;
+          const auto slash = b.name.find('/');
+          const std::string short_name =
+              slash == std::string::npos ? b.name : b.name.substr(slash + 1);
+          std::vector<View> row{text(b.name, 12, UiSlot::Text).width(ui::Fill)};
+          if (std::find(local_names.begin(), local_names.end(), short_name) == local_names.end()) {
+            std::optional<Message> track;
+            if (!git.job_busy) track = Message{msg::TrackBranch{b.name}};
+            row.push_back(small_button("Track", std::move(track)));
+          }
+          branches.push_back(View::row(std::move(row)).spacing(4));
+        }
+        if (remotes > kBranchRows)
+          branches.push_back(caption(fmt::format("\u2026 {} more", remotes - kBranchRows)));
+      }
+    }
+  }
+  out.push_back(View::column(std::move(branches)).spacing(3));
+
+  // Recent commits.
+  std::vector<View> recent{caption("RECENT COMMITS")};
+  if (!git.recent) {
+    recent.push_back(caption("Reading\u2026"));
+  } else if (!git.recent->ok()) {
+    recent.push_back(text(git.recent->error(), 11, UiSlot::Red));
+  } else if (git.recent->value().empty()) {
+    recent.push_back(caption("No commits yet."));
+  } else {
+    for (const auto& c : git.recent->value())
+      recent.push_back(
+          View::column(
+              {View::row({text(c.short_hash, 11, UiSlot::Accent).font(ui::FontFace::Mono),
+                          text(c.subject, 12, UiSlot::Text)})
+                   .spacing(6),
+               text(fmt::format("{} \u00b7 {}", c.author, c.relative_date), 10, UiSlot::TextDim)})
+              .spacing(1));
+  }
+  out.push_back(View::column(std::move(recent)).spacing(4));
+  out.push_back(small_button("History & activity\u2026", run(Command(CommandKind::GitHistory))));
+}
+
+}  // namespace
+
+namespace {
+
+View diff_lines(const std::vector<std::string>& lines, bool truncated, const std::string& id) {
+  const auto kinds = diff_line_kinds(lines);
+  std::vector<View> rows;
+  rows.reserve(lines.size() + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    rows.push_back(text(lines[i], 12, kinds[i]).font(ui::FontFace::Mono));
+  if (truncated) rows.push_back(caption("\u2026 (diff cut off)"));
+  return View::scrollable(id, View::column(std::move(rows)).width(ui::Fill),
+                          ui::ScrollAxis::Vertical)
+      .height(ui::Fill);
+}
+
+View overlay_card(std::string id, View content, Message close) {
+  return modal_layer(std::move(id),
+                     styled(View::container(std::move(content))
+                                .padding(16)
+                                .width(ui::Fill)
+                                .height(ui::Fill)
+                                .max_width(1100)
+                                .opaque(),
+                            modal_style()),
+                     scrim_style(), close, 40);
+}
+
+const char* mode_text(DiffMode mode) {
+  switch (mode) {
+    case DiffMode::Staged:
+      return "staged changes";
+    case DiffMode::Untracked:
+      return "untracked file";
+    default:
+      return "unstaged changes";
+  }
+}
+
+}  // namespace
+
+View git_diff_overlay(const App& app) {
+  const DiffView& view = *app.git.diff;
+  View body = caption("Reading\u2026");
+  if (view.diff && !view.diff->ok()) body = text(view.diff->error(), 12, UiSlot::Red);
+  if (view.diff && view.diff->ok())
+    body = diff_lines(view.diff->value().lines, view.diff->value().truncated, "git-diff-lines");
+  View header =
+      View::row({text(view.path, 14, UiSlot::Text), caption(mode_text(view.mode)), View::space(),
+                 flat_button("Open in viewer", Message{msg::OpenChangedFile{view.path}}),
+                 flat_button("Close", Message{msg::CloseDiff{}})})
+          .spacing(10);
+  return overlay_card("git-diff", View::column({std::move(header), std::move(body)}).spacing(10),
+                      Message{msg::CloseDiff{}});
+}
+
+View git_history_overlay(const App& app) {
+  const HistoryView& view = *app.git.history;
+  std::vector<View> left;
+  if (!view.history) {
+    left.push_back(caption("Reading\u2026"));
+  } else {
+    if (view.history->activity.ok()) {
+      const auto& a = view.history->activity.value();
+      left.push_back(text(fmt::format("Commits per day \u00b7 last {} days \u00b7 {} total",
+                                      a.days.size(), a.total),
+                          12, UiSlot::Text));
+    } else {
+      left.push_back(text(view.history->activity.error(), 11, UiSlot::Red));
+    }
+    if (!view.history->log.ok()) {
+      left.push_back(text(view.history->log.error(), 11, UiSlot::Red));
+    } else if (view.history->log.value().empty()) {
+      left.push_back(caption("No commits yet."));
+    } else {
+      std::vector<View> rows;
+      for (const auto& c : view.history->log.value()) {
+        const bool chosen = view.commit_asked == c.hash;
+        rows.push_back(button(fmt::format("{}  {}  \u00b7 {} \u00b7 {}", c.short_hash, c.subject,
+                                          c.author, c.relative_date),
+                              Message{msg::ShowCommit{c.hash}}, ButtonLook::Bare, 12,
+                              ui::Padding(2, 4), slot(chosen ? UiSlot::Accent : UiSlot::Text))
+                           .width(ui::Fill));
+      }
+      left.push_back(View::scrollable("git-history-commits", View::column(std::move(rows)),
+                                      ui::ScrollAxis::Vertical)
+                         .height(ui::Fill));
+    }
+  }
+  View right = caption("Choose a commit to see its changes.");
+  if (view.commit_asked && !view.commit) right = caption("Reading\u2026");
+  if (view.commit && !view.commit->ok()) right = text(view.commit->error(), 12, UiSlot::Red);
+  if (view.commit && view.commit->ok())
+    right =
+        diff_lines(view.commit->value().lines, view.commit->value().truncated, "git-commit-lines");
+  View header = View::row({text("History & activity", 14, UiSlot::Text), View::space(),
+                           flat_button("Close", Message{msg::CloseCommit{}})});
+  View columns =
+      View::row({View::column(std::move(left)).spacing(8).width(ui::Fixed(420)).height(ui::Fill),
+                 View::container(std::move(right)).width(ui::Fill).height(ui::Fill)})
+          .spacing(12)
+          .height(ui::Fill);
+  return overlay_card("git-history",
+                      View::column({std::move(header), std::move(columns)}).spacing(10),
+                      Message{msg::CloseCommit{}});
+}
+
+View git_panel(const App& app) {
+  const GitPanelState& git = app.git;
+  std::vector<View> content;
+  if (!git.snapshot) {
+    content.push_back(caption("Reading\u2026"));
+  } else if (std::holds_alternative<GitNotRepository>(*git.snapshot)) {
+    content.push_back(caption("Not a Git repository:"));
+    if (git.shown_folder) content.push_back(caption(git.shown_folder->string()));
+  } else if (const auto* failed = std::get_if<GitFailed>(&*git.snapshot)) {
+    content.push_back(text(failed->message, 12, UiSlot::Red));
+  } else if (const auto* paused = std::get_if<GitPaused>(&*git.snapshot)) {
+    paused_view(content, *paused);
+  } else {
+    ready_view(content, app, std::get<GitReady>(*git.snapshot));
+  }
+  View title = View::row({caption("GIT"), View::space(),
+                          small_button("\u21bb", run(Command(CommandKind::GitRefresh)))});
+  View body =
+      View::scrollable("git-panel", View::column(std::move(content)).spacing(10).width(ui::Fill),
+                       ui::ScrollAxis::Vertical)
+          .height(ui::Fill);
+  return styled(View::column({std::move(title), std::move(body)})
+                    .spacing(8)
+                    .padding(10)
+                    .width(ui::Fixed(300))
+                    .height(ui::Fill),
+                rule_style());
 }
 
 }  // namespace brisklane::app

@@ -1,10 +1,12 @@
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/style/view_text.hpp"
 #include "app/workspace/views.hpp"
 #include "base/version.hpp"
+#include "git/status.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -35,6 +37,37 @@ std::string tab_text(const App& app) {
   return t;
 }
 
+// The repository the git panel follows, read from its snapshot; a remote
+// shell's folder is not on this machine, so no item then.
+View git_item(const App& app, const TerminalPane* pane) {
+  View none = View::space(ui::Fixed(0), ui::Shrink);
+  if ((pane && pane->profile.kind == ProgramKind::Remote) || !app.git.snapshot) return none;
+  if (std::holds_alternative<GitPaused>(*app.git.snapshot))
+    return button("git paused (repository runs programs)",
+                  run(Command(CommandKind::ToggleGitPanel)), ButtonLook::Bare, 12, ui::Padding(0),
+                  slot(UiSlot::Yellow));
+  const auto* ready = std::get_if<GitReady>(&*app.git.snapshot);
+  if (!ready) return none;
+  const auto& status = ready->status;
+  std::string text = git::branch_label(status.branch);
+  if (status.branch.ahead != 0) text += " \u2191" + std::to_string(status.branch.ahead);
+  if (status.branch.behind != 0) text += " \u2193" + std::to_string(status.branch.behind);
+  UiSlot colour = UiSlot::Yellow;
+  std::size_t conflicts = 0;
+  for (const auto& e : status.entries) conflicts += e.conflicted ? 1 : 0;
+  if (status.entries.empty()) {
+    text += " \u00b7 clean";
+    colour = UiSlot::Green;
+  } else if (conflicts > 0) {
+    text += " \u00b7 " + std::to_string(conflicts) + (conflicts == 1 ? " conflict" : " conflicts");
+    colour = UiSlot::Red;
+  } else {
+    text += " \u00b7 " + std::to_string(status.entries.size()) + " changed";
+  }
+  return button(std::move(text), run(Command(CommandKind::ToggleGitPanel)), ButtonLook::Bare, 12,
+                ui::Padding(0), slot(colour));
+}
+
 }  // namespace
 
 View status_bar_view(const App& app) {
@@ -49,7 +82,7 @@ View status_bar_view(const App& app) {
   items.push_back(state_item(pane));
   items.push_back(label(pane ? pane->profile.name : "—", 12, slot(UiSlot::Text)));
   items.push_back(label(std::move(folder), 12, slot(UiSlot::Text)));
-  items.push_back(View::space(ui::Fixed(0), ui::Shrink));  // the git item's place
+  items.push_back(git_item(app, pane));
   items.push_back(label(std::move(size), 12, slot(UiSlot::TextDim)));
   items.push_back(label(tab_text(app), 12, slot(UiSlot::TextDim)));
   items.push_back(label("", 12, slot(UiSlot::Purple)));  // scroll position

@@ -1,0 +1,201 @@
+// The git side panel built from hand-made snapshots, without a window.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/git/views.hpp"
+
+namespace brisklane::app {
+namespace {
+
+void collect(const View& v, std::vector<const View*>& out) {
+  out.push_back(&v);
+  for (const auto& c : v.children()) collect(c, out);
+}
+
+struct Panel {
+  View root;
+  std::vector<const View*> all;
+  explicit Panel(const App& app) : root(git_panel(app)) { collect(root, all); }
+
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const View* v : all)
+      if (v->kind() == View::Kind::Text) out.push_back(v->text());
+    return out;
+  }
+  bool has(const std::string& text) const {
+    const auto t = texts();
+    return std::find(t.begin(), t.end(), text) != t.end();
+  }
+  // The button whose label is `label`.
+  const View* button(const std::string& label) const {
+    for (const View* v : all) {
+      if (v->kind() != View::Kind::Button) continue;
+      std::vector<const View*> inner;
+      collect(*v, inner);
+      for (const View* t : inner)
+        if (t->kind() == View::Kind::Text && t->text() == label) return v;
+    }
+    return nullptr;
+  }
+  std::size_t count(const std::string& text) const {
+    const auto t = texts();
+    return static_cast<std::size_t>(std::count(t.begin(), t.end(), text));
+  }
+};
+
+git::FileChange untracked(std::string path) {
+  git::FileChange c;
+  c.path = std::move(path);
+  c.untracked = true;
+  return c;
+}
+
+TEST(GitPanelView, BeforeTheFirstReadAndOutsideARepository) {
+  App app;
+  EXPECT_TRUE(Panel(app).has("Reading\u2026"));
+  app.git.snapshot = GitNotRepository{};
+  app.git.shown_folder = "/tmp/plain";
+  Panel p(app);
+  EXPECT_TRUE(p.has("Not a Git repository:"));
+  EXPECT_TRUE(p.has("/tmp/plain"));
+}
+
+TEST(GitPanelView, PausedShowsEightLinesAndHowManyMore) {
+  App app;
+  GitPaused paused{"/r", {}};
+  for (int i = 0; i < 10; ++i) paused.programs.push_back("hook h" + std::to_string(i));
+  app.git.snapshot = paused;
+  Panel p(app);
+  EXPECT_TRUE(p.has("hook h7"));
+  EXPECT_FALSE(p.has("hook h8"));
+  EXPECT_TRUE(p.has("\u2026 and 2 more"));
+  const View* trust = p.button("Trust this repository");
+  ASSERT_NE(trust, nullptr);
+  EXPECT_TRUE(trust->on_press().has_value());
+}
+
+TEST(GitPanelView, GroupsListAHundredFiftyRowsAndStageThemAll) {
+  App app;
+  GitReady ready{"/r/repo", {}};
+  for (int i = 0; i < 200; ++i) ready.status.entries.push_back(untracked("f" + std::to_string(i)));
+  ready.status.entries.push_back(untracked("sub/nested/"));
+  app.git.snapshot = ready;
+  Panel p(app);
+  EXPECT_TRUE(p.has("UNTRACKED (201)"));
+  EXPECT_TRUE(p.has("f149"));
+  EXPECT_FALSE(p.has("f150"));
+  EXPECT_TRUE(p.has("\u2026 51 more (see git status)"));
+  const View* all = p.button("+ all");
+  ASSERT_NE(all, nullptr);
+  ASSERT_TRUE(all->on_press());
+  const auto* stage = std::get_if<msg::StagePaths>(&*all->on_press());
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->paths.size(), 201u);
+  EXPECT_TRUE(p.has("Commit 0 staged files"));
+  EXPECT_FALSE(p.button("Commit 0 staged files")->on_press());
+  EXPECT_TRUE(p.has("Stage files with + to commit them."));
+  EXPECT_TRUE(p.has("no commits yet"));
+
+  app.git.job_busy = true;
+  Panel busy(app);
+  EXPECT_FALSE(busy.button("+ all")->on_press());
+  EXPECT_TRUE(busy.has("Working\u2026"));
+}
+
+TEST(GitPanelView, FolderEntriesShowTheirLastFolderName) {
+  App app;
+  GitReady ready{"/r/repo", {}};
+  ready.status.entries.push_back(untracked("sub/nested/"));
+  app.git.snapshot = ready;
+  EXPECT_TRUE(Panel(app).has("nested"));
+}
+
+TEST(GitPanelView, AFileChangedOnBothSidesIsListedTwice) {
+  App app;
+  GitReady ready{"/r/repo", {}};
+  git::FileChange both;
+  both.path = "a.txt";
+  both.index = git::ChangeKind::Modified;
+  both.worktree = git::ChangeKind::Modified;
+  ready.status.entries.push_back(both);
+  ready.status.branch.oid = "abc";
+  app.git.snapshot = ready;
+  app.git.commit_message.text = "msg";
+  Panel p(app);
+  EXPECT_EQ(p.count("a.txt"), 2u);
+  const View* commit = p.button("Commit 1 staged file");
+  ASSERT_NE(commit, nullptr);
+  EXPECT_TRUE(commit->on_press());
+  EXPECT_TRUE(p.has("no upstream branch"));
+}
+
+}  // namespace
+}  // namespace brisklane::app
+
+namespace brisklane::app {
+namespace {
+
+TEST(DiffLineKinds, HeadersOnlyBeforeTheFirstHunkOfEachFile) {
+  const std::vector<std::pair<std::string, UiSlot>> lines = {
+      {"commit 0123abcd", UiSlot::Text},
+      {"", UiSlot::Text},
+      {"diff --git a/q.sql b/q.sql", UiSlot::TextDim},
+      {"index 1111..2222 100644", UiSlot::TextDim},
+      {"--- a/q.sql", UiSlot::TextDim},
+      {"+++ b/q.sql", UiSlot::TextDim},
+      {"@@ -1,3 +1,3 @@", UiSlot::Accent},
+      {" select 1;", UiSlot::Text},
+      {"-- comment", UiSlot::Red},
+      {"++x", UiSlot::Green},
+      {"++", UiSlot::Green},
+      {"--- old rule", UiSlot::Red},
+      {"+++ new rule", UiSlot::Green},
+      {"-", UiSlot::Red},
+      {"diff --git a/b.lua b/b.lua", UiSlot::TextDim},
+      {"new file mode 100644", UiSlot::TextDim},
+      {"--- /dev/null", UiSlot::TextDim},
+      {"+++ b/b.lua", UiSlot::TextDim},
+      {"@@@ -1 +1 @@@", UiSlot::Accent},
+      {"+-- lua comment", UiSlot::Green},
+      {"\\ No newline at end of file", UiSlot::Text},
+  };
+  std::vector<std::string> text;
+  for (const auto& [line, kind] : lines) text.push_back(line);
+  const auto kinds = diff_line_kinds(text);
+  ASSERT_EQ(kinds.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(kinds[i], lines[i].second) << lines[i].first;
+}
+
+}  // namespace
+}  // namespace brisklane::app
+
+namespace brisklane::app {
+namespace {
+
+TEST(GitDiffOverlay, NamesTheModeAndOffersTheViewer) {
+  App app;
+  app.git.diff = DiffView{"a.txt", DiffMode::Staged, DiffText{{"@@ -1 +1 @@", "-- x"}, false}, 0};
+  View overlay = git_diff_overlay(app);
+  std::vector<const View*> all;
+  collect(overlay, all);
+  std::vector<std::string> texts;
+  const View* open = nullptr;
+  for (const View* v : all) {
+    if (v->kind() == View::Kind::Text) texts.push_back(v->text());
+    if (v->kind() == View::Kind::Button && v->on_press() &&
+        std::holds_alternative<msg::OpenChangedFile>(*v->on_press()))
+      open = v;
+  }
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "staged changes"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "-- x"), texts.end());
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(std::get<msg::OpenChangedFile>(*open->on_press()).path, "a.txt");
+}
+
+}  // namespace
+}  // namespace brisklane::app
