@@ -132,7 +132,8 @@ TEST_F(MonitorShells, RowsNameRunningShellsInTabOrderAndTheirTreesAreMeasured) {
     auto it = app.monitor.latest->process_trees.find(pid);
     if (it == app.monitor.latest->process_trees.end()) return false;
     detail = tree_detail_text(it->second);
-    return it->second.process_count == 2;
+    // Between fork and exec the child is still named bash.
+    return detail == "2 processes \u00b7 sleep";
   }));
   EXPECT_EQ(detail, "2 processes \u00b7 sleep");
   terminal::write_input(*app.terminals.at(second).session, "kill %1\r");
