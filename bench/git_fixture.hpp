@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "git/process.hpp"
 #include "git/runner.hpp"
+#include "system/run_process.hpp"
 
 namespace brisklane::bench {
 
@@ -42,20 +42,19 @@ inline const stdfs::path& bench_dir() {
 }
 
 // git with exactly `args`, none of our leading options: the reference.
-inline git::ProgramExit bare_git(const stdfs::path& folder, std::vector<std::string> args,
-                                 std::string input = {}) {
-  git::ProgramRun run;
+inline system::RunOutput bare_git(const stdfs::path& folder, std::vector<std::string> args,
+                                  std::string input = {}) {
+  system::RunRequest run;
   run.program = git::git_program().value_or("/usr/bin/git");
   run.args = std::move(args);
   run.folder = folder;
-  run.env = git::process_environment();
-  run.input = std::move(input);
-  run.limit = std::chrono::minutes(10);
-  run.stdout_cap = std::size_t{1} << 31;
-  auto r = git::run_program(run);
-  if (!r.ok() || r.value().code != 0) {
+  if (!input.empty()) run.input = std::move(input);
+  run.timeout = std::chrono::minutes(10);
+  run.output_limit = std::size_t{1} << 31;
+  auto r = system::run_process(run);
+  if (!r.ok() || r.value().exit_code != 0) {
     std::fprintf(stderr, "git %s failed: %s\n", run.args.empty() ? "" : run.args[0].c_str(),
-                 r.ok() ? r.value().err.c_str() : r.error().c_str());
+                 r.ok() ? r.value().error.c_str() : r.error().c_str());
     std::abort();
   }
   return std::move(r).value();

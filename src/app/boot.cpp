@@ -6,10 +6,11 @@
 #include <string>
 #include <system_error>
 
-#include "app/settings/apply_settings.hpp"
-#include "app/keymap.hpp"
 #include "app/commands/menus.hpp"
+#include "app/keymap.hpp"
+#include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
+#include "docker/docker.hpp"
 #include "fs/find_on_path.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/ssh.hpp"
@@ -73,7 +74,7 @@ BootInputs environment_boot_inputs() {
   BootInputs in;
   in.shells = terminal::detect_shells();
   in.ssh_program = fs::find_on_path("ssh");
-  in.docker_program = fs::find_on_path("docker");
+  in.docker_program = docker::find_docker();
   in.ssh_config = terminal::ssh_config_path();
   in.settings_path = settings::settings_path();
   std::error_code ec;

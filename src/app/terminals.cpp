@@ -8,8 +8,8 @@
 #include "app/desktop.hpp"
 #include "app/panes/pane_events.hpp"
 #include "app/prompts/actions.hpp"
-#include "fs/path_equal.hpp"
 #include "base/utf8.hpp"
+#include "fs/path_equal.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/quoting.hpp"
 #include "terminal/session.hpp"
@@ -203,14 +203,18 @@ void new_tab_with_shell(App& app, std::optional<std::size_t> index,
   if (!folder) {
     if (const TerminalPane* focused = focused_terminal(app)) folder = pane_cwd(*focused);
   }
-  std::uint64_t id = new_terminal_pane(app, *profile, std::move(folder), AgentKind::None);
-  app.tabs.push_back(Tab{PaneGrid::single(id), id});
+  push_tab(app, new_terminal_pane(app, *profile, std::move(folder), AgentKind::None));
+}
+
+void push_tab(App& app, std::uint64_t pane_id) {
+  app.tabs.push_back(Tab{PaneGrid::single(pane_id), pane_id});
   app.active_tab = app.tabs.size() - 1;
 }
 
 void refresh_pane_by_id(App& app, std::uint64_t pane_id) {
   auto it = app.terminals.find(pane_id);
-  if (it != app.terminals.end()) panes::refresh_pane(it->second, panes::session_palette(app.terminal_palette));
+  if (it != app.terminals.end())
+    panes::refresh_pane(it->second, panes::session_palette(app.terminal_palette));
 }
 
 Task copy_selection(App& app) {

@@ -59,6 +59,9 @@ std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::si
 std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
                                 std::optional<std::filesystem::path> folder, AgentKind agent);
 
+// Appends a tab holding only `pane_id` and makes it the active tab.
+void push_tab(App& app, std::uint64_t pane_id);
+
 // Appends a tab with one pane and makes it active; with no shell at all the
 // workspace message says so and nothing opens.
 void new_tab_with_shell(App& app, std::optional<std::size_t> index,

@@ -5,10 +5,10 @@
 #include <array>
 #include <mutex>
 
-#include "fs/find_on_path.hpp"
 #include "base/utf8.hpp"
-#include "git/process.hpp"
+#include "fs/find_on_path.hpp"
 #include "git/text.hpp"
+#include "system/run_process.hpp"
 
 namespace brisklane::git {
 
@@ -86,37 +86,39 @@ base::Result<GitOutput> run_git(const std::filesystem::path& folder,
   const auto program = git_program();
   if (!program) return R::failure(kNotInstalled);
 
-  ProgramRun run;
+  system::RunRequest run;
   run.program = *program;
   run.args = git_leading_args();
   run.args.insert(run.args.end(), args.begin(), args.end());
   run.folder = folder;
-  run.env = git_environment(process_environment());
-  run.input = std::move(input);
-  run.limit = limit;
-  auto exit = run_program(run);
+  run.environment = git_environment(system::process_environment());
+  if (!input.empty()) run.input = std::move(input);
+  run.timeout = limit;
+  run.exit_grace = std::chrono::nanoseconds(0);  // git's exit is awaited until its deadline only
+  run.output_limit = kGitOutputLimit;
+  auto exit = system::run_process(run);
   if (!exit.ok()) {
     const int e = exit.os_error();
     // A spawn that fails with ENOENT may mean a missing folder, not a missing git.
     if (e == ENOENT && ::access(run.program.c_str(), X_OK) != 0) return R::failure(kNotInstalled);
+    if (e == 0) return R::failure(exit.error());
     return R::failure("could not run git: " + system_error_text(e), e);
   }
-  ProgramExit& done = exit.value();
+  system::RunOutput& done = exit.value();
   if (done.timed_out) {
     const long long secs = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
     return R::failure("git " + (args.empty() ? std::string() : args.front()) +
                       " gave no answer within " + std::to_string(secs) + " s");
   }
-  if (done.wait_error != 0) return R::failure(system_error_text(done.wait_error), done.wait_error);
-  if (done.out_cut) {
+  if (done.output_truncated) {
     // A cut listing would read as a complete one.
     return R::failure("git " + (args.empty() ? std::string() : args.front()) +
-                      " printed more than " + std::to_string(run.stdout_cap >> 20) + " MB");
+                      " printed more than " + std::to_string(run.output_limit >> 20) + " MB");
   }
   GitOutput out;
-  out.stdout = std::move(done.out);
-  out.stderr = base::to_valid_utf8(done.err);
-  out.code = done.code;
+  out.stdout = std::move(done.output);
+  out.stderr = base::to_valid_utf8(done.error);
+  out.code = done.exit_code;
   return out;
 }
 

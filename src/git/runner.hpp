@@ -3,6 +3,7 @@
 // time limit, and the texts a failed run shows.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ struct GitOutput {
 
 inline constexpr std::chrono::seconds kGitLimit{15};
 inline constexpr std::chrono::seconds kGitLongLimit{120};
+// git's standard output is a listing that must be whole: a longer one fails.
+inline constexpr std::size_t kGitOutputLimit = std::size_t{1} << 30;
 
 // Runs git in `folder` with the fixed leading options and then `args`. Git is
 // taken from an absolute PATH folder of this process, looked up before any

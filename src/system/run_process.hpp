@@ -1,9 +1,11 @@
 #pragma once
 // Runs a command-line program to its end and collects what it prints: an
 // absolute program path with an argument vector (no shell), standard input
-// from /dev/null, a process group of its own, bounded output, and a deadline
-// after which the whole group is killed. The child is always reaped. For
-// job threads: it blocks until the program is done or the deadline passes.
+// from /dev/null or from a given text, a session (and so a process group) of
+// its own with no controlling terminal, bounded output, and a deadline after
+// which the whole group is killed. The child is always reaped. For job
+// threads: it blocks until the program is done or the deadline passes. The
+// one way git, docker and the agent tools are run.
 
 #include <chrono>
 #include <cstddef>
@@ -20,13 +22,19 @@ struct RunRequest {
   std::filesystem::path program;                // absolute; never looked up on PATH
   std::vector<std::string> args;                // after argv[0]
   std::optional<std::filesystem::path> folder;  // ours when absent
-  // Until standard output closes.
-  std::chrono::milliseconds timeout{10'000};
+  // The complete environment, "NAME=value"; ours when absent.
+  std::optional<std::vector<std::string>> environment;
+  // Written to standard input, which is then closed; /dev/null when absent.
+  std::optional<std::string> input;
+  // Until standard output closes; the exit is awaited until then too.
+  std::chrono::nanoseconds timeout{std::chrono::seconds(10)};
   // How much longer standard error is read once standard output has closed.
-  std::chrono::milliseconds error_grace{5'000};
+  std::chrono::nanoseconds error_grace{std::chrono::seconds(5)};
   // The wait for the exit after both outputs closed lasts until the
   // deadline, and at least this long.
-  std::chrono::milliseconds exit_grace{5'000};
+  std::chrono::nanoseconds exit_grace{std::chrono::seconds(5)};
+  // Output beyond these sizes is read and dropped, so a flood never blocks
+  // the child nor fills memory; `*_truncated` tells that it happened.
   std::size_t output_limit = 16u << 20;  // bytes of standard output kept
   std::size_t error_limit = 1u << 20;    // bytes of standard error kept
 };
@@ -44,7 +52,11 @@ struct RunOutput {
 };
 
 // Fails only when the program cannot be started ("could not run NAME", with
-// the system's error); a time-out is a result with `timed_out` set.
+// the system's error) or, never in practice, cannot be waited for; a time-out
+// is a result with `timed_out` set.
 base::Result<RunOutput> run_process(const RunRequest& request);
+
+// The process's own environment as "NAME=value" entries.
+std::vector<std::string> process_environment();
 
 }  // namespace brisklane::system

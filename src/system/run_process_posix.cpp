@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,84 +21,104 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Pipe {
-  int read = -1;
-  int write = -1;
-  ~Pipe() {
-    if (read >= 0) ::close(read);
-    if (write >= 0) ::close(write);
-  }
-};
-
-// One output being read: what is kept, and whether the pipe is still open.
-struct Stream {
+struct Fd {
   int fd = -1;
-  std::string* into = nullptr;
-  std::size_t limit = 0;
-  bool* truncated = nullptr;
-
-  // Reads what is there; false once the pipe is closed or failed.
-  bool drain() {
-    char buf[64 * 1024];
-    while (true) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n > 0) {
-        const std::size_t room = limit - std::min(limit, into->size());
-        into->append(buf, std::min(room, std::size_t(n)));
-        if (std::size_t(n) > room) *truncated = true;  // read on, so the writer never blocks
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-      return false;
-    }
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
   }
 };
 
-int poll_ms(Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-  return int(std::clamp<std::int64_t>(left.count() + 1, 0, 60'000));
+bool make_pipe(Fd& read_end, Fd& write_end) {
+  int p[2];
+  if (::pipe2(p, O_CLOEXEC) != 0) return false;
+  read_end.fd = p[0];
+  write_end.fd = p[1];
+  return true;
 }
 
-// Polls the open streams until each is closed or `until` passes; closes
-// and forgets the streams it finishes. `stop_after_first` ends the wait when
-// stream 0 closes.
-void read_until(Stream* streams, std::size_t count, Clock::time_point until,
-                bool stop_after_first) {
+void set_nonblocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// Reads what is there; false at end of file or on a read error (the bytes
+// read so far are kept either way).
+bool drain(int fd, std::string& into, std::size_t limit, bool& truncated) {
+  char buf[64 * 1024];
   while (true) {
-    pollfd fds[2];
-    std::size_t map[2];
-    nfds_t n = 0;
-    for (std::size_t i = 0; i < count; ++i)
-      if (streams[i].fd >= 0) {
-        fds[n] = {streams[i].fd, POLLIN, 0};
-        map[n++] = i;
-      }
-    if (n == 0) return;
-    if (stop_after_first && streams[0].fd < 0) return;
-    if (Clock::now() >= until) return;
-    const int rc = ::poll(fds, n, poll_ms(until));
-    if (rc < 0 && errno != EINTR) return;
-    for (nfds_t k = 0; rc > 0 && k < n; ++k) {
-      if (!fds[k].revents) continue;
-      Stream& s = streams[map[k]];
-      if (!s.drain()) {
-        ::close(s.fd);
-        s.fd = -1;
-      }
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      const std::size_t room = limit - std::min(limit, into.size());
+      into.append(buf, std::min(room, std::size_t(n)));
+      if (std::size_t(n) > room) truncated = true;  // read on, so the writer never blocks
+      continue;
     }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
 }
 
-void record_status(int status, RunOutput& out) {
-  if (WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) out.signal = WTERMSIG(status);
+// Writes what the pipe takes without letting a closed reader raise SIGPIPE
+// in this process. False once the input is done or cannot be written.
+bool feed(int fd, const std::string& input, std::size_t& written) {
+  sigset_t pipe_only, old;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  bool more = true;
+  while (written < input.size()) {
+    const ssize_t n = ::write(fd, input.data() + written, input.size() - written);
+    if (n > 0) {
+      written += std::size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n < 0 && errno == EPIPE) {
+      const timespec zero{0, 0};
+      sigtimedwait(&pipe_only, nullptr, &zero);  // take the pending signal back
+    }
+    more = false;
+    break;
+  }
+  if (written >= input.size()) more = false;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return more;
+}
+
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+    return int(fd);
+  }
+#endif
+  (void)pid;
+  return -1;
+}
+
+int ms_until(Clock::time_point when) {
+  if (when == Clock::time_point::max()) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+  return int(std::clamp<long long>(left, 0, 60'000));
+}
+
+Clock::time_point after(Clock::time_point from, std::chrono::nanoseconds span) {
+  if (span.count() < 0) return from;
+  if (span >= Clock::time_point::max() - from) return Clock::time_point::max();
+  return from + std::chrono::duration_cast<Clock::duration>(span);
 }
 
 // Kills the whole group (the child leads it and is not reaped yet, so the
 // group id names nothing else) and reaps the child.
 void kill_and_reap(pid_t pid, RunOutput& out) {
   ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -107,35 +129,40 @@ void kill_and_reap(pid_t pid, RunOutput& out) {
 
 }  // namespace
 
+std::vector<std::string> process_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
 base::Result<RunOutput> run_process(const RunRequest& request) {
+  using R = base::Result<RunOutput>;
   const std::string name = request.program.filename().string();
   if (!request.program.is_absolute())
-    return base::Result<RunOutput>::failure("could not run " + name +
-                                            ": not an absolute program path");
+    return R::failure("could not run " + name + ": not an absolute program path");
   const std::string program = request.program.string();
   std::vector<std::string> texts = {program};
   texts.insert(texts.end(), request.args.begin(), request.args.end());
-  for (const std::string& t : texts)
-    if (t.find('\0') != std::string::npos)
-      return base::Result<RunOutput>::failure("could not run " + name +
-                                              ": an argument holds a NUL byte");
+  std::vector<std::string> env_texts;
+  if (request.environment) env_texts = *request.environment;
+  for (const auto* list : {&texts, &env_texts})
+    for (const std::string& t : *list)
+      if (t.find('\0') != std::string::npos)
+        return R::failure("could not run " + name + ": an argument holds a NUL byte");
 
-  Pipe out_pipe, err_pipe;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    return base::Result<RunOutput>::failure("could not run " + name, errno);
-  out_pipe.read = fds[0];
-  out_pipe.write = fds[1];
-  if (::pipe2(fds, O_CLOEXEC) != 0)
-    return base::Result<RunOutput>::failure("could not run " + name, errno);
-  err_pipe.read = fds[0];
-  err_pipe.write = fds[1];
+  Fd out_r, out_w, err_r, err_w, in_r, in_w;
+  if (!make_pipe(out_r, out_w) || !make_pipe(err_r, err_w) ||
+      (request.input && !make_pipe(in_r, in_w)))
+    return R::failure("could not run " + name, errno);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe.write, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe.write, STDERR_FILENO);
+  if (request.input)
+    posix_spawn_file_actions_adddup2(&actions, in_r.fd, STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_w.fd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_w.fd, STDERR_FILENO);
   // Nothing else of ours reaches the program, whether or not it was opened
   // close-on-exec.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -149,70 +176,107 @@ base::Result<RunOutput> run_process(const RunRequest& request) {
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+  for (int sig : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU})
+    sigaddset(&defaults, sig);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
+  // A session of its own: no controlling terminal, so nothing can prompt on
+  // the user's terminal, and a process group whose id is the child's, which
+  // a time-out kills as a whole.
   posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   std::vector<char*> argv;
   for (std::string& t : texts) argv.push_back(t.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env_texts) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(),
+                               request.environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return base::Result<RunOutput>::failure("could not run " + name, rc);
+  out_w.reset();
+  err_w.reset();
+  in_r.reset();
+  if (rc != 0) return R::failure("could not run " + name, rc);
 
-  ::close(out_pipe.write);
-  out_pipe.write = -1;
-  ::close(err_pipe.write);
-  err_pipe.write = -1;
-  ::fcntl(out_pipe.read, F_SETFL, O_NONBLOCK);
-  ::fcntl(err_pipe.read, F_SETFL, O_NONBLOCK);
+  set_nonblocking(out_r.fd);
+  set_nonblocking(err_r.fd);
+  if (request.input) set_nonblocking(in_w.fd);
+  const std::string no_input;
+  const std::string& input = request.input ? *request.input : no_input;
 
   RunOutput out;
-  Stream streams[2] = {{out_pipe.read, &out.output, request.output_limit, &out.output_truncated},
-                       {err_pipe.read, &out.error, request.error_limit, &out.error_truncated}};
-  out_pipe.read = err_pipe.read = -1;  // the streams own them now
-  struct CloseStreams {
-    Stream* streams;
-    ~CloseStreams() {
-      for (int i = 0; i < 2; ++i)
-        if (streams[i].fd >= 0) ::close(streams[i].fd);
+  const auto deadline = after(Clock::now(), request.timeout);
+  std::optional<Clock::time_point> error_until;
+  std::size_t written = 0;
+  bool out_open = true, err_open = true, in_open = request.input.has_value();
+  if (in_open && input.empty()) {
+    in_w.reset();
+    in_open = false;
+  }
+  // Standard output until it closes or the deadline passes; standard error
+  // meanwhile, and a grace longer once standard output has closed.
+  while (out_open || err_open) {
+    auto until = deadline;
+    if (!out_open && error_until) until = std::min(until, *error_until);
+    if (Clock::now() >= until) break;
+    pollfd fds[3];
+    nfds_t n = 0;
+    int out_i = -1, err_i = -1, in_i = -1;
+    if (out_open) fds[out_i = int(n++)] = {out_r.fd, POLLIN, 0};
+    if (err_open) fds[err_i = int(n++)] = {err_r.fd, POLLIN, 0};
+    if (in_open) fds[in_i = int(n++)] = {in_w.fd, POLLOUT, 0};
+    const int ready = ::poll(fds, n, ms_until(until));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    if (out_i >= 0 && fds[out_i].revents) {
+      out_open = drain(out_r.fd, out.output, request.output_limit, out.output_truncated);
+      if (!out_open) error_until = after(Clock::now(), request.error_grace);
     }
-  } close_streams{streams};
-  const auto deadline = Clock::now() + request.timeout;
-
-  // Standard output, and standard error meanwhile, until the deadline.
-  read_until(streams, 2, deadline, true);
-  if (streams[0].fd >= 0) {
+    if (err_i >= 0 && fds[err_i].revents)
+      err_open = drain(err_r.fd, out.error, request.error_limit, out.error_truncated);
+    if (in_i >= 0 && fds[in_i].revents) {
+      in_open = feed(in_w.fd, input, written);
+      if (!in_open) in_w.reset();
+    }
+  }
+  in_w.reset();
+  if (out_open) {
     kill_and_reap(pid, out);
     return out;
   }
-  // Standard error a little longer; what is not closed by then is left.
-  read_until(streams, 2, Clock::now() + request.error_grace, false);
-  const bool error_left_open = streams[1].fd >= 0;
-  const auto outputs_closed = Clock::now();
+  const bool error_left_open = err_open;  // what came before the grace is kept
+  out_r.reset();
+  err_r.reset();
 
   // The exit: a program that closed its outputs and lingers is ended at the
   // deadline, but not sooner than a grace after the outputs closed. It is
   // looked at without reaping, so that its group id stays ours meanwhile.
-  const auto exit_by = std::max(deadline, outputs_closed + request.exit_grace);
+  const auto exit_by = std::max(deadline, after(Clock::now(), request.exit_grace));
+  Fd pidfd;
+  pidfd.fd = open_pidfd(pid);
   auto pause = std::chrono::milliseconds(1);
   while (true) {
     siginfo_t info{};
-    const int rc = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-    if (rc == 0 && info.si_pid == pid) break;
-    if (rc < 0 && errno != EINTR) break;
+    const int w = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (w == 0 && info.si_pid == pid) break;
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) break;
     if (Clock::now() >= exit_by) {
       kill_and_reap(pid, out);
       return out;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(exit_by - Clock::now());
-    std::this_thread::sleep_for(std::clamp(left, std::chrono::milliseconds(1), pause));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    if (pidfd.fd >= 0) {
+      pollfd p{pidfd.fd, POLLIN, 0};
+      ::poll(&p, 1, ms_until(exit_by));
+    } else {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(exit_by - Clock::now());
+      std::this_thread::sleep_for(std::clamp(left, std::chrono::milliseconds(1), pause));
+      pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
   }
   // Whatever it left behind holding standard error goes with it.
   if (error_left_open) ::kill(-pid, SIGKILL);
@@ -221,8 +285,13 @@ base::Result<RunOutput> run_process(const RunRequest& request) {
   do {
     reaped = ::waitpid(pid, &status, 0);
   } while (reaped < 0 && errno == EINTR);
-  if (reaped != pid) return base::Result<RunOutput>::failure("could not wait for " + name, errno);
-  record_status(status, out);
+  if (reaped != pid) {
+    const int e = errno;
+    ::kill(-pid, SIGKILL);
+    return R::failure("could not wait for " + name, e);
+  }
+  if (WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) out.signal = WTERMSIG(status);
   return out;
 }
 

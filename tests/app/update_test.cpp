@@ -1,10 +1,10 @@
 #include "app/update.hpp"
-#include "app/monitor/handlers.hpp"
-#include "app/git/handlers.hpp"
-#include "app/explorer/handlers.hpp"
-#include "app/docker/handlers.hpp"
-#include "app/compare/handlers.hpp"
 #include "app/agents/handlers.hpp"
+#include "app/compare/handlers.hpp"
+#include "app/docker/handlers.hpp"
+#include "app/explorer/handlers.hpp"
+#include "app/git/handlers.hpp"
+#include "app/monitor/handlers.hpp"
 #include "app/workspace/handlers.hpp"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include <variant>
 
 #include "app/boot.hpp"
-#include "app/terminals.hpp"
 #include "app/subscriptions.hpp"
+#include "app/terminals.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -96,7 +96,7 @@ TEST(Update, TaskFailedFreesTheFlagOfItsJob) {
     app.worktree_dialog->busy = true;
     app.git.pending_request = "/repo";
     app.git.job_busy = true;
-    app.monitor.sample_busy = true;
+    app.monitor.sampling = true;
     app.explorer_poll_busy = true;
     app.git_dashboard.busy = true;
     app.agents.branch_read_busy = true;
@@ -105,14 +105,19 @@ TEST(Update, TaskFailedFreesTheFlagOfItsJob) {
     app.compare.busy = true;
   };
   auto flags = [](const App& app) {
-    return std::vector<bool>{app.worktree_dialog->busy, app.git.pending_request.has_value(),
-                             app.git.job_busy,          app.monitor.sample_busy,
-                             app.explorer_poll_busy,    app.git_dashboard.busy,
-                             app.agents.branch_read_busy, app.docker.listing_busy,
-                             app.docker.action_busy,    app.compare.busy};
+    return std::vector<bool>{app.worktree_dialog->busy,
+                             app.git.pending_request.has_value(),
+                             app.git.job_busy,
+                             app.monitor.sampling,
+                             app.explorer_poll_busy,
+                             app.git_dashboard.busy,
+                             app.agents.branch_read_busy,
+                             app.docker.listing_busy,
+                             app.docker.action_busy,
+                             app.compare.busy};
   };
   const std::vector<std::string_view> jobs = {
-      kWorktreeCreateJob, kGitPanelJob,  kGitChangeJob,  kMonitorSampleJob, kExplorerPollJob,
+      kWorktreeCreateJob, kGitPanelJob,   kGitChangeJob,  kMonitorSampleJob, kExplorerPollJob,
       kGitDashboardJob,   kBranchReadJob, kDockerListJob, kDockerActionJob,  kCompareJob};
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     App app;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "git/process.hpp"
 #include "git_fixture.hpp"
+#include "system/run_process.hpp"
 
 namespace brisklane::git {
 namespace {
@@ -31,14 +31,14 @@ class GitdumpTest : public RepoTest {
   // ("NAME=value" sets, "NAME" alone removes).
   Dump dump(std::vector<std::string> args, const std::vector<std::string>& env = {},
             const std::string& shell_prefix = "") {
-    ProgramRun run;
+    system::RunRequest run;
     run.folder = repo_;
-    run.env = process_environment();
+    run.environment = system::process_environment();
     for (const auto& e : env) {
       const auto name = e.substr(0, e.find('='));
-      std::erase_if(run.env,
+      std::erase_if(*run.environment,
                     [&](const std::string& x) { return x.substr(0, x.find('=')) == name; });
-      if (e.find('=') != std::string::npos) run.env.push_back(e);
+      if (e.find('=') != std::string::npos) run.environment->push_back(e);
     }
     if (shell_prefix.empty()) {
       run.program = kGitdump;
@@ -49,14 +49,14 @@ class GitdumpTest : public RepoTest {
       run.args = {"-c", cmd, kGitdump.string()};
       run.args.insert(run.args.end(), args.begin(), args.end());
     }
-    run.limit = std::chrono::seconds(60);
-    auto r = run_program(run);
+    run.timeout = std::chrono::seconds(60);
+    auto r = system::run_process(run);
     EXPECT_TRUE(r.ok()) << r.error();
     Dump d;
     if (!r.ok()) return d;
-    d.code = r.value().code.value_or(-1);
-    d.err = r.value().err;
-    d.out = json::parse(r.value().out, nullptr, false);
+    d.code = r.value().exit_code.value_or(-1);
+    d.err = r.value().error;
+    d.out = json::parse(r.value().output, nullptr, false);
     return d;
   }
 

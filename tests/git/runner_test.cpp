@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "git/process.hpp"
 #include "git_fixture.hpp"
 
 namespace brisklane::git {
@@ -89,146 +88,6 @@ TEST(GitLeadingArgs, PathsAreLiteralAndNothingRunsAPagerOrSubmodules) {
   EXPECT_EQ(a, want);
 }
 
-ProgramRun shell(const std::string& script) {
-  ProgramRun run;
-  run.program = "/bin/sh";
-  run.args = {"-c", script};
-  run.folder = "/";
-  run.env = {"PATH=/usr/bin:/bin"};
-  run.limit = 10s;
-  return run;
-}
-
-TEST(RunProgram, DrainsMegabytesOnBothStreamsAtOnce) {
-  auto r = run_program(shell("head -c 6000000 /dev/zero >&2 & head -c 52428800 /dev/zero; wait"));
-  ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(r.value().out.size(), 52428800u);
-  EXPECT_EQ(r.value().err.size(), 1u << 20);  // standard error is capped, the rest drained
-  EXPECT_TRUE(r.value().err_cut);
-  EXPECT_EQ(r.value().code, 0);
-}
-
-TEST(RunProgram, OutputBeyondTheCapIsDrainedAndFlagged) {
-  auto run = shell("head -c 100000 /dev/zero");
-  run.stdout_cap = 100;
-  auto r = run_program(run);
-  ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.value().out.size(), 100u);
-  EXPECT_TRUE(r.value().out_cut);
-  EXPECT_EQ(r.value().code, 0);  // the child was never blocked
-}
-
-TEST(RunProgram, FeedsInputAndGivesNullInputOtherwise) {
-  auto empty = run_program(shell("cat"));
-  ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(empty.value().out, "");
-  auto run = shell("cat");
-  run.input = std::string(3'000'000, 'x');
-  auto fed = run_program(run);
-  ASSERT_TRUE(fed.ok());
-  EXPECT_EQ(fed.value().out, run.input);
-  // A reader that stops early must not raise SIGPIPE here.
-  run.args = {"-c", "head -c 10"};
-  auto early = run_program(run);
-  ASSERT_TRUE(early.ok());
-  EXPECT_EQ(early.value().out, std::string(10, 'x'));
-}
-
-TEST(RunProgram, ExitCodesAndSignals) {
-  auto seven = run_program(shell("exit 7"));
-  ASSERT_TRUE(seven.ok());
-  EXPECT_EQ(seven.value().code, 7);
-  auto killed = run_program(shell("kill -9 $$"));
-  ASSERT_TRUE(killed.ok());
-  EXPECT_FALSE(killed.value().code.has_value());
-  EXPECT_FALSE(killed.value().timed_out);
-}
-
-TEST(RunProgram, InheritsNoFdOfTheCaller) {
-  const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
-  ASSERT_GE(leaked, 3);
-  auto r = run_program(shell("ls /proc/$$/fd"));
-  ::close(leaked);
-  ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.value().out, "0\n1\n2\n");
-}
-
-TEST(RunProgram, HasNoControllingTerminal) {
-  auto r = run_program(shell("ps -o tty= -p $$; ps -o sid= -p $$ | tr -d ' '; echo $$"));
-  ASSERT_TRUE(r.ok());
-  std::istringstream lines(r.value().out);
-  std::string tty, sid, pid;
-  lines >> tty >> sid >> pid;
-  EXPECT_EQ(tty, "?");
-  EXPECT_EQ(sid, pid);  // leads a session of its own
-}
-
-bool gone_or_zombie(const std::string& pid) {
-  std::ifstream stat("/proc/" + pid + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && line.substr(close + 2, 1) == "Z";
-}
-
-class RunProgramFiles : public fs::test::TempDirTest {};
-
-TEST_F(RunProgramFiles, TimeOutKillsTheWholeProcessGroup) {
-  const auto pids = dir_ / "pids";
-  auto run = shell("echo $$ > '" + pids.string() + "'; sleep 30 & echo $! >> '" + pids.string() +
-                   "'; sleep 30");
-  run.limit = 500ms;
-  const auto start = std::chrono::steady_clock::now();
-  auto r = run_program(run);
-  ASSERT_TRUE(r.ok());
-  EXPECT_TRUE(r.value().timed_out);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  std::ifstream in(pids);
-  std::string pid;
-  int seen = 0;
-  while (in >> pid) {
-    ++seen;
-    bool gone = false;
-    for (int i = 0; i < 100 && !(gone = gone_or_zombie(pid)); ++i)
-      std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(gone) << pid;
-  }
-  EXPECT_EQ(seen, 2);
-}
-
-TEST(RunProgram, ALingeringChildThatClosedItsPipesIsKilledAtTheDeadline) {
-  auto run = shell("exec >&- 2>&-; sleep 30");
-  run.limit = 500ms;
-  const auto start = std::chrono::steady_clock::now();
-  auto r = run_program(run);
-  ASSERT_TRUE(r.ok());
-  EXPECT_TRUE(r.value().timed_out);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-}
-
-TEST(RunProgram, StandardErrorHeldOpenByAGrandchildIsLeftAfterItsGrace) {
-  auto run = shell("echo out; echo err >&2; (sleep 3 >/dev/null &) ; exit 0");
-  run.stderr_grace = 200ms;
-  const auto start = std::chrono::steady_clock::now();
-  auto r = run_program(run);
-  ASSERT_TRUE(r.ok());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
-  EXPECT_EQ(r.value().out, "out\n");
-  EXPECT_EQ(r.value().err, "err\n");  // what came before the grace is kept
-  EXPECT_EQ(r.value().code, 0);
-}
-
-TEST(RunProgram, AMissingProgramOrFolderFailsWithErrno) {
-  auto run = shell("true");
-  run.program = "/nonexistent/prog";
-  auto r = run_program(run);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.os_error(), ENOENT);
-  auto folder = shell("true");
-  folder.folder = "/nonexistent-folder";
-  EXPECT_FALSE(run_program(folder).ok());
-}
-
 TEST_F(RepoTest, RunGitKeepsStdoutBytesAndDecodesStderr) {
   write("bad\xff.txt", "x");
   auto r = run_git(repo_, {"ls-files", "--others", "-z"}, kGitLimit);
@@ -244,6 +103,14 @@ TEST_F(RepoTest, RunGitInAMissingFolderIsNotAMissingGit) {
   auto r = run_git(dir_ / "missing", {"status"}, kGitLimit);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "could not run git: No such file or directory (os error 2)");
+}
+
+bool gone_or_zombie(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && line.substr(close + 2, 1) == "Z";
 }
 
 std::vector<std::string> processes_with(const std::string& needle) {

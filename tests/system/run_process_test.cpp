@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "system/processes.hpp"
@@ -156,6 +157,147 @@ TEST_F(Runner, TimeOutsEndTheWholeGroup) {
     EXPECT_LT(took, 3s);
     EXPECT_TRUE(gone(pid_in("pid")));
   }
+}
+
+// As git is run: a folder, a complete environment, no grace after the exit.
+RunRequest shell(const std::string& script) {
+  RunRequest run;
+  run.program = "/bin/sh";
+  run.args = {"-c", script};
+  run.folder = "/";
+  run.environment = std::vector<std::string>{"PATH=/usr/bin:/bin"};
+  run.timeout = 10s;
+  run.exit_grace = 0s;
+  run.output_limit = std::size_t{1} << 30;
+  return run;
+}
+
+TEST(RunProcess, DrainsMegabytesOnBothStreamsAtOnce) {
+  auto r = run_process(shell("head -c 6000000 /dev/zero >&2 & head -c 52428800 /dev/zero; wait"));
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r.value().output.size(), 52428800u);
+  EXPECT_EQ(r.value().error.size(), 1u << 20);  // standard error is capped, the rest drained
+  EXPECT_TRUE(r.value().error_truncated);
+  EXPECT_EQ(r.value().exit_code, 0);
+}
+
+TEST(RunProcess, OutputBeyondTheCapIsDrainedAndFlagged) {
+  auto run = shell("head -c 100000 /dev/zero");
+  run.output_limit = 100;
+  auto r = run_process(run);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().output.size(), 100u);
+  EXPECT_TRUE(r.value().output_truncated);
+  EXPECT_EQ(r.value().exit_code, 0);  // the child was never blocked
+}
+
+TEST(RunProcess, FeedsInputAndGivesNullInputOtherwise) {
+  auto empty = run_process(shell("cat"));
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty.value().output, "");
+  auto run = shell("cat");
+  run.input = std::string(3'000'000, 'x');
+  auto fed = run_process(run);
+  ASSERT_TRUE(fed.ok());
+  EXPECT_EQ(fed.value().output, *run.input);
+  // A reader that stops early must not raise SIGPIPE here.
+  run.args = {"-c", "head -c 10"};
+  auto early = run_process(run);
+  ASSERT_TRUE(early.ok());
+  EXPECT_EQ(early.value().output, std::string(10, 'x'));
+}
+
+TEST(RunProcess, ExitCodesAndSignals) {
+  auto seven = run_process(shell("exit 7"));
+  ASSERT_TRUE(seven.ok());
+  EXPECT_EQ(seven.value().exit_code, 7);
+  auto killed = run_process(shell("kill -9 $$"));
+  ASSERT_TRUE(killed.ok());
+  EXPECT_FALSE(killed.value().exit_code.has_value());
+  EXPECT_FALSE(killed.value().timed_out);
+}
+
+TEST(RunProcess, InheritsNoFdOfTheCaller) {
+  const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(leaked, 3);
+  auto r = run_process(shell("ls /proc/$$/fd"));
+  ::close(leaked);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().output, "0\n1\n2\n");
+}
+
+TEST(RunProcess, HasNoControllingTerminal) {
+  auto r = run_process(shell("ps -o tty= -p $$; ps -o sid= -p $$ | tr -d ' '; echo $$"));
+  ASSERT_TRUE(r.ok());
+  std::istringstream lines(r.value().output);
+  std::string tty, sid, pid;
+  lines >> tty >> sid >> pid;
+  EXPECT_EQ(tty, "?");
+  EXPECT_EQ(sid, pid);  // leads a session of its own
+}
+
+bool gone_or_zombie(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && line.substr(close + 2, 1) == "Z";
+}
+
+TEST_F(Runner, TimeOutKillsTheWholeProcessGroup) {
+  const auto pids = dir_ / "pids";
+  auto run = shell("echo $$ > '" + pids.string() + "'; sleep 30 & echo $! >> '" + pids.string() +
+                   "'; sleep 30");
+  run.timeout = 500ms;
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_process(run);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.value().timed_out);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  std::ifstream in(pids);
+  std::string pid;
+  int seen = 0;
+  while (in >> pid) {
+    ++seen;
+    bool gone = false;
+    for (int i = 0; i < 100 && !(gone = gone_or_zombie(pid)); ++i)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(gone) << pid;
+  }
+  EXPECT_EQ(seen, 2);
+}
+
+TEST(RunProcess, ALingeringChildThatClosedItsPipesIsKilledAtTheDeadline) {
+  auto run = shell("exec >&- 2>&-; sleep 30");
+  run.timeout = 500ms;
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_process(run);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.value().timed_out);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(RunProcess, StandardErrorHeldOpenByAGrandchildIsLeftAfterItsGrace) {
+  auto run = shell("echo out; echo err >&2; (sleep 3 >/dev/null &) ; exit 0");
+  run.error_grace = 200ms;
+  const auto start = std::chrono::steady_clock::now();
+  auto r = run_process(run);
+  ASSERT_TRUE(r.ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+  EXPECT_EQ(r.value().output, "out\n");
+  EXPECT_EQ(r.value().error, "err\n");  // what came before the grace is kept
+  EXPECT_EQ(r.value().exit_code, 0);
+}
+
+TEST(RunProcess, AMissingProgramOrFolderFailsWithErrno) {
+  auto run = shell("true");
+  run.program = "/nonexistent/prog";
+  auto r = run_process(run);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.os_error(), ENOENT);
+  auto folder = shell("true");
+  folder.folder = "/nonexistent-folder";
+  EXPECT_FALSE(run_process(folder).ok());
 }
 
 }  // namespace

@@ -1,21 +1,28 @@
 #pragma once
-// Docker's jobs and terminals. Each waits for the Docker wrapper and starts nothing yet.
+// Docker's listing, start and stop jobs, and the terminal tabs of a container.
 
-#include <cstddef>
+#include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <utility>
 
 #include "app/app.hpp"
 #include "app/message.hpp"
 
 namespace brisklane::app {
 
-// Docker.
-Task docker_refresh_task(App& app, bool force);
+// A palette opening lists again only this long after the last listing.
+inline constexpr std::chrono::seconds kDockerListingFresh{3};
 
+// Starts a listing unless there is no docker, one is running, or (not asked
+// by the user) the last one is fresh.
+Task docker_refresh_task(App& app, bool requested);
+
+// Takes a listing's result: the container list, a notice when asked for.
+Task docker_list_result(App& app, ContainerListing listing);
+
+// Takes a start or stop's result and lists again.
+Task docker_action_result(App& app, ContainerAction action);
+
+// A tab with a shell in the container (`shell`) or following its log.
 Task docker_terminal(App& app, std::uint64_t container, bool shell);
 
 Task docker_start_stop(App& app, std::uint64_t container, bool start);

@@ -1,18 +1,22 @@
 #include "app/docker/handlers.hpp"
 
+#include <utility>
+
 #include "app/docker/actions.hpp"
 
 namespace brisklane::app {
 
-Task DockerHandlers::operator()(msg::ContainersListed&) {
-  return Task::none();
+Task DockerHandlers::operator()(msg::ContainersListed& m) {
+  return docker_list_result(app, std::move(m.listing));
 }
 
-Task DockerHandlers::operator()(msg::ContainerActionDone&) {
-  return Task::none();
+Task DockerHandlers::operator()(msg::ContainerActionDone& m) {
+  return docker_action_result(app, std::move(m.result));
 }
 
 Task DockerHandlers::operator()(const msg::TaskFailed& m) {
+  // A listing that ended without a value frees the flag, so the next
+  // palette opening lists again.
   if (m.job == kDockerListJob) app.docker.listing_busy = false;
   if (m.job == kDockerActionJob) app.docker.action_busy = false;
   return Task::none();

@@ -1,6 +1,5 @@
 #pragma once
-// Docker containers for the palette. Listings and actions wait for the
-// Docker wrapper.
+// Docker containers for the palette: listings and start/stop results.
 
 #include <string_view>
 

@@ -1,19 +1,22 @@
 #pragma once
-// The monitor's sampling job. It waits for the sampler and starts nothing yet.
+// The monitor's sampling job and the rows naming each terminal's shell.
 
-#include <cstddef>
-#include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <utility>
+#include <vector>
 
 #include "app/app.hpp"
 #include "app/message.hpp"
 
 namespace brisklane::app {
 
-// Monitor, Mission Control.
+// Every pane whose shell runs, in tab order and each tab's grid order.
+std::vector<ProcessRow> pane_process_rows(const App& app);
+
+// The job's inputs as they stand now (the job is not started).
+system::MonitorJobInput sample_job_input(const App& app);
+
+// Starts a sample when the monitor panel or Mission Control shows one and
+// none runs. With the panel closed the GPU library is let go first, on a
+// thread of its own; a job busy in its GPU step keeps it until a later call.
 Task start_sample_job(App& app);
 
 }  // namespace brisklane::app

@@ -1,5 +1,5 @@
 #pragma once
-// The system monitor panel. Its samples wait for the sampler.
+// The system monitor panel: its samples, and a fresh one every 2 s tick.
 
 #include <string_view>
 
@@ -13,6 +13,7 @@ inline constexpr std::string_view kMonitorSampleJob = "monitor-sample";
 struct MonitorHandlers {
   App& app;
   Task operator()(msg::MonitorSampled&);
+  Task operator()(const msg::Tick&);
   Task operator()(const msg::TaskFailed& m);
 };
 

@@ -1,18 +1,22 @@
 #pragma once
-// The system monitor side panel.
+// The system monitor side panel: the last sample, the graphs' histories and
+// what the sampling job keeps between runs.
 
-#include <optional>
+#include <cstdint>
+#include <string>
+
+#include "system/monitor.hpp"
 
 namespace brisklane::app {
 
-// The least of a sample until the sampler is built.
-struct SystemSample {
-  float cpu_percent = 0;
-};
+using system::MonitorState;
+using system::SystemSample;
 
-struct MonitorState {
-  std::optional<SystemSample> last_sample;
-  bool sample_busy = false;
+// One terminal whose shell runs: "TITLE (tab N)" and the shell's process.
+struct ProcessRow {
+  std::string label;
+  std::uint32_t pid = 0;
+  friend bool operator==(const ProcessRow&, const ProcessRow&) = default;
 };
 
 struct MonitorSlice {

@@ -10,6 +10,7 @@ Task toggle_palette(App& app, const Command&) {
     return Task::none();
   }
   app.palette = palette_new(build_palette_items(app), app.recent_commands);
+  app.palette->container_listings = app.docker.listings;
   return Task::focus("brisklane-command-palette");
 }
 

@@ -19,4 +19,14 @@ Task PaletteHandlers::operator()(msg::PaletteClose&) {
   return Task::none();
 }
 
+Task PaletteHandlers::operator()(const Settled&) {
+  // A listing that arrived while the palette is open makes its container
+  // rows current, keeping the user's place.
+  if (app.palette && app.palette->container_listings != app.docker.listings) {
+    app.palette->container_listings = app.docker.listings;
+    palette_replace_items(*app.palette, build_palette_items(app));
+  }
+  return Task::none();
+}
+
 }  // namespace brisklane::app

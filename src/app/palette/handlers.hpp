@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "app/message.hpp"
+#include "app/slices.hpp"
 
 namespace brisklane::app {
 
@@ -12,6 +13,7 @@ struct PaletteHandlers {
   Task operator()(msg::PaletteQuery& m);
   Task operator()(msg::PaletteHover& m);
   Task operator()(msg::PaletteClose&);
+  Task operator()(const Settled&);
 };
 
 }  // namespace brisklane::app

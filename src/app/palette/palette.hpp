@@ -36,6 +36,8 @@ struct CommandPalette {
   std::vector<PaletteRow> rows;  // the items that pass the query, in display order
   std::size_t selected = 0;
   std::size_t top = 0;  // first row of the visible window
+  // The container listings its items were built after (`app.docker.listings`).
+  std::uint64_t container_listings = 0;
 };
 
 // Every row the palette can offer now: the registry, the detected shells,
