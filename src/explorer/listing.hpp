@@ -53,6 +53,8 @@ std::string os_error_line(int error);
 // The name lower-cased by the full Unicode mapping (U+0130 gives "i̇", a
 // capital sigma ending a word gives "ς"); invalid bytes become U+FFFD.
 std::string sort_lower(std::string_view name);
+// The same, written over `out`.
+void sort_lower_into(std::string_view name, std::string& out);
 
 // The folder's last-write time, links followed; none when it cannot be read.
 std::optional<FileTime> folder_time(const std::filesystem::path& folder);

@@ -46,10 +46,12 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-// One item read from the folder, before it is sorted.
+// One item read from the folder, before it is sorted: its exact name and
+// its lower-cased key, both kept in one shared buffer so that a folder of
+// 100,000 items costs no allocation per item.
 struct Item {
-  std::string name;   // exact bytes
-  std::string lower;  // sort key
+  std::size_t name_at = 0, name_len = 0;
+  std::size_t lower_at = 0, lower_len = 0;
   bool is_dir = false;
   bool hidden = false;
 };
@@ -100,6 +102,8 @@ base::Result<FolderListing> list(const std::filesystem::path& folder,
   }
 
   std::vector<Item> items;
+  std::string text;
+  std::string lower;
   for (;;) {
     errno = 0;
     const dirent* e = ::readdir(dir);
@@ -107,24 +111,35 @@ base::Result<FolderListing> list(const std::filesystem::path& folder,
     const std::string_view name(e->d_name);
     if (name == "." || name == "..") continue;
     Item item;
-    item.name.assign(name);
-    item.lower = sort_lower(name);
+    item.name_at = text.size();
+    item.name_len = name.size();
+    text.append(name);
+    sort_lower_into(name, lower);
+    item.lower_at = text.size();
+    item.lower_len = lower.size();
+    text.append(lower);
     item.is_dir = entry_is_dir(::dirfd(dir), folder, *e, is_remote);
     item.hidden = name.front() == '.';
-    items.push_back(std::move(item));
+    items.push_back(item);
   }
   ::closedir(dir);
+  const auto name_of = [&text](const Item& i) {
+    return std::string_view(text).substr(i.name_at, i.name_len);
+  };
+  const auto lower_of = [&text](const Item& i) {
+    return std::string_view(text).substr(i.lower_at, i.lower_len);
+  };
 
   // Only the kept entries need ordering among themselves; the position in
   // the enumeration breaks the remaining ties, as a stable sort would.
   std::vector<std::uint32_t> order(items.size());
   std::iota(order.begin(), order.end(), 0u);
-  const auto before = [&items](std::uint32_t a, std::uint32_t b) {
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
     const Item& x = items[a];
     const Item& y = items[b];
     if (x.is_dir != y.is_dir) return x.is_dir;
-    if (int c = x.lower.compare(y.lower); c != 0) return c < 0;
-    if (int c = x.name.compare(y.name); c != 0) return c < 0;
+    if (int c = lower_of(x).compare(lower_of(y)); c != 0) return c < 0;
+    if (int c = name_of(x).compare(name_of(y)); c != 0) return c < 0;
     return a < b;
   };
   const std::size_t kept = std::min(items.size(), kMaxListed);
@@ -133,10 +148,10 @@ base::Result<FolderListing> list(const std::filesystem::path& folder,
   listing.not_shown = items.size() - kept;
   listing.entries.reserve(kept);
   for (std::size_t i = 0; i < kept; ++i) {
-    Item& item = items[order[i]];
+    const Item& item = items[order[i]];
     FolderEntry entry;
-    entry.name = base::to_valid_utf8(item.name);
-    entry.path = folder / item.name;
+    entry.name = base::to_valid_utf8(name_of(item));
+    entry.path = folder / name_of(item);
     entry.is_dir = item.is_dir;
     entry.hidden = item.hidden;
     listing.entries.push_back(std::move(entry));
@@ -152,14 +167,19 @@ std::string os_error_line(int error) {
 
 std::string sort_lower(std::string_view name) {
   std::string out;
-  out.reserve(name.size());
+  sort_lower_into(name, out);
+  return out;
+}
+
+void sort_lower_into(std::string_view name, std::string& out) {
+  out.clear();
   std::size_t i = 0;
   // Most names are ASCII: lower them byte by byte.
   while (i < name.size() && static_cast<unsigned char>(name[i]) < 0x80) {
     const char c = name[i++];
     out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   }
-  if (i == name.size()) return out;
+  if (i == name.size()) return;
 
   const std::u32string text = base::decode_utf8(name.substr(i));
   char32_t prev = i > 0 ? static_cast<char32_t>(name[i - 1]) : 0;
@@ -178,7 +198,6 @@ std::string sort_lower(std::string_view name) {
     }
     prev = c;
   }
-  return out;
 }
 
 std::optional<FileTime> folder_time(const std::filesystem::path& folder) {
