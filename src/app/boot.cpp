@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/commands/menus.hpp"
+#include "app/explorer/actions.hpp"
 #include "app/keymap.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
@@ -105,7 +106,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
   app.settings = settings::Settings{};
   app.key_map = default_key_bindings();
   std::filesystem::path launch = in.current_folder.value_or(std::filesystem::path("."));
-  app.explorer = ExplorerTree{launch, false};
+  app.explorer = explorer::new_explorer_tree(launch);
   app.settings_path = in.settings_path;
   app.start_folder = launch;
   app.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
@@ -142,8 +143,8 @@ std::pair<App, Task> boot(const BootInputs& in) {
     app.studio_docked = true;
     app.prompt_studio = PromptStudio{true};
   }
-  // The explorer root's listing and the agent tool probe start here once
-  // their background jobs land.
+  first.append(explorer_listing_task(app, app.explorer.root));
+  // The agent tool probe starts here once its background job lands.
   return {std::move(app), std::move(first)};
 }
 

@@ -1,27 +1,108 @@
 #include "app/explorer/actions.hpp"
 
+#include <algorithm>
+#include <string>
+#include <variant>
+
+#include "explorer/listing.hpp"
+
 namespace brisklane::app {
 
-void set_show_hidden(App&, bool) {}
+void set_show_hidden(App& app, bool show) {
+  explorer::set_show_hidden(app.explorer, show);
+}
 
-Task explorer_listing_task(App&, const std::filesystem::path&) {
+Task explorer_listing_task(App&, const std::filesystem::path& folder) {
+  return explorer_listing_tasks({folder});
+}
+
+Task explorer_listing_tasks(const std::vector<std::filesystem::path>& folders) {
+  Task out;
+  for (const std::filesystem::path& folder : folders) {
+    out.append(Task::job(
+        [folder]() -> Message {
+          return msg::ExplorerListed{folder, explorer::list_folder(folder)};
+        },
+        [folder](const std::string&) -> Message {
+          return msg::ExplorerListed{folder,
+                                     Result<FolderListing>::failure("listing was interrupted")};
+        }));
+  }
+  return out;
+}
+
+Task explorer_set_root(App& app, std::filesystem::path folder) {
+  return explorer_listing_task(app, explorer::set_root(app.explorer, std::move(folder)));
+}
+
+Task explorer_refresh_all(App& app) {
+  return explorer_listing_tasks(explorer::loaded_folders(app.explorer));
+}
+
+Task explorer_parent(App& app) {
+  if (auto parent = explorer::root_parent(app.explorer))
+    return explorer_set_root(app, std::move(*parent));
   return Task::none();
 }
 
-Task explorer_refresh_all(App&) {
+Task explorer_open_selected(App& app) {
+  const FolderEntry* entry = explorer::selected_entry(app.explorer);
+  if (entry == nullptr || !entry->is_dir) return Task::none();
+  std::filesystem::path folder = entry->path;
+  return explorer_set_root(app, std::move(folder));
+}
+
+std::optional<std::pair<std::filesystem::path, bool>> explorer_selected(const App& app) {
+  const FolderEntry* entry = explorer::selected_entry(app.explorer);
+  if (entry == nullptr) return std::nullopt;
+  return std::make_pair(entry->path, entry->is_dir);
+}
+
+void explorer_take_keys(App& app) {
+  app.explorer_focused = true;
+  app.viewer.focused = false;
+  if (app.prompt_studio) app.prompt_studio->focused = false;
+}
+
+Task explorer_toggle_folder(App& app, const std::filesystem::path& folder) {
+  if (auto list = explorer::toggle_folder(app.explorer, folder))
+    return explorer_listing_task(app, *list);
   return Task::none();
 }
 
-Task explorer_parent(App&) {
-  return Task::none();
+Task apply_explorer_move(App& app, explorer::ExplorerMove move, std::size_t page_rows) {
+  explorer::ExplorerAction action = explorer::navigate_tree(app.explorer, move, page_rows);
+  Task task;
+  if (auto* open = std::get_if<explorer::OpenFile>(&action)) {
+    task.append(Task::message(msg::Viewer{ViewerMessage{std::move(open->file)}}));
+  } else if (auto* list = std::get_if<explorer::ListFolder>(&action)) {
+    task.append(explorer_listing_task(app, list->folder));
+  }
+  task.append(explorer_scroll_task(app));
+  return task;
 }
 
-Task explorer_open_selected(App&) {
-  return Task::none();
-}
-
-std::optional<std::pair<std::filesystem::path, bool>> explorer_selected(const App&) {
-  return std::nullopt;
+Task explorer_scroll_task(const App& app) {
+  std::optional<std::size_t> index = explorer::selected_row_index(app.explorer);
+  if (!index) return Task::none();
+  const float y = kExplorerRowHeight * static_cast<float>(*index);
+  const float offset = app.explorer_scroll_offset;
+  const float height = app.explorer_viewport_height;
+  float target;
+  if (y < offset) {
+    target = y;
+  } else if (height > kExplorerRowHeight && y + kExplorerRowHeight > offset + height) {
+    target = y + kExplorerRowHeight - height;
+  } else {
+    return Task::none();
+  }
+  // The runtime scrolls by a fraction of the range; every row is 22 px, so
+  // the content's height follows from the number of rows.
+  const float content =
+      kExplorerRowHeight * static_cast<float>(explorer::explorer_rows(app.explorer).size());
+  const float range = content - height;
+  if (!(range > 0)) return Task::none();
+  return Task::snap_to(kExplorerListId, 0.0f, std::clamp(target / range, 0.0f, 1.0f));
 }
 
 }  // namespace brisklane::app

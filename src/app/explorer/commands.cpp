@@ -22,11 +22,7 @@ bool shown(const App& app) {
 }
 
 std::optional<std::filesystem::path> root_parent(const App& app) {
-  const std::filesystem::path& root = app.explorer.root;
-  if (!root.has_relative_path()) return std::nullopt;
-  std::filesystem::path parent = root.parent_path();
-  if (parent.empty() || parent == root) return std::nullopt;
-  return parent;
+  return explorer::root_parent(app.explorer);
 }
 
 void take_focus(App& app) {
@@ -144,8 +140,7 @@ Task terminal_folder(App& app, const Command& c) {
   std::optional<std::filesystem::path> folder = pane_cwd(it->second);
   if (!folder || !base::is_valid_utf8(folder->native())) return Task::none();
   app.side_panel = SidePanel::Explorer;
-  app.explorer.root = *folder;
-  return explorer_listing_task(app, *folder);
+  return explorer_set_root(app, std::move(*folder));
 }
 
 }  // namespace run

@@ -2,39 +2,88 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 
-namespace brisklane::app {
+#include "app/explorer/actions.hpp"
+#include "app/terminals.hpp"
+#include "explorer/file_jobs.hpp"
+#include "explorer/listing.hpp"
+#include "fs/path_equal.hpp"
 
-Task ExplorerHandlers::operator()(msg::ExplorerListed&) {
+namespace brisklane::app {
+namespace {
+
+std::optional<std::filesystem::path> home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return std::nullopt;
+  return std::filesystem::path(home);
+}
+
+}  // namespace
+
+Task ExplorerHandlers::operator()(msg::ExplorerListed& m) {
+  explorer::apply_listing(app.explorer, m.folder, std::move(m.listing));
   return Task::none();
 }
 
 Task ExplorerHandlers::operator()(msg::ExplorerPollTick&) {
-  return Task::none();
+  if (app.side_panel != SidePanel::Explorer || app.explorer_poll_busy) return Task::none();
+  std::vector<explorer::WatchedFolder> watched = explorer::watched_folders(app.explorer);
+  if (watched.empty()) return Task::none();
+  app.explorer_poll_busy = true;
+  return Task::job(
+      [watched = std::move(watched)]() -> Message {
+        return msg::ExplorerPollDone{explorer::changed_paths(watched)};
+      },
+      [](const std::string&) -> Message { return msg::TaskFailed{kExplorerPollJob}; });
 }
 
-Task ExplorerHandlers::operator()(msg::ExplorerPollDone&) {
-  return Task::none();
+Task ExplorerHandlers::operator()(msg::ExplorerPollDone& m) {
+  app.explorer_poll_busy = false;
+  return explorer_listing_tasks(m.changed);
 }
 
 Task ExplorerHandlers::operator()(msg::GoToFolderSubmit&) {
+  if (!app.go_to_folder) return Task::none();
+  Result<std::filesystem::path> parsed =
+      explorer::parse_folder_input(app.go_to_folder->text, app.explorer.root, home_folder());
+  return Task::job(
+      [parsed = std::move(parsed)]() mutable -> Message {
+        return msg::GoToFolderChecked{explorer::check_folder_job(std::move(parsed))};
+      },
+      [](const std::string&) -> Message { return msg::TaskFailed{kExplorerFolderCheckJob}; });
+}
+
+Task ExplorerHandlers::operator()(msg::GoToFolderChecked& m) {
+  if (!m.folder.ok()) {
+    if (app.go_to_folder) app.go_to_folder->error = m.folder.error();
+    return Task::none();
+  }
+  app.go_to_folder.reset();
+  app.side_panel = SidePanel::Explorer;
+  explorer_take_keys(app);
+  Task task = explorer_set_root(app, std::move(m.folder).value());
+  task.append(Task::unfocus_all());
+  return task;
+}
+
+Task ExplorerHandlers::operator()(msg::ExplorerSelect& m) {
+  explorer::set_selection(app.explorer, std::move(m.path));
+  explorer_take_keys(app);
   return Task::none();
 }
 
-Task ExplorerHandlers::operator()(msg::GoToFolderChecked&) {
-  return Task::none();
+Task ExplorerHandlers::operator()(msg::ExplorerToggle& m) {
+  explorer::set_selection(app.explorer, m.path);
+  explorer_take_keys(app);
+  return explorer_toggle_folder(app, m.path);
 }
 
-Task ExplorerHandlers::operator()(msg::ExplorerSelect&) {
-  return Task::none();
-}
-
-Task ExplorerHandlers::operator()(msg::ExplorerToggle&) {
-  return Task::none();
-}
-
-Task ExplorerHandlers::operator()(msg::ExplorerActivate&) {
+Task ExplorerHandlers::operator()(msg::ExplorerActivate& m) {
+  if (m.is_folder) return explorer_toggle_folder(app, m.path);
+  insert_quoted_path(app, m.path);
   return Task::none();
 }
 
@@ -58,6 +107,19 @@ Task ExplorerHandlers::operator()(msg::GoToFolderInput& m) {
 Task ExplorerHandlers::operator()(const msg::TaskFailed& m) {
   if (m.job == kExplorerPollJob) app.explorer_poll_busy = false;
   return Task::none();
+}
+
+Task ExplorerHandlers::operator()(const Settled&) {
+  if (app.side_panel != SidePanel::Explorer || !app.explorer_follows_terminal) return Task::none();
+  const TerminalPane* pane = focused_terminal(app);
+  if (pane == nullptr) return Task::none();
+  std::optional<std::filesystem::path> folder = pane_cwd(*pane);
+  if (!folder) return Task::none();
+  if (app.explorer_followed_folder && fs::paths_equal(*app.explorer_followed_folder, *folder))
+    return Task::none();
+  app.explorer_followed_folder = *folder;
+  if (fs::paths_equal(*folder, app.explorer.root)) return Task::none();
+  return explorer_set_root(app, std::move(*folder));
 }
 
 }  // namespace brisklane::app

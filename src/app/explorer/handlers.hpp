@@ -1,16 +1,18 @@
 #pragma once
-// The explorer side panel. The tree's messages wait for the explorer tree
-// and change nothing yet.
+// The explorer side panel: listings, the folder-change poll, the go-to
+// input, row presses and following the focused terminal's folder.
 
 #include <string_view>
 
 #include "app/app.hpp"
 #include "app/message.hpp"
+#include "app/slices.hpp"
 
 namespace brisklane::app {
 
-// The folder-change poll.
+// The folder-change poll and the go-to folder check.
 inline constexpr std::string_view kExplorerPollJob = "explorer-poll";
+inline constexpr std::string_view kExplorerFolderCheckJob = "explorer-folder-check";
 
 struct ExplorerHandlers {
   App& app;
@@ -25,6 +27,7 @@ struct ExplorerHandlers {
   Task operator()(msg::ExplorerScrolled& m);
   Task operator()(msg::GoToFolderInput& m);
   Task operator()(const msg::TaskFailed& m);
+  Task operator()(const Settled& m);
 };
 
 }  // namespace brisklane::app

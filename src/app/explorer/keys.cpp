@@ -1,19 +1,13 @@
 #include "app/explorer/keys.hpp"
 
+#include "app/explorer/actions.hpp"
+
 #include <algorithm>
 
 namespace brisklane::app {
 namespace {
 
 using N = ui::NamedKey;
-
-constexpr float kExplorerRowHeight = 22.0f;
-
-// The explorer record has no tree to move in yet; the page size is what a
-// move would use.
-Task apply_explorer_move(App&, ExplorerMove, std::size_t /*page_rows*/) {
-  return Task::none();
-}
 
 }  // namespace
 

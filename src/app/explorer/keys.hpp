@@ -6,22 +6,13 @@
 #include <optional>
 
 #include "app/keys.hpp"
+#include "explorer/tree.hpp"
 #include "ui/events.hpp"
 
 namespace brisklane::app {
 
 // A move of the explorer tree's selection.
-enum class ExplorerMove : std::uint8_t {
-  Up,
-  Down,
-  PageUp,
-  PageDown,
-  Home,
-  End,
-  Left,
-  Right,
-  Enter
-};
+using ExplorerMove = explorer::ExplorerMove;
 // Named keys without Shift, Ctrl or Alt; character keys never move.
 std::optional<ExplorerMove> explorer_key(ui::NamedKey key, ui::Modifiers modifiers);
 // Rows per page of the explorer list: a 22-pixel row, at least one.

@@ -1,25 +1,24 @@
 #pragma once
-// The explorer side panel. The records are the least the workspace reads
-// until the explorer tree is built.
+// The explorer side panel: the folder tree and what the panel around it
+// remembers (follow flag, focus, go-to input, list viewport, poll flag).
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "explorer/tree.hpp"
+
 namespace brisklane::app {
 
-struct FolderListing {
-  std::vector<std::filesystem::path> entries;
-};
+using explorer::ExplorerTree;
+using explorer::FolderEntry;
+using explorer::FolderListing;
+
 struct ScrollViewport {
   float offset_y = 0;
   float viewport_height = 0;
   float content_height = 0;
-};
-struct ExplorerTree {
-  std::filesystem::path root;
-  bool show_hidden = false;
 };
 struct GoToFolder {
   std::string text;

@@ -134,8 +134,9 @@ void apply_settings(App& app, bool initial, const SettingsIo& io) {
     app.explorer_follows_terminal = now.follow_terminal;
     app.explorer_followed_folder.reset();
   }
-  if (initial || now.show_hidden != old.show_hidden) app.explorer.show_hidden = now.show_hidden;
-  if (initial) app.explorer.root = app.start_folder;
+  if (initial || now.show_hidden != old.show_hidden)
+    explorer::set_show_hidden(app.explorer, now.show_hidden);
+  if (initial) explorer::set_root(app.explorer, app.start_folder);
   KeyMapBuild keys = build_key_map(app.settings.keys);
   app.key_map = std::move(keys.bindings);
   for (auto& m : keys.messages) problems.push_back(std::move(m));
