@@ -158,7 +158,9 @@ TEST_F(GitdumpTest, NoConfiguredProgramRuns) {
   write("bin.dat", "y\n");
   write("new.txt", "new\n");
   git({"add", "--", "new.txt"});
-  ASSERT_TRUE(markers().size() <= 2u);  // setting up ran the clean filter at most
+  // Setting up ran the test's own git with this configuration (the clean
+  // filter, and the monitor hook as often as git's timing asks for it): what
+  // counts starts now.
   for (const auto& m : markers()) stdfs::remove(dir_ / "markers" / m);
 
   const std::string r = repo_.string();
