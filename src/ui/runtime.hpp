@@ -22,7 +22,7 @@
 #include "log/log.hpp"
 #include "ui/element.hpp"
 #include "ui/events.hpp"
-#include "ui/shell.hpp"
+#include "ui/window.hpp"
 #include "ui/subscription.hpp"
 #include "ui/task.hpp"
 
@@ -168,11 +168,11 @@ class TimerSet {
 template <class State, class M>
 base::Status run(const WindowSettings& settings, Application<State, M> app) {
   using Clock = std::chrono::steady_clock;
-  Shell shell;
-  if (auto opened = shell.open(settings); !opened) return opened;
-  auto inbox = std::make_shared<Inbox<M>>(shell.waker());
+  Window window;
+  if (auto opened = window.open(settings); !opened) return opened;
+  auto inbox = std::make_shared<Inbox<M>>(window.waker());
   detail::current_inbox<M>() = inbox;
-  detail::current_waker() = shell.waker();
+  detail::current_waker() = window.waker();
   struct Reset {
     ~Reset() {
       detail::current_inbox<M>().reset();
@@ -188,7 +188,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
   int frames_due = 2;  // the toolkit shows state changes one frame late
   // Output floods wake the loop far more often than a screen can show: at
   // most one frame per display refresh.
-  auto min_frame_interval = shell.frame_interval();
+  auto min_frame_interval = window.frame_interval();
   Clock::time_point last_frame{};
 
   auto execute = [&](Task<M>& task) {
@@ -201,23 +201,23 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
             } else if constexpr (std::is_same_v<T, typename Task<M>::Job>) {
               detail::start_job<M>(std::move(o), inbox);
             } else if constexpr (std::is_same_v<T, typename Task<M>::Focus>) {
-              shell.ops().focus(o.id);
+              window.ops().focus(o.id);
             } else if constexpr (std::is_same_v<T, typename Task<M>::FocusNext>) {
-              shell.ops().focus_next();
+              window.ops().focus_next();
             } else if constexpr (std::is_same_v<T, typename Task<M>::FocusPrevious>) {
-              shell.ops().focus_previous();
+              window.ops().focus_previous();
             } else if constexpr (std::is_same_v<T, typename Task<M>::UnfocusAll>) {
-              shell.ops().unfocus_all();
+              window.ops().unfocus_all();
             } else if constexpr (std::is_same_v<T, typename Task<M>::SelectAll>) {
-              shell.ops().select_all(o.id);
+              window.ops().select_all(o.id);
             } else if constexpr (std::is_same_v<T, typename Task<M>::SnapTo>) {
-              shell.ops().snap_to(o.id, o.x, o.y);
+              window.ops().snap_to(o.id, o.x, o.y);
             } else if constexpr (std::is_same_v<T, typename Task<M>::ReadClipboard>) {
-              queue.push_back(o.then(shell.read_clipboard()));
+              queue.push_back(o.then(window.read_clipboard()));
             } else if constexpr (std::is_same_v<T, typename Task<M>::WriteClipboard>) {
-              shell.write_clipboard(o.text);
+              window.write_clipboard(o.text);
             } else if constexpr (std::is_same_v<T, typename Task<M>::RequestAttention>) {
-              shell.request_attention();
+              window.request_attention();
             } else if constexpr (std::is_same_v<T, typename Task<M>::TakeScreenshot>) {
               screenshot_waiters.push_back(std::move(o.then));
             } else if constexpr (std::is_same_v<T, typename Task<M>::CloseWindow>) {
@@ -230,10 +230,10 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
 
   auto after_update = [&] {
     timers.update(app.subscription(state), Clock::now());
-    shell.set_title(app.title(state));
+    window.set_title(app.title(state));
   };
 
-  if (app.theme) shell.set_theme(app.theme(state));
+  if (app.theme) window.set_theme(app.theme(state));
   execute(first);
   after_update();
 
@@ -249,7 +249,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
         execute(t);
       }
       after_update();
-      if (app.theme) shell.set_theme(app.theme(state));
+      if (app.theme) window.set_theme(app.theme(state));
       // One frame shows the new state; input events ask for a second one
       // because the toolkit reports hover and focus changes a frame late.
       frames_due = std::max(frames_due, 1);
@@ -260,15 +260,15 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     const bool frame_allowed = now - last_frame >= min_frame_interval;
     if ((frames_due > 0 && frame_allowed) || !screenshot_waiters.empty()) {
       last_frame = now;
-      min_frame_interval = shell.frame_interval();
-      shell.begin_frame();
-      const Size display = shell.display_size();
+      min_frame_interval = window.frame_interval();
+      window.begin_frame();
+      const Size display = window.display_size();
       Element<M> root = app.view(state);
       const auto layout = root.layout({0, 0, display.width, display.height});
       std::vector<M> emitted;
-      root.draw(layout, emitted, shell.theme().text);
+      root.draw(layout, emitted, window.theme().text);
       const bool want_shot = !screenshot_waiters.empty();
-      auto shot = shell.end_frame(want_shot);
+      auto shot = window.end_frame(want_shot);
       --frames_due;
       if (want_shot) {
         for (std::size_t i = 0; i < screenshot_waiters.size(); ++i) {
@@ -294,7 +294,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       timeout = std::max(std::chrono::milliseconds(0),
                          std::chrono::ceil<std::chrono::milliseconds>(left));
     }
-    Shell::Input in = shell.wait(timeout);
+    Window::Input in = window.wait(timeout);
     if (in.quit) break;
     for (const auto& ev : in.events)
       if (app.on_window_event)

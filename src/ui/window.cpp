@@ -1,4 +1,4 @@
-#include "ui/shell.hpp"
+#include "ui/window.hpp"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -132,7 +132,7 @@ std::uint64_t fingerprint(const ImDrawData* data, const Theme& theme) {
 
 }  // namespace
 
-struct Shell::Impl {
+struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext gl_context = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -450,14 +450,14 @@ struct Shell::Impl {
   }
 };
 
-Shell::Shell() : impl_(std::make_unique<Impl>()) {}
-Shell::~Shell() = default;
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+Window::~Window() = default;
 
-base::Status Shell::open(const WindowSettings& settings) {
+base::Status Window::open(const WindowSettings& settings) {
   return impl_->open(settings);
 }
 
-std::function<void()> Shell::waker() const {
+std::function<void()> Window::waker() const {
   return [wake = impl_->wake] {
     if (wake->pending.exchange(true)) return;
     std::lock_guard lock(wake->mutex);
@@ -468,7 +468,7 @@ std::function<void()> Shell::waker() const {
   };
 }
 
-Shell::Input Shell::wait(std::optional<std::chrono::milliseconds> timeout) {
+Window::Input Window::wait(std::optional<std::chrono::milliseconds> timeout) {
   Input in;
   SDL_Event e;
   int got = 0;
@@ -487,13 +487,13 @@ Shell::Input Shell::wait(std::optional<std::chrono::milliseconds> timeout) {
   return in;
 }
 
-void Shell::set_title(const std::string& title) {
+void Window::set_title(const std::string& title) {
   if (title == impl_->title) return;
   impl_->title = title;
   SDL_SetWindowTitle(impl_->window, title.c_str());
 }
 
-void Shell::set_theme(const Theme& theme) {
+void Window::set_theme(const Theme& theme) {
   impl_->theme = theme;
   ImGuiStyle& style = ImGui::GetStyle();
   const Color t = theme.text;
@@ -503,17 +503,17 @@ void Shell::set_theme(const Theme& theme) {
   style.Colors[ImGuiCol_TextSelectedBg] = ImVec4(p.r, p.g, p.b, 0.35f);
 }
 
-const Theme& Shell::theme() const {
+const Theme& Window::theme() const {
   return impl_->theme;
 }
 
-Size Shell::display_size() const {
+Size Window::display_size() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(impl_->window, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-std::chrono::milliseconds Shell::frame_interval() const {
+std::chrono::milliseconds Window::frame_interval() const {
   // Asked each frame: the window may move to a display with another rate.
   SDL_DisplayMode mode{};
   int hz = 60;  // what a display that reports no rate (Xvfb) gets
@@ -523,7 +523,7 @@ std::chrono::milliseconds Shell::frame_interval() const {
   return std::chrono::milliseconds(std::clamp(1000 / hz, 4, 50));
 }
 
-void Shell::begin_frame() {
+void Window::begin_frame() {
   if (impl_->backend == Backend::Gl)
     ImGui_ImplOpenGL3_NewFrame();
   else
@@ -542,7 +542,7 @@ void Shell::begin_frame() {
   paint::begin_root(display_size());
 }
 
-std::optional<Screenshot> Shell::end_frame(bool screenshot) {
+std::optional<Screenshot> Window::end_frame(bool screenshot) {
   paint::end_root();
   ImGui::Render();
   Impl& s = *impl_;
@@ -623,14 +623,14 @@ std::optional<Screenshot> Shell::end_frame(bool screenshot) {
   return shot;
 }
 
-WidgetOps& Shell::ops() {
+WidgetOps& Window::ops() {
   return impl_->ops;
 }
-bool Shell::focused() const {
+bool Window::focused() const {
   return impl_->focused;
 }
 
-std::optional<std::string> Shell::read_clipboard() {
+std::optional<std::string> Window::read_clipboard() {
   if (!SDL_HasClipboardText()) return std::nullopt;
   char* text = SDL_GetClipboardText();
   if (!text) return std::nullopt;
@@ -639,12 +639,12 @@ std::optional<std::string> Shell::read_clipboard() {
   return out;
 }
 
-void Shell::write_clipboard(const std::string& text) {
+void Window::write_clipboard(const std::string& text) {
   if (SDL_SetClipboardText(text.c_str()) != 0)
     log::warn(kWindowTarget, "could not set the clipboard: {}", SDL_GetError());
 }
 
-void Shell::request_attention() {
+void Window::request_attention() {
   if (!impl_->focused) SDL_FlashWindow(impl_->window, SDL_FLASH_UNTIL_FOCUSED);
 }
 

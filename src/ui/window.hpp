@@ -28,12 +28,12 @@ struct WindowSettings {
   bool icon = true;
 };
 
-class Shell {
+class Window {
  public:
-  Shell();
-  ~Shell();
-  Shell(const Shell&) = delete;
-  Shell& operator=(const Shell&) = delete;
+  Window();
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
 
   // Creates the window, the GPU back end (falling back to software) and the
   // toolkit context with its fonts.

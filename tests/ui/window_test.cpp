@@ -1,4 +1,4 @@
-#include "ui/shell.hpp"
+#include "ui/window.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A real shell on SDL's dummy video driver, fed with synthetic SDL events.
-class ShellTest : public ::testing::Test {
+// A real window on SDL's dummy video driver, fed with synthetic SDL events.
+class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -51,10 +51,10 @@ class ShellTest : public ::testing::Test {
     SDL_PushEvent(&e);
   }
 
-  Shell shell_;
+  Window shell_;
 };
 
-TEST_F(ShellTest, KeyPressAndItsTextBecomeOneEvent) {
+TEST_F(WindowTest, KeyPressAndItsTextBecomeOneEvent) {
   push_key(SDLK_a, KMOD_LSHIFT, "A");
   push_key(SDLK_c, KMOD_LCTRL, nullptr);  // no text under Ctrl
   push_key(SDLK_RETURN, KMOD_NONE, nullptr);
@@ -77,7 +77,7 @@ TEST_F(ShellTest, KeyPressAndItsTextBecomeOneEvent) {
 
 // With dead keys or Compose, X delivers the composed text after an event of
 // its own; the key still gets its text.
-TEST_F(ShellTest, WindowSystemEventsBetweenAKeyAndItsTextKeepThemTogether) {
+TEST_F(WindowTest, WindowSystemEventsBetweenAKeyAndItsTextKeepThemTogether) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   push_key(SDLK_e, KMOD_NONE, nullptr);
   SDL_SysWMmsg msg{};
@@ -99,7 +99,7 @@ TEST_F(ShellTest, WindowSystemEventsBetweenAKeyAndItsTextKeepThemTogether) {
   EXPECT_EQ(e.text, "\u00e9");
 }
 
-TEST_F(ShellTest, DropsHoversAndCloseRequests) {
+TEST_F(WindowTest, DropsHoversAndCloseRequests) {
   push(SDL_DROPBEGIN);
   for (const char* f : {"/tmp/a b", "/tmp/c", "/tmp/d"}) push(SDL_DROPFILE, f);
   push(SDL_DROPCOMPLETE);
@@ -120,7 +120,7 @@ TEST_F(ShellTest, DropsHoversAndCloseRequests) {
   EXPECT_FALSE(in.quit);  // closing is the application's decision
 }
 
-TEST_F(ShellTest, WakerFromAnotherThreadEndsTheWaitAndMerges) {
+TEST_F(WindowTest, WakerFromAnotherThreadEndsTheWaitAndMerges) {
   auto wake = shell_.waker();
   std::thread t([wake] {
     std::this_thread::sleep_for(50ms);
@@ -136,12 +136,12 @@ TEST_F(ShellTest, WakerFromAnotherThreadEndsTheWaitAndMerges) {
   EXPECT_FALSE(in.woken);
 }
 
-TEST_F(ShellTest, QuitSignalEndsTheLoop) {
+TEST_F(WindowTest, QuitSignalEndsTheLoop) {
   push(SDL_QUIT);
   EXPECT_TRUE(shell_.wait(0ms).quit);
 }
 
-TEST_F(ShellTest, ScreenshotIsTopDownRgba) {
+TEST_F(WindowTest, ScreenshotIsTopDownRgba) {
   shell_.set_theme(Theme{.background = Color::rgb(0x102030)});
   shell_.begin_frame();
   const auto shot = shell_.end_frame(true);
