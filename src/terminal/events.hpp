@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "pty/event_loop.hpp"
-#include "terminal/palette.hpp"
+#include "terminal/colors.hpp"
 #include "vt/events.hpp"
 
 namespace brisklane::terminal {

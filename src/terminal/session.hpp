@@ -14,7 +14,7 @@
 #include "pty/event_loop.hpp"
 #include "terminal/events.hpp"
 #include "terminal/integration.hpp"
-#include "terminal/palette.hpp"
+#include "terminal/colors.hpp"
 #include "terminal/shared_state.hpp"
 #include "terminal/shell.hpp"
 #include "vt/fair_lock.hpp"

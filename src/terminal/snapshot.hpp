@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "terminal/modes.hpp"
-#include "terminal/palette.hpp"
+#include "terminal/colors.hpp"
 #include "terminal/shared_state.hpp"
 #include "vt/fair_lock.hpp"
 #include "vt/terminal.hpp"

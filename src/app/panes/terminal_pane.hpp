@@ -22,7 +22,7 @@
 #include "terminal/filelink.hpp"
 #include "terminal/input.hpp"
 #include "terminal/modes.hpp"
-#include "terminal/palette.hpp"
+#include "terminal/colors.hpp"
 #include "terminal/session.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/snapshot.hpp"

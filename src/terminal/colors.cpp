@@ -1,4 +1,4 @@
-#include "terminal/palette.hpp"
+#include "terminal/colors.hpp"
 
 namespace brisklane::terminal {
 
