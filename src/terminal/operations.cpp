@@ -89,6 +89,10 @@ std::optional<std::string> selection_text(TerminalSession& session) {
   return text;
 }
 
+bool has_selection(TerminalSession& session) {
+  return session.term->lock()->selection().has_value();
+}
+
 void clear_selection(TerminalSession& session) {
   session.term->lock()->clear_selection();
 }

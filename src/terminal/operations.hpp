@@ -30,6 +30,8 @@ void selection_update(TerminalSession& session, std::uint32_t column, std::uint3
                       vt::Side side);
 std::optional<std::string> selection_text(TerminalSession& session);
 void clear_selection(TerminalSession& session);
+// A selection exists (possibly of empty text).
+bool has_selection(TerminalSession& session);
 
 TerminalModes input_modes(TerminalSession& session);
 void paste_text(TerminalSession& session, std::string_view text);

@@ -704,6 +704,22 @@ TEST_F(BashKeys, CtrlCInterruptsAProgram) {
   EXPECT_TRUE(at_prompt()) << grid();
 }
 
+// The pane record follows the live session: a selection enables Copy, the
+// shell's prompt marks enable the command jumps, and a copy that clears the
+// selection disables Copy again.
+TEST_F(BashKeys, SelectionAndPromptMarksEnableTheirCommands) {
+  refresh_pane_by_id(app, pane);
+  EXPECT_TRUE(command_enabled(app, Command(CommandKind::PreviousCommand)));
+  EXPECT_TRUE(command_enabled(app, Command(CommandKind::CopyLastOutput)));
+  EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
+  terminal::selection_start(*session, 0, 0, vt::Side::Left);
+  terminal::selection_update(*session, 4, 0, vt::Side::Right);
+  refresh_pane_by_id(app, pane);
+  EXPECT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
+  update(app, typed("c", std::nullopt, kCtrl));
+  EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
+}
+
 TEST_F(BashKeys, CtrlCWithASelectionCopiesAndAltLeftWithOnePaneIsSent) {
   // cat shows the bytes it reads; a Ctrl+C that reached it would end it.
   type("cat -v");

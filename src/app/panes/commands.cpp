@@ -32,15 +32,12 @@ std::size_t active_pane_count(const App& app) {
   return tab ? tab->panes.panes().size() : 0;
 }
 
-// The shell reported prompt marks. Sessions record them; until a pane
-// carries its session there are none to jump to.
-bool has_prompt_marks(const TerminalPane& /*pane*/) {
-  return false;
+bool has_prompt_marks(const TerminalPane& pane) {
+  return pane.prompt_marks;
 }
 
-// A selection exists in the pane's terminal (possibly empty text).
-bool has_selection(const TerminalPane& /*pane*/) {
-  return false;
+bool has_selection(const TerminalPane& pane) {
+  return pane.selection_active;
 }
 
 // An agent pane with a live session that could receive text.

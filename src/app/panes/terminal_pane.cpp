@@ -229,6 +229,8 @@ void refresh_pane(TerminalPane& pane, const terminal::TerminalPalette& palette) 
           {{"shell", pane.profile.name}, {"flags", std::to_string(result.modes.kitty_flags)}});
     }
     pane.modes = result.modes;
+    pane.selection_active = terminal::has_selection(*pane.session);
+    pane.prompt_marks = terminal::has_prompt_marks(*pane.session);
     log::write(log::Level::trace, kPaneTarget, "terminal refresh",
                {{"changed", result.snapshot ? "true" : "false"}});
     if (result.snapshot) store_snapshot(pane, std::move(*result.snapshot));

@@ -118,6 +118,10 @@ struct TerminalPane {
   // The program's own status report, summarised when it last changed, so the
   // view reads it without the session's lock.
   std::optional<terminal::AgentStatus> status;
+  // Read with each refresh, for the commands' enabled rules: the terminal
+  // has a selection; the shell has marked prompts.
+  bool selection_active = false;
+  bool prompt_marks = false;
   // Events of the live session, tagged with this pane's id and generation.
   std::shared_ptr<terminal::SessionEventChannel> events;
 };
