@@ -712,11 +712,14 @@ TEST_F(BashKeys, SelectionAndPromptMarksEnableTheirCommands) {
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::PreviousCommand)));
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::CopyLastOutput)));
   EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
+  // A selection over cells the prompt has not reached yet gives no text.
+  ASSERT_TRUE(screen_has("$")) << grid();
   terminal::selection_start(*session, 0, 0, vt::Side::Left);
   terminal::selection_update(*session, 4, 0, vt::Side::Right);
   refresh_pane_by_id(app, pane);
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
-  update(app, typed("c", std::nullopt, kCtrl));
+  Task copied = update(app, typed("c", std::nullopt, kCtrl));
+  ASSERT_EQ(copied.all<Task::WriteClipboard>().size(), 1u) << grid();
   EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
 }
 
