@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "app/boot.hpp"
-#include "app/panes/view_terminal.hpp"
 #include "app/subscriptions.hpp"
 #include "app/update.hpp"
 #include "app/view.hpp"
@@ -38,8 +37,6 @@ int main() {
   window.height = 760;
   window.min_width = 480;
   window.min_height = 300;
-
-  app::install_terminal_view();
 
   ui::Application<app::App, app::Message> application;
   application.boot = [] { return app::boot(); };

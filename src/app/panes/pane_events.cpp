@@ -1,7 +1,6 @@
 #include "app/panes/pane_events.hpp"
 
 #include <algorithm>
-#include <mutex>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -26,15 +25,6 @@ namespace brisklane::app {
 namespace {
 
 constexpr std::string_view kTarget = "brisklane::app::handle";
-
-std::mutex& sink_mutex() {
-  static std::mutex m;
-  return m;
-}
-PaneWakeSink& wake_sink() {
-  static PaneWakeSink sink;
-  return sink;
-}
 
 void post_wake(std::uint64_t pane_id) {
   ui::post<Message>(msg::Session{pane_id, kWakeGeneration,
@@ -160,19 +150,9 @@ std::optional<std::filesystem::path> repository_root(const std::filesystem::path
 
 }  // namespace
 
-void set_pane_wake_sink(PaneWakeSink sink) {
-  std::lock_guard lock(sink_mutex());
-  wake_sink() = std::move(sink);
-}
-
-std::function<void()> pane_wake(std::uint64_t pane_id) {
-  PaneWakeSink sink;
-  {
-    std::lock_guard lock(sink_mutex());
-    sink = wake_sink();
-  }
-  if (!sink) return [pane_id] { post_wake(pane_id); };
-  return [pane_id, sink = std::move(sink)] { sink(pane_id); };
+std::function<void()> pane_wake(const App& app, std::uint64_t pane_id) {
+  if (!app.wake_sink) return [pane_id] { post_wake(pane_id); };
+  return [pane_id, sink = app.wake_sink] { sink(pane_id); };
 }
 
 Task handle_session_message(App& app, std::uint64_t pane_id, std::uint64_t generation,
@@ -201,7 +181,7 @@ Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
         using T = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<T, A::Resize>) {
           panes::apply_pane_size(pane, a.cols, a.rows, app.cell_width, app.line_height,
-                                 palette_of(app), pane_wake(pane_id));
+                                 palette_of(app), pane_wake(app, pane_id));
         } else if constexpr (std::is_same_v<T, A::Scroll>) {
           if (pane.session) terminal::scroll_lines(*pane.session, a.lines);
           refresh_pane_by_id(app, pane_id);
@@ -298,7 +278,7 @@ Task start_pane_by_id(App& app, std::uint64_t pane_id) {
   // A pane still waiting for its first size starts when it gets one.
   if (pane.session || pane.awaiting_first_size) return Task::none();
   panes::start_pane_session(pane, app.cell_width, app.line_height, palette_of(app),
-                            pane_wake(pane_id));
+                            pane_wake(app, pane_id));
   return Task::none();
 }
 
@@ -306,7 +286,7 @@ Task restart_pane_by_id(App& app, std::uint64_t pane_id) {
   auto it = app.terminals.find(pane_id);
   if (it == app.terminals.end() || it->second.awaiting_first_size) return Task::none();
   panes::restart_pane_session(it->second, app.cell_width, app.line_height, palette_of(app),
-                              pane_wake(pane_id));
+                              pane_wake(app, pane_id));
   return Task::none();
 }
 

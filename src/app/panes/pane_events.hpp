@@ -27,11 +27,8 @@ inline constexpr std::uint64_t kWakeGeneration = 0;
 // Programs may put at most this many bytes on the clipboard.
 inline constexpr std::size_t kClipboardLimit = 1024 * 1024;
 
-// Where a pane's wake goes; the default posts the wake message to the
-// running loop. Tests record it instead. Read when a session starts.
-using PaneWakeSink = std::function<void(std::uint64_t pane_id)>;
-void set_pane_wake_sink(PaneWakeSink sink);  // empty: the default
-std::function<void()> pane_wake(std::uint64_t pane_id);
+// What a pane's session calls when it has news: the app's wake sink.
+std::function<void()> pane_wake(const App& app, std::uint64_t pane_id);
 
 // One event of a pane's session (stale generations and gone panes dropped);
 // the events queued behind it on the pane's channel follow in order.

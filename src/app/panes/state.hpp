@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ struct PanesSlice {
   std::size_t seen_tab_count = 0;
   std::optional<PendingPaste> pending_paste;
   std::optional<PendingClose> pending_close;
+  // Where a pane's wake goes, read when its session starts; empty posts the
+  // wake message to the running loop. Tests deliver wakes themselves.
+  std::function<void(std::uint64_t pane_id)> wake_sink;
 };
 
 }  // namespace brisklane::app

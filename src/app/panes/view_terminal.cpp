@@ -10,13 +10,11 @@
 #include "app/panes/view_terminal.hpp"
 
 #include "app/panes/terminal_pane.hpp"
-#include "app/panes/views.hpp"
 #include "ui/terminal_canvas_element.hpp"
 
 namespace brisklane::app {
-namespace {
 
-std::optional<View> terminal_view(const App& app, const TerminalPane& pane, bool has_focus) {
+View terminal_view(const App& app, const TerminalPane& pane, bool has_focus) {
   const terminal::TerminalSnapshot* snapshot = &pane.snapshot;
   const std::uint64_t id = pane.id;
 
@@ -57,12 +55,6 @@ std::optional<View> terminal_view(const App& app, const TerminalPane& pane, bool
   };
   return ui::terminal_canvas<Message>(std::move(canvas), std::move(grid), pane.cache,
                                       std::move(to_message));
-}
-
-}  // namespace
-
-void install_terminal_view() {
-  set_pane_canvas_builder(terminal_view);
 }
 
 }  // namespace brisklane::app

@@ -1,9 +1,12 @@
 #pragma once
 // The terminal pane widget inside the workspace view.
 
+#include "app/app.hpp"
+#include "app/style/view_style.hpp"
+
 namespace brisklane::app {
 
-// Makes the pane grid draw each pane's terminal with the pane widget.
-void install_terminal_view();
+// The pane widget drawing a pane's terminal.
+View terminal_view(const App& app, const TerminalPane& pane, bool has_focus);
 
 }  // namespace brisklane::app

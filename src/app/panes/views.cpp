@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "app/panes/close.hpp"
+#include "app/panes/view_terminal.hpp"
 #include "app/style/view_text.hpp"
 #include "ui/layers.hpp"
 #include "ui/paint.hpp"
 
 namespace brisklane::app {
 namespace {
-
-PaneCanvasBuilder& canvas_builder() {
-  static PaneCanvasBuilder builder;
-  return builder;
-}
 
 struct GridContext {
   const App& app;
@@ -53,8 +49,7 @@ View cell(const GridContext& g, std::uint64_t pane_id) {
   if (it != app.terminals.end()) {
     const bool has_focus =
         is_focus && !(app.side_panel == SidePanel::Explorer && app.explorer_focused);
-    if (auto& build = canvas_builder())
-      if (auto canvas = build(app, it->second, has_focus)) content = std::move(*canvas);
+    content = terminal_view(app, it->second, has_focus);
     if (!std::holds_alternative<PaneState::Active>(it->second.state.state))
       content = View::column({std::move(content), state_banner(app, it->second)})
                     .width(ui::Fill)
@@ -153,10 +148,6 @@ float split_drag_ratio(SplitAxis axis, const ui::Rect& split, float x, float y) 
   }
   const float r = along / extent;
   return std::isfinite(r) ? std::clamp(r, lo, hi) : 0.5f;
-}
-
-void set_pane_canvas_builder(PaneCanvasBuilder builder) {
-  canvas_builder() = std::move(builder);
 }
 
 View pane_grid_view(const App& app) {

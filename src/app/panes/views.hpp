@@ -22,10 +22,5 @@ ui::Rect split_grab_rect(SplitAxis axis, float ratio, const ui::Rect& split);
 float split_drag_ratio(SplitAxis axis, const ui::Rect& split, float x, float y);
 
 View close_confirm_overlay(const App& app);
-// What draws a pane's terminal: set by the pane widget's owner. None (or a
-// builder returning none) leaves the pane's cell empty.
-using PaneCanvasBuilder =
-    std::function<std::optional<View>(const App&, const TerminalPane&, bool has_focus)>;
-void set_pane_canvas_builder(PaneCanvasBuilder builder);
 
 }  // namespace brisklane::app

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "../../terminal/session_test_util.hpp"
+#include "../opener_fixture.hpp"
 #include "app/boot.hpp"
 #include "app/terminals.hpp"
 #include "app/update.hpp"
-#include "../opener_fixture.hpp"
 #include "terminal/operations.hpp"
 
 namespace brisklane::app {
@@ -50,14 +50,13 @@ struct Wakes {
 class PaneEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_pane_wake_sink([wakes = wakes](std::uint64_t id) {
+    app.wake_sink = [wakes = wakes](std::uint64_t id) {
       std::lock_guard lock(wakes->mutex);
       wakes->panes.push_back(id);
-    });
+    };
     app.shells = {plain_bash()};
     app.settings.shell_integration = true;
   }
-  void TearDown() override { set_pane_wake_sink({}); }
 
   std::uint64_t open_tab() {
     new_tab_with_shell(app, std::nullopt, std::nullopt);
