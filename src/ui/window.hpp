@@ -63,6 +63,9 @@ class Window {
   void begin_frame();
   // Draws the frame; with `screenshot`, reads it back before showing it.
   std::optional<Screenshot> end_frame(bool screenshot);
+  // Whether the last end_frame showed a new picture: a frame identical to
+  // what the window shows is not presented.
+  bool presented() const;
 
   WidgetOps& ops();
   bool focused() const;
