@@ -280,7 +280,10 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       last_built = now;
       if (window.presented()) last_frame = now;
       --frames_due;
-      if (want_shot) {
+      if (window.discarded()) {
+        frames_due = std::max(frames_due, 1);
+        last_built = {};
+      } else if (want_shot) {
         for (std::size_t i = 0; i < screenshot_waiters.size(); ++i) {
           const bool last = i + 1 == screenshot_waiters.size();
           Screenshot image = !shot ? Screenshot{} : last ? std::move(*shot) : *shot;

@@ -208,6 +208,8 @@ struct Window::Impl {
   FrameDamage damage;
   bool must_present = true;
   bool presented = false;  // by the last end_frame
+  bool discarded = false;  // the last frame asked for fonts not built yet
+  std::uint64_t fonts_generation = 0;
   GLuint fbo = 0, fbo_color = 0;
   int fbo_width = 0, fbo_height = 0;
   bool offscreen_failed = false;
@@ -397,7 +399,8 @@ struct Window::Impl {
     ImGuiStyle& style = ImGui::GetStyle();
     style.AntiAliasedFill = true;
     style.AntiAliasedLines = true;
-    if (!load_fonts(s.text_size)) return base::Status::failure("Could not build the font atlas");
+    if (!load_fonts(s.text_size, true))
+      return base::Status::failure("Could not build the font atlas");
     if (backend == Backend::Gl) {
       platform_up = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
       renderer_up = ImGui_ImplOpenGL3_Init(glsl_version);
@@ -622,6 +625,16 @@ std::chrono::milliseconds Window::frame_interval() const {
 }
 
 void Window::begin_frame() {
+  if (fonts_wanted() && build_wanted_fonts()) {
+    if (impl_->backend == Backend::Gl) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+      ImGui_ImplSDLRenderer_DestroyFontsTexture();
+      ImGui_ImplSDLRenderer_CreateFontsTexture();
+    }
+    ++impl_->fonts_generation;
+  }
   if (impl_->backend == Backend::Gl)
     ImGui_ImplOpenGL3_NewFrame();
   else
@@ -660,9 +673,20 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
   const Color bg = s.theme.background;
   std::optional<Screenshot> shot;
   s.presented = false;
+  s.discarded = false;
+  // Sizes the interface draws at are built on first use: a frame that asked
+  // for one was drawn with another standing in, so it is not shown but drawn
+  // again at once. They are built when the next frame begins, after the
+  // messages this one emitted: the shell starts as soon as its pane's size is
+  // known.
+  if (fonts_wanted()) {
+    s.discarded = true;
+    return shot;
+  }
   ImDrawData* data = ImGui::GetDrawData();
   const std::uint64_t atlas = s.glyph_cache ? s.glyph_cache->atlas().generation() : 0;
-  FrameDamage::Result damage = s.damage.compare(*data, frame_key(s.theme, atlas));
+  FrameDamage::Result damage =
+      s.damage.compare(*data, frame_key(s.theme, atlas ^ (s.fonts_generation << 32)));
   // Presenting costs far more than building a frame: skip frames that would
   // show exactly what the window already shows.
   const bool unchanged = !s.must_present && damage.unchanged();
@@ -767,6 +791,10 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
 
 bool Window::presented() const {
   return impl_->presented;
+}
+
+bool Window::discarded() const {
+  return impl_->discarded;
 }
 
 WidgetOps& Window::ops() {

@@ -66,6 +66,9 @@ class Window {
   // Whether the last end_frame showed a new picture: a frame identical to
   // what the window shows is not presented.
   bool presented() const;
+  // Whether the last frame was thrown away (it drew with fonts still being
+  // built): it must be drawn again, and a screenshot asked of it waits.
+  bool discarded() const;
 
   WidgetOps& ops();
   bool focused() const;

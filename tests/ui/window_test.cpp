@@ -170,8 +170,13 @@ TEST_F(WindowTest, APartlyRedrawnFrameEqualsTheWholeFrame) {
     paint::text(30, 700, FontFace::Ui, 14, Color::rgb(0xc0c0c0), "status line");
     return shell_.end_frame(screenshot);
   };
+  // A frame asking for a size not built yet is thrown away and drawn again.
+  ASSERT_FALSE(draw("$ echo one", 300, true));
+  EXPECT_TRUE(shell_.discarded());
+  EXPECT_FALSE(shell_.presented());
   const auto before = draw("$ echo one", 300, true);
   ASSERT_TRUE(before);
+  EXPECT_FALSE(shell_.discarded());
   const auto partial = draw("$ echo two", 500, true);
   ASSERT_TRUE(partial);
   EXPECT_TRUE(shell_.presented());
