@@ -269,7 +269,8 @@ struct Window::Impl {
       SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
       SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
       SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-      window = make_window(s, SDL_WINDOW_OPENGL);
+      // Hidden until it is known that OpenGL is kept.
+      window = make_window(s, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
       if (!window) return std::string("no OpenGL window: ") + SDL_GetError();
       gl_context = SDL_GL_CreateContext(window);
       if (!gl_context) {
@@ -353,6 +354,14 @@ struct Window::Impl {
     if (!choice.fallback_reason.empty())
       log::warn(kGpuTarget, "{}; using the software renderer", choice.fallback_reason);
     backend = choice.backend;
+    if (backend == Backend::Gl && !s.backend_named && !has_gpu_device()) {
+      log::info(kGpuTarget,
+                "no GPU device, so OpenGL would be a software rasteriser; using the software "
+                "renderer, which starts sooner, holds less memory and shows typing sooner ({}=gl "
+                "keeps OpenGL)",
+                kGpuBackendVariable);
+      backend = Backend::Software;
+    }
     if (backend == Backend::Gl) {
       // Mesa's software rasteriser starts a thread per core by default; a
       // terminal's frame is small, and those threads would take the cores from
@@ -366,6 +375,18 @@ struct Window::Impl {
         log::warn(kGpuTarget, "OpenGL back end unavailable ({}); using the software renderer", why);
         drop_gl();
         backend = Backend::Software;
+      } else if (const auto* device = gl.GetString(GL_RENDERER);
+                 !s.backend_named && device &&
+                 is_software_rasteriser(reinterpret_cast<const char*>(device))) {
+        log::info(kGpuTarget,
+                  "OpenGL here is a software rasteriser ({}); using the software renderer, which "
+                  "starts sooner, holds less memory and shows typing sooner ({}=gl keeps OpenGL)",
+                  reinterpret_cast<const char*>(device), kGpuBackendVariable);
+        drop_gl();
+        SDL_GL_UnloadLibrary();
+        backend = Backend::Software;
+      } else {
+        SDL_ShowWindow(window);
       }
     }
     if (backend == Backend::Software) {

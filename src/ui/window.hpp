@@ -26,6 +26,9 @@ struct WindowSettings {
   int min_height = 300;
   float text_size = 16.0f;
   bool icon = true;
+  // BRISKLANE_GPU_BACKEND was set by the user, not by our defaults: OpenGL
+  // is then kept even on a software rasteriser.
+  bool backend_named = false;
 };
 
 class Window {
