@@ -2,7 +2,9 @@
 // The GPU layer's own environment variables and the choice of back end.
 //   BRISKLANE_GPU_POWER   "low" (default) or "high" (asks Mesa for the
 //                         discrete adapter through DRI_PRIME)
-//   BRISKLANE_GPU_BACKEND "gl" (default) or "software"
+//   BRISKLANE_GPU_BACKEND "gl" (default) or "software"; left unset, a machine
+//                         whose OpenGL can only be a software rasteriser gets
+//                         the software renderer
 
 #include <string>
 #include <string_view>
