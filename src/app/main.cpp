@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/boot.hpp"
@@ -24,6 +25,7 @@ constexpr const char* kVersion = brisklane::base::kVersion;
 int main() {
   using namespace brisklane;
 
+  const bool backend_named = std::getenv(ui::kGpuBackendVariable) != nullptr;
   if (const base::Status gpu = ui::apply_gpu_defaults(); !gpu) {
     std::fprintf(stderr, "Error: %s\n", gpu.error().c_str());
     return 1;
@@ -37,6 +39,7 @@ int main() {
   window.height = 760;
   window.min_width = 480;
   window.min_height = 300;
+  window.backend_named = backend_named;
 
   ui::Application<app::App, app::Message> application;
   application.boot = [] { return app::boot(); };

@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #include "log/log.hpp"
 
@@ -23,19 +25,36 @@ std::uint32_t memo_key(char32_t cp, int style) {
 }  // namespace
 
 struct FontFallback::Impl {
-  FcConfig* config = nullptr;
+  // fontconfig's first initialisation reads its configuration and caches,
+  // which takes long enough to delay the first frame: it runs on a thread of
+  // its own, and the first look-up waits for it.
+  std::thread init;
+  FcConfig* config = nullptr;        // set by `init`, read after joining it
   std::vector<FcCharSet*> charsets;  // parallel to fonts_
 
+  FcConfig* ready() {
+    if (init.joinable()) init.join();
+    return config;
+  }
+
   ~Impl() {
+    if (init.joinable()) init.join();
     for (FcCharSet* c : charsets) FcCharSetDestroy(c);
   }
 };
 
 FontFallback::FontFallback() : impl_(std::make_unique<Impl>()) {
-  if (FcInit()) {
-    impl_->config = FcConfigGetCurrent();
-  } else {
-    log::warn(kLog, "fontconfig could not be initialised; no fallback fonts");
+  Impl* impl = impl_.get();
+  auto start = [impl] {
+    if (FcInit())
+      impl->config = FcConfigGetCurrent();
+    else
+      log::warn(kLog, "fontconfig could not be initialised; no fallback fonts");
+  };
+  try {
+    impl_->init = std::thread(start);
+  } catch (const std::system_error&) {
+    start();  // no thread to be had: on this one
   }
 }
 
@@ -63,7 +82,7 @@ std::optional<int> FontFallback::find(char32_t cp, bool bold, bool italic, bool 
     if (it->second == kNone) return std::nullopt;
     return it->second;
   }
-  if (!impl_->config || cp > 0x10FFFF) return std::nullopt;
+  if (cp > 0x10FFFF || !impl_->ready()) return std::nullopt;
 
   std::optional<int> id;
   if (color) {

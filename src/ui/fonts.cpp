@@ -59,10 +59,27 @@ constexpr ImWchar kMonoCommonRanges[] = {0x0020, 0x017F, 0x2000, 0x206F, 0};
 constexpr float kUiSizes[] = {9, 11, 12, 13, 14, 15, 18, 22};
 constexpr float kMonoSizes[] = {11, 12, 13, 14};
 
-// Per face, its fonts in the atlas with their sizes.
-std::array<std::vector<std::pair<float, ImFont*>>, 4>& loaded() {
-  static std::array<std::vector<std::pair<float, ImFont*>>, 4> fonts;
-  return fonts;
+// A font the interface may draw with; built into the atlas when first asked
+// for (or all at once, without `lazy`).
+struct Slot {
+  float size = 0;
+  const ImWchar* ranges = nullptr;
+  ImFont* font = nullptr;
+  bool wanted = false;
+  bool failed = false;  // never asked for again
+};
+
+struct Faces {
+  // Per face; the first slot has every range of the face at the default size.
+  std::array<std::vector<Slot>, 4> slots;
+  bool lazy = false;
+  bool built_once = false;  // the sizes the first frame asked for are in
+  bool wanted = false;
+};
+
+Faces& faces() {
+  static Faces f;
+  return f;
 }
 
 ImFont* add(FontFace face, float size, const ImWchar* ranges) {
@@ -78,36 +95,107 @@ ImFont* add(FontFace face, float size, const ImWchar* ranges) {
       const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), size, &cfg, ranges);
 }
 
+// Adds the wanted slots' fonts and builds the atlas.
+bool build_wanted() {
+  Faces& f = faces();
+  bool ok = true;
+  for (auto& list : f.slots)
+    for (Slot& slot : list) {
+      if (slot.wanted && !slot.font && !slot.failed) {
+        slot.font = add(static_cast<FontFace>(&list - f.slots.data()), slot.size, slot.ranges);
+        slot.failed = !slot.font;
+        ok = ok && slot.font;
+      }
+      slot.wanted = false;
+    }
+  f.wanted = false;
+  if (!ImGui::GetIO().Fonts->Build()) {
+    for (auto& list : f.slots)
+      for (Slot& slot : list) slot.failed = slot.failed || !slot.font;
+    return false;
+  }
+  return ok;
+}
+
+// The slot `face_font` would pick for `size`, built or not.
+Slot* closest(std::vector<Slot>& list, float size) {
+  Slot* best = nullptr;
+  float best_gap = 0;
+  for (Slot& slot : list) {
+    const float gap = std::abs(slot.size - size);
+    // On a tie the larger font: shrinking blurs less than enlarging.
+    if (!best || gap < best_gap || (gap == best_gap && slot.size > best->size)) {
+      best = &slot;
+      best_gap = gap;
+    }
+  }
+  return best;
+}
+
+// Asks for a slot's font; until it is built, the closest built font of the
+// face stands in (the frame drawn with it is not shown).
+ImFont* use(std::vector<Slot>& list, Slot& slot, float size) {
+  if (slot.font) return slot.font;
+  if (!slot.failed) {
+    slot.wanted = true;
+    faces().wanted = true;
+  }
+  Slot* stand_in = nullptr;
+  for (Slot& s : list)
+    if (s.font && (!stand_in || std::abs(s.size - size) < std::abs(stand_in->size - size)))
+      stand_in = &s;
+  return stand_in ? stand_in->font : ImGui::GetFont();
+}
+
 }  // namespace
 
-bool load_fonts(float size) {
+bool load_fonts(float size, bool lazy) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   atlas->Clear();
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-  auto& fonts = loaded();
-  for (auto& list : fonts) list.clear();
+  Faces& f = faces();
+  f = Faces{};
+  f.lazy = lazy;
   auto add_sizes = [&](FontFace face, std::span<const float> sizes, const ImWchar* ranges) {
-    auto& list = fonts[static_cast<int>(face)];
+    auto& list = f.slots[static_cast<int>(face)];
     for (float s : sizes) {
       bool have = false;
-      for (const auto& [at, font] : list) have = have || at == s;
-      if (have) continue;
-      ImFont* f = add(face, s, ranges);
-      if (f == nullptr) return false;
-      list.emplace_back(s, f);
+      for (const Slot& slot : list) have = have || slot.size == s;
+      if (!have) list.push_back({s, ranges, nullptr, !lazy});
     }
-    return true;
   };
   const float first[] = {size};
-  const bool added = add_sizes(FontFace::Ui, first, kUiRanges) &&  // the default font
-                     add_sizes(FontFace::Ui, kUiSizes, kUiCommonRanges) &&
-                     add_sizes(FontFace::Mono, first, kMonoRanges) &&
-                     add_sizes(FontFace::Mono, kMonoSizes, kMonoCommonRanges) &&
-                     add_sizes(FontFace::MonoBold, first, kMonoRanges) &&
-                     add_sizes(FontFace::MonoItalic, first, kMonoRanges);
-  if (!added || !atlas->Build()) {
-    for (auto& list : fonts) list.clear();
+  add_sizes(FontFace::Ui, first, kUiRanges);
+  add_sizes(FontFace::Ui, kUiSizes, kUiCommonRanges);
+  add_sizes(FontFace::Mono, first, kMonoRanges);
+  add_sizes(FontFace::Mono, kMonoSizes, kMonoCommonRanges);
+  add_sizes(FontFace::MonoBold, first, kMonoRanges);
+  add_sizes(FontFace::MonoItalic, first, kMonoRanges);
+  // The default font is always there: it is the first in the atlas.
+  f.slots[static_cast<int>(FontFace::Ui)].front().wanted = true;
+  if (!build_wanted()) {
+    f = Faces{};
+    log::error("brisklane::ui::fonts", "could not build the font atlas");
+    return false;
+  }
+  return true;
+}
+
+bool fonts_wanted() {
+  return faces().wanted;
+}
+
+bool build_wanted_fonts() {
+  Faces& f = faces();
+  if (!f.wanted) return false;
+  // The first frame's sizes are built alone so it is not kept waiting; the
+  // next miss builds every other size in one go, as each build redoes all.
+  if (f.built_once)
+    for (auto& list : f.slots)
+      for (Slot& slot : list) slot.wanted = !slot.font;
+  f.built_once = true;
+  if (!build_wanted()) {
     log::error("brisklane::ui::fonts", "could not build the font atlas");
     return false;
   }
@@ -115,23 +203,17 @@ bool load_fonts(float size) {
 }
 
 ImFont* full_face_font(FontFace face) {
-  const auto& list = loaded()[static_cast<int>(face)];
-  return list.empty() ? ImGui::GetFont() : list.front().second;
+  auto& list = faces().slots[static_cast<int>(face)];
+  if (list.empty()) return ImGui::GetFont();
+  return use(list, list.front(), list.front().size);
 }
 
 ImFont* face_font(FontFace face, float size, std::string_view text) {
-  const auto& list = loaded()[static_cast<int>(face)];
+  auto& list = faces().slots[static_cast<int>(face)];
   if (list.empty()) return ImGui::GetFont();
-  ImFont* best = nullptr;
-  float best_gap = 0;
-  for (const auto& [at, font] : list) {
-    const float gap = std::abs(at - size);
-    // On a tie the larger font: shrinking blurs less than enlarging.
-    if (!best || gap < best_gap || (gap == best_gap && at > best->FontSize)) {
-      best = font;
-      best_gap = gap;
-    }
-  }
+  Slot* best_slot = closest(list, size);
+  ImFont* best = use(list, *best_slot, size);
+  if (!best_slot->font) return best;  // a stand-in for this frame only
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -141,7 +223,7 @@ ImFont* face_font(FontFace face, float size, std::string_view text) {
     // atlas has it: no reason to switch.
     if (c >= 0x20 && c != IM_UNICODE_CODEPOINT_INVALID &&
         !best->FindGlyphNoFallback(static_cast<ImWchar>(c)))
-      return list.front().second;  // the face's full font
+      return use(list, list.front(), size);  // the face's full font
   }
   return best;
 }

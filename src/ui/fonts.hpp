@@ -25,7 +25,17 @@ std::span<const unsigned char> font_bytes(FontFace face);
 // FreeType. Each face is rasterised at every size the interface draws it at:
 // text scaled from another size blurs, and thin strokes such as a hyphen at
 // 11 px fade out. Returns false when the atlas could not be built.
-bool load_fonts(float size = kDefaultTextSize);
+// With `lazy`, only the default font is built now; the others when first
+// asked for (see `build_wanted_fonts`), which shortens the start-up.
+bool load_fonts(float size = kDefaultTextSize, bool lazy = false);
+
+// Whether a frame asked for a font not yet built: it was drawn with the
+// closest built size standing in, and must not be shown.
+bool fonts_wanted();
+// Between frames: builds the fonts asked for (the first time only those,
+// later every remaining size at once) and rebuilds the atlas. Returns
+// whether the atlas changed; its texture must then be made again.
+bool build_wanted_fonts();
 
 // The atlas font of `face` closest to `size` that has every character of
 // `text`; else the face's font at the default size, which has them all (the

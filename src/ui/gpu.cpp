@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "log/log.hpp"
 
@@ -29,6 +31,27 @@ BackendChoice choose_backend(const char* value) {
   if (v == "software") return {Backend::Software, {}};
   return {Backend::Software,
           "unknown GPU back end \"" + std::string(v) + "\" (expected gl or software)"};
+}
+
+bool is_software_rasteriser(std::string_view renderer) {
+  std::string lower(renderer);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
+
+bool has_gpu_device(const std::string& dev) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(fs::path(dev) / "nvidia0", ec)) return true;
+  for (fs::directory_iterator it(fs::path(dev) / "dri", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return false;
 }
 
 void apply_power_preference(const char* value) {

@@ -2,9 +2,12 @@
 // The GPU layer's own environment variables and the choice of back end.
 //   BRISKLANE_GPU_POWER   "low" (default) or "high" (asks Mesa for the
 //                         discrete adapter through DRI_PRIME)
-//   BRISKLANE_GPU_BACKEND "gl" (default) or "software"
+//   BRISKLANE_GPU_BACKEND "gl" (default) or "software"; left unset, a machine
+//                         whose OpenGL can only be a software rasteriser gets
+//                         the software renderer
 
 #include <string>
+#include <string_view>
 
 #include "base/result.hpp"
 
@@ -29,6 +32,18 @@ struct BackendChoice {
 // Reads the back-end variable's value (null when absent; empty means the
 // default).
 BackendChoice choose_backend(const char* value);
+
+// Whether a GL renderer string names a rasteriser that runs on the CPU
+// (Mesa's llvmpipe, softpipe, swrast). There the software renderer starts
+// faster, holds far less memory and shows a changed frame sooner, so it is
+// the default unless the back end was named.
+bool is_software_rasteriser(std::string_view renderer);
+
+// Whether `dev` (normally "/dev") has a GPU device node a hardware OpenGL
+// driver could use: a DRM card or render node, or NVIDIA's device. Without
+// one, OpenGL can only be a software rasteriser, and finding that out by
+// making a context would load it into the process for good.
+bool has_gpu_device(const std::string& dev = "/dev");
 
 // Applies the power preference to the driver's variables before the first
 // GL context is made.

@@ -22,9 +22,9 @@
 #include "log/log.hpp"
 #include "ui/element.hpp"
 #include "ui/events.hpp"
-#include "ui/window.hpp"
 #include "ui/subscription.hpp"
 #include "ui/task.hpp"
+#include "ui/window.hpp"
 
 namespace brisklane::ui {
 
@@ -189,7 +189,12 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
   // Output floods wake the loop far more often than a screen can show: at
   // most one frame per display refresh.
   auto min_frame_interval = window.frame_interval();
-  Clock::time_point last_frame{};
+  Clock::time_point last_frame{};  // the last frame shown
+  // A frame that showed nothing new does not hold back the next one (the
+  // echo of a key comes just after the key's own frame), but frames are still
+  // not built back to back for messages that change nothing on screen.
+  constexpr auto kUnshownFrameGap = std::chrono::milliseconds(2);
+  Clock::time_point last_built{};
 
   auto execute = [&](Task<M>& task) {
     for (auto& op : task.ops()) {
@@ -257,9 +262,9 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
 
     const auto now = Clock::now();
-    const bool frame_allowed = now - last_frame >= min_frame_interval;
+    const bool frame_allowed =
+        now - last_frame >= min_frame_interval && now - last_built >= kUnshownFrameGap;
     if ((frames_due > 0 && frame_allowed) || !screenshot_waiters.empty()) {
-      last_frame = now;
       min_frame_interval = window.frame_interval();
       window.begin_frame();
       const Size display = window.display_size();
@@ -269,8 +274,16 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       root.draw(layout, emitted, window.theme().text);
       const bool want_shot = !screenshot_waiters.empty();
       auto shot = window.end_frame(want_shot);
+      // Pacing counts only frames shown: a key's own frame often shows
+      // nothing, and the echo arriving just after it must not wait a whole
+      // interval for it.
+      last_built = now;
+      if (window.presented()) last_frame = now;
       --frames_due;
-      if (want_shot) {
+      if (window.discarded()) {
+        frames_due = std::max(frames_due, 1);
+        last_built = {};
+      } else if (want_shot) {
         for (std::size_t i = 0; i < screenshot_waiters.size(); ++i) {
           const bool last = i + 1 == screenshot_waiters.size();
           Screenshot image = !shot ? Screenshot{} : last ? std::move(*shot) : *shot;
@@ -285,9 +298,11 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     if (!queue.empty() || !screenshot_waiters.empty()) {
       timeout = std::chrono::milliseconds(0);
     } else if (frames_due > 0) {
-      timeout = std::max(std::chrono::milliseconds(0),
-                         std::chrono::ceil<std::chrono::milliseconds>(
-                             last_frame + min_frame_interval - Clock::now()));
+      timeout =
+          std::max(std::chrono::milliseconds(0),
+                   std::chrono::ceil<std::chrono::milliseconds>(
+                       std::max(last_frame + min_frame_interval, last_built + kUnshownFrameGap) -
+                       Clock::now()));
     } else if (auto due = timers.next_due()) {
       const auto left = *due - Clock::now();
       // Round up so the loop does not wake just before the tick is due.

@@ -18,6 +18,7 @@
 
 #include "log/log.hpp"
 #include "ui/fonts.hpp"
+#include "ui/frame_damage.hpp"
 #include "ui/glyph_cache.hpp"
 #include "ui/glyph_texture.hpp"
 #include "ui/gpu.hpp"
@@ -105,29 +106,79 @@ struct Gl {
            get(PixelStorei, "glPixelStorei") && get(ReadPixels, "glReadPixels") &&
            get(GetString, "glGetString");
   }
+
+  // An offscreen frame that keeps its pixels between frames, so a frame
+  // draws only what changed; without it every frame is drawn whole.
+  void(APIENTRY* Enable)(GLenum) = nullptr;
+  void(APIENTRY* Disable)(GLenum) = nullptr;
+  void(APIENTRY* Scissor)(GLint, GLint, GLsizei, GLsizei) = nullptr;
+  void(APIENTRY* GenFramebuffers)(GLsizei, GLuint*) = nullptr;
+  void(APIENTRY* DeleteFramebuffers)(GLsizei, const GLuint*) = nullptr;
+  void(APIENTRY* BindFramebuffer)(GLenum, GLuint) = nullptr;
+  GLenum(APIENTRY* CheckFramebufferStatus)(GLenum) = nullptr;
+  void(APIENTRY* GenRenderbuffers)(GLsizei, GLuint*) = nullptr;
+  void(APIENTRY* DeleteRenderbuffers)(GLsizei, const GLuint*) = nullptr;
+  void(APIENTRY* BindRenderbuffer)(GLenum, GLuint) = nullptr;
+  void(APIENTRY* RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei) = nullptr;
+  void(APIENTRY* FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint) = nullptr;
+  void(APIENTRY* BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                  GLbitfield, GLenum) = nullptr;
+
+  bool load_offscreen() {
+    auto get = [](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
+      return fn != nullptr;
+    };
+    return get(Enable, "glEnable") && get(Disable, "glDisable") && get(Scissor, "glScissor") &&
+           get(GenFramebuffers, "glGenFramebuffers") &&
+           get(DeleteFramebuffers, "glDeleteFramebuffers") &&
+           get(BindFramebuffer, "glBindFramebuffer") &&
+           get(CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+           get(GenRenderbuffers, "glGenRenderbuffers") &&
+           get(DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+           get(BindRenderbuffer, "glBindRenderbuffer") &&
+           get(RenderbufferStorage, "glRenderbufferStorage") &&
+           get(FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+           get(BlitFramebuffer, "glBlitFramebuffer");
+  }
 };
 
-// A fingerprint of everything a frame draws.
-std::uint64_t fingerprint(const ImDrawData* data, const Theme& theme) {
+// What a frame shows beyond its draw lists.
+std::uint64_t frame_key(const Theme& theme, std::uint64_t textures) {
   std::uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, std::size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
     for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   };
   mix(&theme.background, sizeof theme.background);
-  mix(&data->DisplaySize, sizeof data->DisplaySize);
-  mix(&data->FramebufferScale, sizeof data->FramebufferScale);
-  for (int i = 0; i < data->CmdListsCount; ++i) {
-    const ImDrawList* l = data->CmdLists[i];
-    mix(l->VtxBuffer.Data, static_cast<std::size_t>(l->VtxBuffer.Size) * sizeof(ImDrawVert));
-    mix(l->IdxBuffer.Data, static_cast<std::size_t>(l->IdxBuffer.Size) * sizeof(ImDrawIdx));
-    for (const ImDrawCmd& c : l->CmdBuffer) {
-      mix(&c.ClipRect, sizeof c.ClipRect);
-      mix(&c.TextureId, sizeof c.TextureId);
-      mix(&c.ElemCount, sizeof c.ElemCount);
-    }
-  }
+  mix(&textures, sizeof textures);
   return h;
+}
+
+// Draws `data` within `area` (display coordinates) only: each command's clip
+// is narrowed to it, and commands outside it are skipped by the back ends.
+template <class Draw>
+void draw_within(ImDrawData* data, const Rect& area, Draw&& draw) {
+  const ImVec4 a{data->DisplayPos.x + area.x, data->DisplayPos.y + area.y,
+                 data->DisplayPos.x + area.x + area.width,
+                 data->DisplayPos.y + area.y + area.height};
+  std::vector<ImVec4> saved;
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (ImDrawCmd& c : data->CmdLists[i]->CmdBuffer) {
+      saved.push_back(c.ClipRect);
+      ImVec4& r = c.ClipRect;
+      r = {std::max(r.x, a.x), std::max(r.y, a.y), std::min(r.z, a.z), std::min(r.w, a.w)};
+      if (r.z < r.x) r.z = r.x;
+      if (r.w < r.y) r.w = r.y;
+    }
+  draw();
+  std::size_t k = 0;
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (ImDrawCmd& c : data->CmdLists[i]->CmdBuffer) c.ClipRect = saved[k++];
+}
+
+bool whole_number(float v) {
+  return v == std::floor(v);
 }
 
 }  // namespace
@@ -152,9 +203,16 @@ struct Window::Impl {
   std::optional<KeyEvent> pending_key;
   bool drop_had_files = false;
   std::unique_ptr<DragWatch> drag_watch;  // drags entering and leaving, on X11
-  // What the window shows, to skip presenting a frame identical to it.
-  std::uint64_t shown_hash = 0;
+  // What the window shows, to skip presenting a frame identical to it and to
+  // draw only the parts of a frame that changed.
+  FrameDamage damage;
   bool must_present = true;
+  bool presented = false;  // by the last end_frame
+  bool discarded = false;  // the last frame asked for fonts not built yet
+  std::uint64_t fonts_generation = 0;
+  GLuint fbo = 0, fbo_color = 0;
+  int fbo_width = 0, fbo_height = 0;
+  bool offscreen_failed = false;
   // The last screenshot and the frame it shows: an unchanged window is not
   // read back again.
   std::optional<Screenshot> last_shot;
@@ -171,6 +229,7 @@ struct Window::Impl {
       wake->closed = true;
     }
     if (glyph_cache) set_terminal_glyphs(nullptr, nullptr);
+    drop_offscreen();
     glyph_texture.reset();
     glyph_cache.reset();
     if (renderer_up) {
@@ -210,7 +269,8 @@ struct Window::Impl {
       SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
       SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
       SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-      window = make_window(s, SDL_WINDOW_OPENGL);
+      // Hidden until it is known that OpenGL is kept.
+      window = make_window(s, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
       if (!window) return std::string("no OpenGL window: ") + SDL_GetError();
       gl_context = SDL_GL_CreateContext(window);
       if (!gl_context) {
@@ -225,6 +285,47 @@ struct Window::Impl {
       return {};
     }
     return why;
+  }
+
+  // The offscreen frame at the drawable's size; false when there is none,
+  // and `fresh` when its pixels are new.
+  bool offscreen(int w, int h, bool& fresh) {
+    fresh = false;
+    if (offscreen_failed || backend != Backend::Gl) return false;
+    if (fbo && fbo_width == w && fbo_height == h) return true;
+    drop_offscreen();
+    fresh = true;
+    if (!gl.load_offscreen()) {
+      offscreen_failed = true;
+      log::debug(kGpuTarget, "no offscreen frame buffers; every frame is drawn whole");
+      return false;
+    }
+    gl.GenFramebuffers(1, &fbo);
+    gl.GenRenderbuffers(1, &fbo_color);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, fbo_color);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fbo_color);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      drop_offscreen();
+      offscreen_failed = true;
+      log::debug(kGpuTarget, "offscreen frame buffer incomplete; every frame is drawn whole");
+      return false;
+    }
+    fbo_width = w;
+    fbo_height = h;
+    return true;
+  }
+
+  void drop_offscreen() {
+    if (gl_context && gl.DeleteFramebuffers) {
+      if (fbo) gl.DeleteFramebuffers(1, &fbo);
+      if (fbo_color) gl.DeleteRenderbuffers(1, &fbo_color);
+    }
+    fbo = fbo_color = 0;
+    fbo_width = fbo_height = 0;
   }
 
   void drop_gl() {
@@ -253,6 +354,14 @@ struct Window::Impl {
     if (!choice.fallback_reason.empty())
       log::warn(kGpuTarget, "{}; using the software renderer", choice.fallback_reason);
     backend = choice.backend;
+    if (backend == Backend::Gl && !s.backend_named && !has_gpu_device()) {
+      log::info(kGpuTarget,
+                "no GPU device, so OpenGL would be a software rasteriser; using the software "
+                "renderer, which starts sooner, holds less memory and shows typing sooner ({}=gl "
+                "keeps OpenGL)",
+                kGpuBackendVariable);
+      backend = Backend::Software;
+    }
     if (backend == Backend::Gl) {
       // Mesa's software rasteriser starts a thread per core by default; a
       // terminal's frame is small, and those threads would take the cores from
@@ -266,6 +375,18 @@ struct Window::Impl {
         log::warn(kGpuTarget, "OpenGL back end unavailable ({}); using the software renderer", why);
         drop_gl();
         backend = Backend::Software;
+      } else if (const auto* device = gl.GetString(GL_RENDERER);
+                 !s.backend_named && device &&
+                 is_software_rasteriser(reinterpret_cast<const char*>(device))) {
+        log::info(kGpuTarget,
+                  "OpenGL here is a software rasteriser ({}); using the software renderer, which "
+                  "starts sooner, holds less memory and shows typing sooner ({}=gl keeps OpenGL)",
+                  reinterpret_cast<const char*>(device), kGpuBackendVariable);
+        drop_gl();
+        SDL_GL_UnloadLibrary();
+        backend = Backend::Software;
+      } else {
+        SDL_ShowWindow(window);
       }
     }
     if (backend == Backend::Software) {
@@ -299,7 +420,8 @@ struct Window::Impl {
     ImGuiStyle& style = ImGui::GetStyle();
     style.AntiAliasedFill = true;
     style.AntiAliasedLines = true;
-    if (!load_fonts(s.text_size)) return base::Status::failure("Could not build the font atlas");
+    if (!load_fonts(s.text_size, true))
+      return base::Status::failure("Could not build the font atlas");
     if (backend == Backend::Gl) {
       platform_up = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
       renderer_up = ImGui_ImplOpenGL3_Init(glsl_version);
@@ -524,6 +646,16 @@ std::chrono::milliseconds Window::frame_interval() const {
 }
 
 void Window::begin_frame() {
+  if (fonts_wanted() && build_wanted_fonts()) {
+    if (impl_->backend == Backend::Gl) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+      ImGui_ImplSDLRenderer_DestroyFontsTexture();
+      ImGui_ImplSDLRenderer_CreateFontsTexture();
+    }
+    ++impl_->fonts_generation;
+  }
   if (impl_->backend == Backend::Gl)
     ImGui_ImplOpenGL3_NewFrame();
   else
@@ -561,21 +693,61 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
   s.text_input_active = ImGui::GetIO().WantTextInput;
   const Color bg = s.theme.background;
   std::optional<Screenshot> shot;
+  s.presented = false;
+  s.discarded = false;
+  // Sizes the interface draws at are built on first use: a frame that asked
+  // for one was drawn with another standing in, so it is not shown but drawn
+  // again at once. They are built when the next frame begins, after the
+  // messages this one emitted: the shell starts as soon as its pane's size is
+  // known.
+  if (fonts_wanted()) {
+    s.discarded = true;
+    return shot;
+  }
+  ImDrawData* data = ImGui::GetDrawData();
+  const std::uint64_t atlas = s.glyph_cache ? s.glyph_cache->atlas().generation() : 0;
+  FrameDamage::Result damage =
+      s.damage.compare(*data, frame_key(s.theme, atlas ^ (s.fonts_generation << 32)));
   // Presenting costs far more than building a frame: skip frames that would
   // show exactly what the window already shows.
-  const std::uint64_t hash = fingerprint(ImGui::GetDrawData(), s.theme);
-  const bool unchanged = !s.must_present && hash == s.shown_hash;
-  if (screenshot && unchanged && s.last_shot && s.last_shot_hash == hash) return s.last_shot;
+  const bool unchanged = !s.must_present && damage.unchanged();
+  if (screenshot && unchanged && s.last_shot && s.last_shot_hash == damage.hash) return s.last_shot;
   if (!screenshot && unchanged) return shot;
-  s.shown_hash = hash;
+  if (s.must_present || unchanged || !whole_number(data->FramebufferScale.x) ||
+      !whole_number(data->FramebufferScale.y))
+    damage.whole = true;
+  const ImVec2 scale = data->FramebufferScale;
   s.must_present = false;
   int w = 0, h = 0;
   if (s.backend == Backend::Gl) {
     SDL_GL_GetDrawableSize(s.window, &w, &h);
+    bool fresh = false;
+    const bool offscreen = s.offscreen(w, h, fresh);
+    if (!offscreen || fresh) damage.whole = true;
+    if (offscreen) s.gl.BindFramebuffer(GL_FRAMEBUFFER, s.fbo);
     s.gl.Viewport(0, 0, w, h);
     s.gl.ClearColor(bg.r, bg.g, bg.b, 1.0f);
-    s.gl.Clear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (damage.whole) {
+      s.gl.Clear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(data);
+    } else {
+      for (const Rect& r : damage.rects) {
+        const auto y1 = static_cast<GLint>((r.y + r.height) * scale.y);
+        s.gl.Enable(GL_SCISSOR_TEST);
+        s.gl.Scissor(static_cast<GLint>(r.x * scale.x), h - y1,
+                     static_cast<GLsizei>(r.width * scale.x),
+                     static_cast<GLsizei>(r.height * scale.y));
+        s.gl.Clear(GL_COLOR_BUFFER_BIT);
+        s.gl.Disable(GL_SCISSOR_TEST);
+        draw_within(data, r, [&] { ImGui_ImplOpenGL3_RenderDrawData(data); });
+      }
+    }
+    if (offscreen) {
+      s.gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+      s.gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      s.gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      s.gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     if (screenshot && w > 0 && h > 0) {
       Screenshot img;
       img.width = w;
@@ -596,8 +768,21 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     SDL_SetRenderDrawColor(s.renderer, static_cast<Uint8>(std::lround(bg.r * 255)),
                            static_cast<Uint8>(std::lround(bg.g * 255)),
                            static_cast<Uint8>(std::lround(bg.b * 255)), 255);
-    SDL_RenderClear(s.renderer);
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    // The software renderer draws into the window's own surface, which keeps
+    // its pixels from one frame to the next.
+    if (damage.whole) {
+      SDL_RenderClear(s.renderer);
+      ImGui_ImplSDLRenderer_RenderDrawData(data);
+    } else {
+      SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+      for (const Rect& r : damage.rects) {
+        const SDL_Rect area{static_cast<int>(r.x * scale.x), static_cast<int>(r.y * scale.y),
+                            static_cast<int>(r.width * scale.x),
+                            static_cast<int>(r.height * scale.y)};
+        SDL_RenderFillRect(s.renderer, &area);
+        draw_within(data, r, [&] { ImGui_ImplSDLRenderer_RenderDrawData(data); });
+      }
+    }
     if (screenshot && w > 0 && h > 0) {
       Screenshot img;
       img.width = w;
@@ -611,6 +796,8 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     }
     SDL_RenderPresent(s.renderer);
   }
+  s.damage.shown();
+  s.presented = true;
   if (shot) {
     for (std::size_t i = 3; i < shot->rgba.size(); i += 4)
       shot->rgba[i] = 255;  // a window is opaque
@@ -618,9 +805,17 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     SDL_GetWindowSize(s.window, &lw, &lh);
     shot->scale = lw > 0 ? static_cast<float>(w) / static_cast<float>(lw) : 1.0f;
     s.last_shot = shot;
-    s.last_shot_hash = hash;
+    s.last_shot_hash = damage.hash;
   }
   return shot;
+}
+
+bool Window::presented() const {
+  return impl_->presented;
+}
+
+bool Window::discarded() const {
+  return impl_->discarded;
 }
 
 WidgetOps& Window::ops() {

@@ -26,6 +26,9 @@ struct WindowSettings {
   int min_height = 300;
   float text_size = 16.0f;
   bool icon = true;
+  // BRISKLANE_GPU_BACKEND was set by the user, not by our defaults: OpenGL
+  // is then kept even on a software rasteriser.
+  bool backend_named = false;
 };
 
 class Window {
@@ -63,6 +66,12 @@ class Window {
   void begin_frame();
   // Draws the frame; with `screenshot`, reads it back before showing it.
   std::optional<Screenshot> end_frame(bool screenshot);
+  // Whether the last end_frame showed a new picture: a frame identical to
+  // what the window shows is not presented.
+  bool presented() const;
+  // Whether the last frame was thrown away (it drew with fonts still being
+  // built): it must be drawn again, and a screenshot asked of it waits.
+  bool discarded() const;
 
   WidgetOps& ops();
   bool focused() const;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -54,6 +58,40 @@ TEST(GpuBackend, Choice) {
   const auto unknown = choose_backend("dx12");
   EXPECT_EQ(unknown.backend, Backend::Software);
   EXPECT_NE(unknown.fallback_reason.find("dx12"), std::string::npos);
+}
+
+TEST(GpuBackend, SoftwareRasterisersAreToldFromRealGpus) {
+  struct Case {
+    const char* renderer;
+    bool software;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa DRI swrast", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-9-amd64)", false},
+      {"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(is_software_rasteriser(c.renderer), c.software) << c.renderer;
+}
+
+TEST(GpuBackend, GpuDevicesAreFoundByTheirNodes) {
+  const auto dev =
+      std::filesystem::temp_directory_path() / ("brisklane-gpu-dev-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dev);
+  EXPECT_FALSE(has_gpu_device(dev.string()));  // no dri folder at all
+  std::filesystem::create_directories(dev / "dri" / "by-path");
+  EXPECT_FALSE(has_gpu_device(dev.string()));
+  std::ofstream(dev / "dri" / "renderD128").put('x');
+  EXPECT_TRUE(has_gpu_device(dev.string()));
+  std::filesystem::remove(dev / "dri" / "renderD128");
+  std::ofstream(dev / "nvidia0").put('x');
+  EXPECT_TRUE(has_gpu_device(dev.string()));
+  std::filesystem::remove_all(dev);
 }
 
 TEST(GpuPower, HighAsksForTheDiscreteAdapterUnlessChosen) {

@@ -170,6 +170,47 @@ TEST(Run, AFloodOfMessagesIsDrawnAtAPacedRate) {
     if (std::holds_alternative<int>(m) && ++s.ticks == kMessages) return Task<Msg>::close_window();
     return {};
   };
+  // Every message changes what is shown.
+  app.view = [&](const LoopState& s) {
+    ++frames;
+    return Element<Msg>::text(std::to_string(s.ticks));
+  };
+  app.subscription = [](const LoopState&) { return Subscriptions<Msg>{}; };
+  app.title = [](const LoopState&) { return std::string("flood"); };
+  WindowSettings settings;
+  const auto started = Clock::now();
+  const auto status = run(settings, app);
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("BRISKLANE_GPU_BACKEND");
+  if (!status.ok()) GTEST_SKIP() << status.error();
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  // At most one frame per 8 ms, plus the first frames.
+  EXPECT_LE(frames, elapsed.count() / 8 + 4) << "over " << elapsed.count() << " ms";
+  EXPECT_LT(frames, kMessages / 4);
+}
+
+// Frames that show nothing new are not presented and do not hold back the
+// next one, but a flood of such messages still does not build a frame each.
+TEST(Run, AFloodThatChangesNothingIsNotDrawnPerMessage) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
+  constexpr int kMessages = 3000;
+  int frames = 0;
+  Application<LoopState, Msg> app;
+  app.boot = [] {
+    std::thread([] {
+      for (int i = 0; i < kMessages; ++i) {
+        while (!post(Msg{i})) std::this_thread::yield();  // until the loop runs
+        std::this_thread::sleep_for(50us);
+      }
+    }).detach();
+    return std::pair{LoopState{}, Task<Msg>::none()};
+  };
+  app.update = [](LoopState& s, Msg m) -> Task<Msg> {
+    if (std::holds_alternative<int>(m) && ++s.ticks == kMessages) return Task<Msg>::close_window();
+    return {};
+  };
   app.view = [&](const LoopState&) {
     ++frames;
     return Element<Msg>::text("x");
@@ -184,8 +225,7 @@ TEST(Run, AFloodOfMessagesIsDrawnAtAPacedRate) {
   if (!status.ok()) GTEST_SKIP() << status.error();
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-  // At most one frame per 8 ms, plus the first frames.
-  EXPECT_LE(frames, elapsed.count() / 8 + 4) << "over " << elapsed.count() << " ms";
+  EXPECT_LE(frames, elapsed.count() / 2 + 4) << "over " << elapsed.count() << " ms";
   EXPECT_LT(frames, kMessages / 4);
 }
 

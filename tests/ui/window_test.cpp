@@ -5,8 +5,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <variant>
+
+#include "ui/fonts.hpp"
+#include "ui/paint.hpp"
 
 // After gtest: through Xlib it defines None, which gtest uses as a name.
 #include <SDL_syswm.h>
@@ -152,6 +156,44 @@ TEST_F(WindowTest, ScreenshotIsTopDownRgba) {
   EXPECT_EQ(shot->rgba[1], 0x20);
   EXPECT_EQ(shot->rgba[2], 0x30);
   EXPECT_EQ(shot->rgba[3], 255);
+}
+
+// A frame that changes a little draws only what changed: its pixels must be
+// those of the same frame drawn whole.
+TEST_F(WindowTest, APartlyRedrawnFrameEqualsTheWholeFrame) {
+  shell_.set_theme(Theme{.background = Color::rgb(0x102030)});
+  auto draw = [&](std::string_view line, float box_y, bool screenshot) {
+    shell_.begin_frame();
+    paint::fill({20, 40, 300, 30}, Color::rgb(0x445566), 4);
+    paint::text(30, 100, FontFace::Mono, 16, Color::rgb(0xe0e0e0), line);
+    paint::fill({50, box_y, 80, 12}, Color::rgb(0xaa3322), 0);
+    paint::text(30, 700, FontFace::Ui, 14, Color::rgb(0xc0c0c0), "status line");
+    return shell_.end_frame(screenshot);
+  };
+  // A frame asking for a size not built yet is thrown away and drawn again.
+  ASSERT_FALSE(draw("$ echo one", 300, true));
+  EXPECT_TRUE(shell_.discarded());
+  EXPECT_FALSE(shell_.presented());
+  const auto before = draw("$ echo one", 300, true);
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(shell_.discarded());
+  const auto partial = draw("$ echo two", 500, true);
+  ASSERT_TRUE(partial);
+  EXPECT_TRUE(shell_.presented());
+  EXPECT_NE(partial->rgba, before->rgba);
+
+  draw("$ echo two", 500, false);
+  EXPECT_FALSE(shell_.presented());  // nothing changed
+
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&e);
+  shell_.wait(0ms);
+  const auto whole = draw("$ echo two", 500, true);
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->rgba.size(), partial->rgba.size());
+  EXPECT_TRUE(whole->rgba == partial->rgba);
 }
 
 }  // namespace
