@@ -288,6 +288,15 @@ Task handle_viewer(App& app, ViewerMessage message) {
           if (auto* now = active_viewer_file(app)) now->geometry_cache.clear();
           viewer_find(app);
           return Task::none();
+        } else if constexpr (std::is_same_v<T, vm::Escape>) {
+          // Without a file there is nothing to clear: the keys go back.
+          if (f != nullptr && f->selected_lines) {
+            f->selected_lines.reset();
+            changed();
+          } else {
+            give_up_keys(app);
+          }
+          return Task::none();
         } else if constexpr (std::is_same_v<T, vm::Hide>) {
           v.shown = false;
           give_up_keys(app);
@@ -329,11 +338,6 @@ Task handle_viewer(App& app, ViewerMessage message) {
           } else if constexpr (std::is_same_v<T, vm::SelectAll>) {
             const std::uint64_t n = line_count(*f);
             f->selected_lines = std::pair<std::uint64_t, std::uint64_t>{0, n == 0 ? 0 : n - 1};
-          } else if constexpr (std::is_same_v<T, vm::Escape>) {
-            if (f->selected_lines)
-              f->selected_lines.reset();
-            else
-              give_up_keys(app);
           } else if constexpr (std::is_same_v<T, vm::CopySelection>) {
             if (!f->selected_lines) return Task::none();
             return Task::write_clipboard(viewer::lines_text(f->document, f->selected_lines->first,
