@@ -11,6 +11,7 @@
 #include "app/keymap.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
+#include "app/viewer/actions.hpp"
 #include "docker/docker.hpp"
 #include "fs/find_on_path.hpp"
 #include "terminal/shell.hpp"
@@ -64,8 +65,7 @@ Task restore_session_layout(App& app, const settings::SavedSession& session,
   }
   if (app.tabs.size() > before) {
     app.active_tab = std::min(before + session.active, app.tabs.size() - 1);
-    // Saved viewer files reopen here once the viewer lands.
-    return Task::none();
+    return reopen_viewer_files(app, session.viewer_files);
   }
   new_tab_with_shell(app, std::nullopt, std::nullopt);
   return Task::none();

@@ -1,5 +1,7 @@
 // Process entry: GPU defaults, logging, then the runtime with the application.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +59,10 @@ int main() {
   if (!result) {
     log::error("brisklane", "{}", result.error());
     std::fprintf(stderr, "Error: %s\n", result.error().c_str());
-    return 1;
   }
-  return 0;
+  // Job threads may still be reading or colouring files; static
+  // destructors (log sinks, the syntax set) must not run under them. The
+  // session was saved by the loop and every log event is already flushed.
+  std::fflush(nullptr);
+  ::_exit(result ? 0 : 1);
 }

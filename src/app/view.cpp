@@ -14,6 +14,7 @@
 #include "app/panes/views.hpp"
 #include "app/settings/views.hpp"
 #include "app/style/theme.hpp"
+#include "app/viewer/views.hpp"
 #include "app/workspace/views.hpp"
 
 namespace brisklane::app {
@@ -46,11 +47,9 @@ View side_panel_view(const App& app, View body) {
       padding = 10;
       break;
   }
-  View frame = styled(View::container(std::move(panel))
-                          .width(ui::Fixed(width))
-                          .height(ui::Fill)
-                          .padding(padding),
-                      rule_style());
+  View frame = styled(
+      View::container(std::move(panel)).width(ui::Fixed(width)).height(ui::Fill).padding(padding),
+      rule_style());
   return View::row({std::move(frame), std::move(body)}).spacing(0);
 }
 
@@ -73,7 +72,7 @@ View app_view(const App& app) {
              .width(ui::Fill)
              .height(ui::Fill)
              .background(slot(UiSlot::Bg0));
-  base.push_back(side_panel_view(app, std::move(body)));
+  base.push_back(viewer_frame(app, side_panel_view(app, std::move(body))));
   base.push_back(status_bar_view(app));
 
   // Overlays, later ones on top; each exists only while its state does.

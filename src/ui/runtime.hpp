@@ -5,6 +5,8 @@
 // from timers, and from any thread through post(); the loop sleeps until
 // one of them arrives and draws only when something changed.
 
+#include <pthread.h>
+
 #include <chrono>
 #include <deque>
 #include <exception>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -74,27 +77,72 @@ inline std::function<void()>& current_waker() {
   return wake;
 }
 
-// Runs a job on a detached thread; it delivers exactly one message.
+// Starts `body` on a new detached thread with a 2 MiB stack (Linux commits
+// stacks lazily); false with the system's text in `error` when no thread
+// could be made.
+inline bool start_detached_thread(std::function<void()> body, std::string& error) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(body));
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, std::size_t{2} << 20);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const int rc = pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(p));
+        (*f)();
+        return nullptr;
+      },
+      owned.get());
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    error = std::system_category().message(rc);
+    return false;
+  }
+  owned.release();
+  return true;
+}
+
+// How job threads are started; tests swap it to make creation fail.
+using ThreadStarter = bool (*)(std::function<void()> body, std::string& error);
+inline ThreadStarter& thread_starter() {
+  static ThreadStarter starter = start_detached_thread;
+  return starter;
+}
+
+// Runs a job on a detached thread; it delivers exactly one message, also
+// when no thread can be made (its failure message then), so that whoever
+// waits for it is never left waiting.
 template <class M>
 void start_job(typename Task<M>::Job job, std::shared_ptr<Inbox<M>> inbox) {
-  std::thread([job = std::move(job), inbox = std::move(inbox)] {
-    std::optional<M> out;
-    auto fail = [&](const std::string& what) {
-      try {
-        out = job.on_failure(what);
-      } catch (...) {
-        log::error("brisklane::ui::task", "a job's failure handler failed: {}", what);
-      }
-    };
+  auto shared = std::make_shared<typename Task<M>::Job>(std::move(job));
+  auto fail = [shared](const std::string& what) -> std::optional<M> {
     try {
-      out = job.run();
-    } catch (const std::exception& e) {
-      fail(e.what());
+      return shared->on_failure(what);
     } catch (...) {
-      fail("unknown error");
+      log::error("brisklane::ui::task", "a job's failure handler failed: {}", what);
     }
-    if (out) inbox->post(std::move(*out));
-  }).detach();
+    return std::nullopt;
+  };
+  std::string error;
+  const bool started = thread_starter()(
+      [shared, inbox, fail] {
+        std::optional<M> out;
+        try {
+          out = shared->run();
+        } catch (const std::exception& e) {
+          out = fail(e.what());
+        } catch (...) {
+          out = fail("unknown error");
+        }
+        if (out) inbox->post(std::move(*out));
+      },
+      error);
+  if (!started) {
+    log::error("brisklane::ui::task", "failed to spawn thread: {}", error);
+    if (auto out = fail(error)) inbox->post(std::move(*out));
+  }
 }
 }  // namespace detail
 

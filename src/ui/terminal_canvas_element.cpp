@@ -1,5 +1,7 @@
 #include "ui/terminal_canvas_element.hpp"
 
+#include "ui/canvas_glyphs.hpp"
+
 #include <imgui.h>
 
 #include <cfloat>
@@ -88,6 +90,22 @@ void submit(const DrawList& list, const Rect& bounds, void* texture) {
 
 void set_terminal_glyphs(GlyphCache* cache, GlyphTexture* texture) {
   glyphs() = {cache, texture};
+}
+
+CanvasGlyphs canvas_glyphs() {
+  return {glyphs().cache, glyphs().texture};
+}
+
+std::unique_ptr<GlyphSource> toolkit_glyphs() {
+  return std::make_unique<ToolkitGlyphs>();
+}
+
+std::optional<Point> toolkit_pointer() {
+  return pointer();
+}
+
+void submit_quads(const DrawList& list, const Rect& bounds, void* texture) {
+  submit(list, bounds, texture);
 }
 
 void forget_terminal_canvas(std::uint64_t pane_id) {

@@ -87,6 +87,24 @@ TEST_F(JobTest, ValueFailureAndUnknownFailure) {
             "failed: unknown error");
 }
 
+TEST_F(JobTest, AThreadThatCannotStartDeliversTheFailure) {
+  auto& starter = detail::thread_starter();
+  const auto real = starter;
+  starter = [](std::function<void()>, std::string& error) {
+    error = "Resource temporarily unavailable";
+    return false;
+  };
+  bool ran = false;
+  const Msg got = run_job({[&] {
+                             ran = true;
+                             return Msg{1};
+                           },
+                           [](const std::string& what) { return Msg{Done{"failed: " + what}}; }});
+  starter = real;
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(std::get<Done>(got).text, "failed: Resource temporarily unavailable");
+}
+
 TEST(Post, WithoutARunningLoopIsRefused) {
   EXPECT_FALSE(post(Msg{1}));
   waker()();  // harmless

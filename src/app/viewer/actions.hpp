@@ -1,18 +1,52 @@
 #pragma once
-// Opening files in the viewer. It waits for the viewer's documents and opens nothing yet.
+// The file viewer's actions: opening, reloading and colouring files on job
+// threads, and every change a viewer message makes to the open files.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <utility>
+#include <string_view>
+#include <vector>
 
 #include "app/app.hpp"
 #include "app/message.hpp"
 
 namespace brisklane::app {
 
+inline constexpr std::string_view kViewerOpenJob = "viewer-open";
+inline constexpr std::string_view kViewerHighlightJob = "viewer-highlight";
+inline constexpr std::string_view kViewerFindId = "brisklane-viewer-find";
+
+// Opens a file in the viewer (or shows it when it is open).
 Task view_file(App& app, const std::filesystem::path& path);
+
+// Carries out one viewer message.
+Task handle_viewer(App& app, ViewerMessage message);
+
+// Reads `path` on a job thread; the answer arrives as `Opened`.
+Task open_file_task(const std::filesystem::path& path);
+
+// The first open file whose path equals `path` component by component.
+std::optional<std::size_t> viewer_file_index(const std::vector<ViewerFile>& files,
+                                             const std::filesystem::path& path);
+
+// Runs the find again on the active file and brings the current hit into view.
+void viewer_find(App& app);
+
+// The active file, when the active index names one.
+const ViewerFile* active_viewer_file(const App& app);
+ViewerFile* active_viewer_file(App& app);
+
+// Saved files that may be opened again: absolute, local, regular files.
+std::vector<std::filesystem::path> reopenable_viewer_files(
+    const std::vector<std::filesystem::path>& saved);
+// Opens the saved files that may be opened again; the viewer shows when any is.
+Task reopen_viewer_files(App& app, const std::vector<std::filesystem::path>& saved);
+
+// Open files whose time on disk differs from the one read with them (or
+// none was read): each is marked as reloading and read again. A file whose
+// time cannot be read is left for the next check.
+Task reload_changed_files(App& app);
 
 }  // namespace brisklane::app

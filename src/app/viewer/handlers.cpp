@@ -7,7 +7,7 @@
 namespace brisklane::app {
 
 Task ViewerHandlers::operator()(msg::Viewer& m) {
-  return view_file(app, m.message.path);
+  return handle_viewer(app, std::move(m.message));
 }
 
 Task ViewerHandlers::operator()(msg::FileLinkResolved& m) {
@@ -16,8 +16,25 @@ Task ViewerHandlers::operator()(msg::FileLinkResolved& m) {
         "Not opened: {} is not a file in this terminal's folder or its project.", m.link);
     return Task::none();
   }
-  // The jump to the link's line joins with the viewer's documents.
+  app.viewer.pending_goto.reset();
+  if (m.line)
+    app.viewer.pending_goto =
+        std::pair<std::filesystem::path, std::uint64_t>{*m.file, *m.line > 0 ? *m.line - 1 : 0};
   return view_file(app, *m.file);
+}
+
+Task ViewerHandlers::operator()(const msg::Tick&) {
+  return reload_changed_files(app);
+}
+
+Task ViewerHandlers::operator()(const msg::TaskFailed& m) {
+  if (m.job == kViewerOpenJob) {
+    for (ViewerFile& f : app.viewer.files) f.reloading = false;
+    app.viewer.reloads.clear();
+  } else if (m.job == kViewerHighlightJob) {
+    for (ViewerFile& f : app.viewer.files) f.highlighting = false;
+  }
+  return Task::none();
 }
 
 }  // namespace brisklane::app

@@ -1,7 +1,6 @@
 #pragma once
-// The file viewer: files opened from links and other subsystems.
-
-#include <string_view>
+// The file viewer: its own messages, files opened from links, the check of
+// open files for changes on disk, and its jobs' failures.
 
 #include "app/app.hpp"
 #include "app/message.hpp"
@@ -12,6 +11,8 @@ struct ViewerHandlers {
   App& app;
   Task operator()(msg::Viewer& m);
   Task operator()(msg::FileLinkResolved& m);
+  Task operator()(const msg::Tick&);
+  Task operator()(const msg::TaskFailed& m);
 };
 
 }  // namespace brisklane::app

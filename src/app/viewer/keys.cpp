@@ -2,33 +2,48 @@
 
 #include <algorithm>
 
+#include "app/viewer/actions.hpp"
+
 namespace brisklane::app {
 namespace {
 
 using N = ui::NamedKey;
 
-// The viewer record has no documents to scroll, select or search yet; it can
-// only give up the keys, which its Escape does when nothing is selected.
-Task apply_viewer_key(App& app, const ViewerKeyAction& action) {
-  if (action.kind == ViewerKeyAction::Kind::Escape) app.viewer.focused = false;
-  return Task::none();
+ViewerMessage to_message(const ViewerKeyAction& action) {
+  using Kind = ViewerKeyAction::Kind;
+  switch (action.kind) {
+    case Kind::Scroll:
+      return viewer_msg::Scroll{action.lines};
+    case Kind::FindNext:
+      return viewer_msg::FindNext{};
+    case Kind::FindPrevious:
+      return viewer_msg::FindPrevious{};
+    case Kind::Escape:
+      return viewer_msg::Escape{};
+    case Kind::CopySelection:
+      return viewer_msg::CopySelection{};
+    case Kind::OpenFind:
+      return viewer_msg::OpenFind{};
+    case Kind::SelectAll:
+      return viewer_msg::SelectAll{};
+  }
+  return viewer_msg::Escape{};
 }
 
-// Open files carry no row count until the viewer canvas reports one.
-std::uint64_t active_viewer_rows(const App&) {
-  return kViewerDefaultRows;
+std::uint64_t active_viewer_rows(const App& app) {
+  const ViewerFile* f = active_viewer_file(app);
+  return f ? f->visible_rows : kViewerDefaultRows;
 }
 
 }  // namespace
 
-// The viewer record keeps no find bar of its own yet.
-bool viewer_find_has_escape(const App&) {
-  return false;
+bool viewer_find_has_escape(const App& app) {
+  return app.viewer.shown && app.viewer.find_open;
 }
 
-// The viewer's CloseFind, once its find bar exists.
 KeyResult viewer_find_key(App& app, const msg::KeyEvent& key) {
-  if (key.key == N::Escape && (viewer_has_keys(app) || key.captured)) return KeyResult::done();
+  if (key.key == N::Escape && (viewer_has_keys(app) || key.captured))
+    return KeyResult::done(handle_viewer(app, viewer_msg::CloseFind{}));
   return KeyResult::pass();
 }
 
@@ -38,7 +53,7 @@ bool viewer_has_keys(const App& app) {
 
 KeyResult viewer_owner_key(App& app, const msg::KeyEvent& key) {
   if (auto action = viewer_key(key, active_viewer_rows(app)))
-    return KeyResult::done(apply_viewer_key(app, *action));
+    return KeyResult::done(handle_viewer(app, to_message(*action)));
   return KeyResult::bindings();
 }
 
