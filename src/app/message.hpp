@@ -306,7 +306,7 @@ struct CompareEditorAction {
 };
 struct FastTick {};
 struct GitDashboardLoaded {
-  GitDashboard dashboard;
+  DashboardData dashboard;
 };
 struct BranchesRead {
   std::vector<FolderBranch> branches;

@@ -68,6 +68,9 @@ View app_view(const App& app) {
                         .height(ui::Fill)
                         .center()
                   : pane_grid_view(app);
+  // The Control Center replaces only the pane grid.
+  if (!app.workspace_message && app.git_dashboard.open && !app.mission_open)
+    body = git_dashboard_view(app);
   body = View::container(std::move(body))
              .width(ui::Fill)
              .height(ui::Fill)
@@ -84,6 +87,7 @@ View app_view(const App& app) {
   if (app.shortcuts_shown) layers.push_back(shortcuts_modal(app));
   if (app.git.history) layers.push_back(git_history_overlay(app));
   if (app.git.diff) layers.push_back(git_diff_overlay(app));
+  if (app.remove_worktree_dialog) layers.push_back(remove_worktree_overlay(app));
   if (app.pending_close) layers.push_back(close_confirm_overlay(app));
   if (app.file_hover) layers.push_back(drop_overlay(app));
   return View::stack(std::move(layers));

@@ -5,6 +5,7 @@
 
 #include "app/terminals.hpp"
 #include "fs/path_equal.hpp"
+#include "git/paths.hpp"
 #include "git/text.hpp"
 #include "log/log.hpp"
 
@@ -146,9 +147,54 @@ Task apply_git_change(App& app, Result<std::string>& result) {
   return refresh_git_panel(app, true);
 }
 
-// The Control Center's loader is not built yet: it has nothing to refresh.
-Task refresh_git_dashboard(App&, bool) {
-  return Task::none();
+namespace {
+
+bool same_status(const git::GitStatus& a, const git::GitStatus& b) {
+  return a.entries == b.entries && a.branch == b.branch;
+}
+
+}  // namespace
+
+Task refresh_git_dashboard(App& app, bool force) {
+  GitDashboardState& page = app.git_dashboard;
+  if (!page.open) return Task::none();
+  if (page.busy) {
+    page.refresh_pending = page.refresh_pending || force;
+    return Task::none();
+  }
+  const GitReady* ready = ready_snapshot(app.git);
+  if (!ready) return Task::none();
+  if (!force && page.data && fs::paths_equal(page.data->root, ready->root) && page.status &&
+      same_status(*page.status, ready->status)) {
+    const auto age = std::chrono::steady_clock::now() - page.data->loaded_at;
+    // A clock that went backwards counts as fresh.
+    if (age < std::chrono::seconds(10)) return Task::none();
+  }
+  page.busy = true;
+  page.status = ready->status;
+  return Task::job(
+      [root = ready->root, trusted = app.git.trusted_roots]() mutable -> Message {
+        return msg::GitDashboardLoaded{dashboard_job(std::move(root), std::move(trusted))};
+      },
+      [](const std::string&) { return failed(kGitDashboardJob); });
+}
+
+Task apply_git_dashboard(App& app, DashboardData& data) {
+  GitDashboardState& page = app.git_dashboard;
+  page.busy = false;
+  // Stored even when the repository changed meanwhile: the view shows a
+  // record only beside the snapshot of its own root.
+  page.data = std::move(data);
+  if (!page.refresh_pending) return Task::none();
+  page.refresh_pending = false;
+  return refresh_git_dashboard(app, true);
+}
+
+const DashboardData* shown_dashboard(const App& app) {
+  const GitReady* ready = ready_snapshot(app.git);
+  const auto& data = app.git_dashboard.data;
+  if (!ready || !data || !fs::paths_equal(data->root, ready->root)) return nullptr;
+  return &*data;
 }
 
 bool can_commit(const App& app) {
@@ -249,12 +295,80 @@ void git_toggle_remote_branches(App& app) {
   app.git.show_remote_branches = !app.git.show_remote_branches;
 }
 
-// Worktree removal and terminals resolve their key against the Control
-// Center's worktree list, which is not loaded yet.
-void remove_worktree_request(App&, std::uint64_t) {}
+namespace {
 
-std::optional<std::filesystem::path> worktree_terminal_folder(const App&, std::uint64_t) {
-  return std::nullopt;
+const WorktreeEntry* worktree_by_key(const App& app, std::uint64_t key, std::size_t* position) {
+  const auto& data = app.git_dashboard.data;
+  if (!data || !data->worktrees.ok()) return nullptr;
+  const auto& list = data->worktrees.value();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (git::path_key(list[i].worktree.path) != key) continue;
+    if (position) *position = i;
+    return &list[i];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> terminal_folders(const App& app) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& [id, pane] : app.terminals)
+    if (auto folder = pane_cwd(pane)) out.push_back(std::move(*folder));
+  return out;
+}
+
+std::optional<RemoveWorktreeDialog> remove_worktree_dialog_for(const App& app,
+                                                               std::uint64_t worktree_key) {
+  // Removing runs git: never for a paused or failed repository, nor for a
+  // record of another one than the panel shows.
+  const DashboardData* data = shown_dashboard(app);
+  if (!data) return std::nullopt;
+  std::size_t position = 0;
+  const WorktreeEntry* entry = worktree_by_key(app, worktree_key, &position);
+  if (!entry) return std::nullopt;
+  const git::Worktree& wt = entry->worktree;
+  if (position == 0 || git::slash_path(wt.path) == git::slash_path(data->root)) return std::nullopt;
+  if (wt.bare || wt.locked) return std::nullopt;
+  if (!std::holds_alternative<WorktreeCurrent>(entry->state) &&
+      !std::holds_alternative<WorktreeRead>(entry->state))
+    return std::nullopt;
+  std::vector<std::filesystem::path> folders;
+  const auto& list = data->worktrees.value();
+  folders.reserve(list.size());
+  for (const auto& e : list) folders.emplace_back(e.worktree.path);
+  for (const auto& folder : terminal_folders(app))
+    if (git::worktree_containing(folder, folders) == position) return std::nullopt;
+  return RemoveWorktreeDialog{data->root, wt.path, wt.branch};
+}
+
+void remove_worktree_request(App& app, std::uint64_t worktree_key) {
+  if (auto dialog = remove_worktree_dialog_for(app, worktree_key))
+    app.remove_worktree_dialog = std::move(*dialog);
+}
+
+Task confirm_remove_worktree(App& app) {
+  if (!app.remove_worktree_dialog) return Task::none();
+  RemoveWorktreeDialog dialog = std::move(*app.remove_worktree_dialog);
+  app.remove_worktree_dialog.reset();
+  // The repository may have been paused since the dialog opened.
+  const std::filesystem::path* root = ready_root(app.git);
+  if (!root || !fs::paths_equal(*root, dialog.root)) return Task::none();
+  return Task::job(
+      [dialog = std::move(dialog)]() -> Message {
+        return msg::WorktreeRemoved{remove_worktree_job(dialog.root, dialog.folder)};
+      },
+      [](const std::string&) { return failed(kGitWorktreeRemoveJob); });
+}
+
+std::optional<std::filesystem::path> worktree_terminal_folder(const App& app,
+                                                              std::uint64_t worktree_key) {
+  const WorktreeEntry* entry = worktree_by_key(app, worktree_key, nullptr);
+  if (!entry || entry->worktree.bare) return std::nullopt;
+  if (std::holds_alternative<WorktreeFolderMissing>(entry->state) ||
+      std::holds_alternative<WorktreeNotLocal>(entry->state))
+    return std::nullopt;
+  return std::filesystem::path(entry->worktree.path);
 }
 
 }  // namespace brisklane::app

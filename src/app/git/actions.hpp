@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/app.hpp"
 #include "app/git/jobs.hpp"
@@ -36,7 +37,13 @@ Task apply_git_panel_refresh(App& app, GitPanelRefresh& refresh);
 Task git_job_task(App& app, GitChange change);
 Task apply_git_change(App& app, Result<std::string>& result);
 
+// Starts the Control Center's loader unless the page is closed, one runs
+// (a forced request then waits), the repository is not ready, or the stored
+// record is of the same root, younger than 10 s and read at the same status.
 Task refresh_git_dashboard(App& app, bool force);
+Task apply_git_dashboard(App& app, DashboardData& data);
+// The stored record when it belongs to the ready repository shown, else none.
+const DashboardData* shown_dashboard(const App& app);
 
 // A commit needs a message, staged files, no conflict and no change running.
 bool can_commit(const App& app);
@@ -52,7 +59,16 @@ Task open_changed_file(App& app, const std::string& path);
 
 void git_toggle_remote_branches(App& app);
 
+// The folder of every terminal pane that has one.
+std::vector<std::filesystem::path> terminal_folders(const App& app);
+
+// The removal request for a listed worktree that may be removed: not the
+// main one nor the one shown, not bare or locked, read, and holding no
+// terminal of this window.
+std::optional<RemoveWorktreeDialog> remove_worktree_dialog_for(const App& app,
+                                                               std::uint64_t worktree_key);
 void remove_worktree_request(App& app, std::uint64_t worktree_key);
+Task confirm_remove_worktree(App& app);
 
 std::optional<std::filesystem::path> worktree_terminal_folder(const App& app,
                                                               std::uint64_t worktree_key);

@@ -7,10 +7,12 @@ namespace brisklane::app {
 
 namespace enabled {
 
-// Worktree commands resolve their key against the Git Control Center's
-// worktree list, which is not loaded yet.
-bool worktree_known(const App&, const Command&) {
-  return false;
+// Both worktree commands name a worktree of the Control Center's list; each
+// has its own rule for which ones it may act on.
+bool worktree_known(const App& app, const Command& c) {
+  if (c.kind == CommandKind::RemoveWorktree)
+    return remove_worktree_dialog_for(app, c.key()).has_value();
+  return worktree_terminal_folder(app, c.key()).has_value();
 }
 
 bool staged_changes(const App& app, const Command&) {

@@ -106,24 +106,12 @@ Task GitHandlers::operator()(msg::OpenChangedFile& m) {
   return open_changed_file(app, m.path);
 }
 
-Task GitHandlers::operator()(msg::GitDashboardLoaded&) {
-  app.git_dashboard.busy = false;
-  if (app.git_dashboard.refresh_pending) {
-    app.git_dashboard.refresh_pending = false;
-    return refresh_git_dashboard(app, true);
-  }
-  return Task::none();
+Task GitHandlers::operator()(msg::GitDashboardLoaded& m) {
+  return apply_git_dashboard(app, m.dashboard);
 }
 
 Task GitHandlers::operator()(msg::RemoveWorktreeConfirm&) {
-  if (!app.remove_worktree_dialog) return Task::none();
-  RemoveWorktreeDialog dialog = std::move(*app.remove_worktree_dialog);
-  app.remove_worktree_dialog.reset();
-  return Task::job(
-      [dialog = std::move(dialog)]() -> Message {
-        return msg::WorktreeRemoved{remove_worktree_job(dialog.root, dialog.folder)};
-      },
-      [](const std::string&) -> Message { return msg::TaskFailed{kGitWorktreeRemoveJob}; });
+  return confirm_remove_worktree(app);
 }
 
 Task GitHandlers::operator()(msg::CloseDiff&) {

@@ -4,9 +4,13 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <utility>
 
+#include "fs/local_path.hpp"
 #include "fs/path_equal.hpp"
+#include "git/paths.hpp"
 #include "git/repository.hpp"
 #include "git/staging.hpp"
 #include "git/worktrees.hpp"
@@ -120,6 +124,77 @@ GitHistory history_job(std::filesystem::path root) {
   auto log = git::read_log(root, kHistoryCommitCount);
   auto activity = git::commit_activity(root, kActivityDays);
   return GitHistory{std::move(root), std::move(log), std::move(activity)};
+}
+
+WorktreeState worktree_status_reader(std::string_view root_text,
+                                     const std::vector<std::filesystem::path>& trusted_roots,
+                                     const git::Worktree& worktree, std::size_t position) {
+  const std::filesystem::path folder = worktree.path;
+  // The repository shown comes first: it is Current at any position.
+  if (git::slash_path(folder) == root_text) return WorktreeCurrent{};
+  if (position >= kWorktreesRead || worktree.bare) return WorktreeNotRead{};
+  if (!folder.is_absolute() || !fs::is_local_path(folder)) return WorktreeNotLocal{};
+  if (!is_folder(folder)) return WorktreeFolderMissing{};
+  auto probe = git::git_config_risk_probe(folder);
+  if (!probe.ok()) return WorktreeFailed{probe.error_text()};
+  if (!probe.value().empty()) {
+    const bool trusted =
+        std::any_of(trusted_roots.begin(), trusted_roots.end(),
+                    [&](const std::filesystem::path& t) { return fs::paths_equal(t, folder); });
+    if (!trusted) return WorktreeNeedsTrust{};
+  }
+  auto status = git::read_status(folder);
+  if (!status.ok()) return WorktreeFailed{status.error_text()};
+  const auto& entries = status.value().entries;
+  const auto conflicts = static_cast<std::size_t>(std::count_if(
+      entries.begin(), entries.end(), [](const git::FileChange& e) { return e.conflicted; }));
+  return WorktreeRead{entries.size(), conflicts};
+}
+
+DashboardData dashboard_job(std::filesystem::path root,
+                            std::vector<std::filesystem::path> trusted_roots) {
+  DashboardData out;
+  const std::string root_text = git::slash_path(root);
+  auto listed = git::list_worktrees(root);
+  if (!listed.ok()) {
+    out.worktrees = listed.fault();
+  } else {
+    const std::vector<git::Worktree>& list = listed.value();
+    // One reader per worktree, all started before any is waited for, so a
+    // slow worktree holds up no other.
+    std::vector<std::optional<WorktreeState>> states(list.size());
+    std::vector<std::thread> readers;
+    readers.reserve(list.size());
+    try {
+      for (std::size_t i = 0; i < list.size(); ++i)
+        readers.emplace_back([&, i] {
+          try {
+            states[i] = worktree_status_reader(root_text, trusted_roots, list[i], i);
+          } catch (...) {
+            // Left empty: reported for this worktree alone.
+          }
+        });
+    } catch (...) {
+      for (auto& t : readers) t.join();
+      throw;
+    }
+    for (auto& t : readers) t.join();
+    std::vector<WorktreeEntry> entries;
+    entries.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+      entries.push_back({list[i], states[i]
+                                      ? std::move(*states[i])
+                                      : WorktreeState{WorktreeFailed{std::string(kReaderFailed)}}});
+    out.worktrees = std::move(entries);
+  }
+  out.unstaged = git::diff_numstat(root, false);
+  out.staged = git::diff_numstat(root, true);
+  out.activity = git::commit_activity(root, kActivityDays);
+  out.commits = git::read_log(root, kDashboardCommitCount);
+  out.branches = git::list_branches(root);
+  out.root = std::move(root);
+  out.loaded_at = std::chrono::steady_clock::now();
+  return out;
 }
 
 std::optional<std::string> remove_worktree_job(std::filesystem::path root,

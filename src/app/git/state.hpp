@@ -2,6 +2,8 @@
 // The git side panel, its overlays and the Git Control Center page: what the
 // background jobs read and what the panel keeps between refreshes.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "git/head.hpp"
 #include "git/history.hpp"
 #include "git/status.hpp"
+#include "git/worktrees.hpp"
 
 namespace brisklane::app {
 
@@ -70,8 +73,51 @@ struct GitHistory {
 };
 using CommitDetails = DiffText;
 
-struct GitDashboard {
-  std::optional<std::filesystem::path> root;
+// What the Control Center's loader found for one worktree.
+struct WorktreeCurrent {  // the repository shown; nothing was run for it
+  bool operator==(const WorktreeCurrent&) const = default;
+};
+struct WorktreeRead {
+  std::size_t changes = 0;
+  std::size_t conflicts = 0;
+  bool operator==(const WorktreeRead&) const = default;
+};
+struct WorktreeNeedsTrust {  // its own config runs programs; not read
+  bool operator==(const WorktreeNeedsTrust&) const = default;
+};
+struct WorktreeFolderMissing {
+  bool operator==(const WorktreeFolderMissing&) const = default;
+};
+struct WorktreeNotLocal {
+  bool operator==(const WorktreeNotLocal&) const = default;
+};
+struct WorktreeNotRead {  // bare, or beyond the examined ones
+  bool operator==(const WorktreeNotRead&) const = default;
+};
+struct WorktreeFailed {
+  std::string message;
+  bool operator==(const WorktreeFailed&) const = default;
+};
+using WorktreeState =
+    std::variant<WorktreeCurrent, WorktreeRead, WorktreeNeedsTrust, WorktreeFolderMissing,
+                 WorktreeNotLocal, WorktreeNotRead, WorktreeFailed>;
+
+struct WorktreeEntry {
+  git::Worktree worktree;
+  WorktreeState state;
+};
+
+// The Control Center's record of one repository. Each field keeps its own
+// success or error.
+struct DashboardData {
+  Result<std::vector<WorktreeEntry>> worktrees;
+  Result<std::vector<git::DiffStat>> unstaged;
+  Result<std::vector<git::DiffStat>> staged;
+  Result<std::vector<git::Commit>> commits;
+  Result<std::vector<git::Branch>> branches;
+  std::filesystem::path root;  // the key tying the record to a repository
+  Result<git::CommitActivity> activity;
+  std::chrono::steady_clock::time_point loaded_at{};
 };
 struct NewWorktree {
   std::filesystem::path folder;
@@ -130,7 +176,10 @@ inline const GitReady* ready_snapshot(const GitPanelState& git) {
 }
 
 struct GitDashboardState {
-  std::optional<GitDashboard> data;
+  std::optional<DashboardData> data;
+  // The panel's status when the last load started: an unchanged status
+  // lets a young record stand.
+  std::optional<git::GitStatus> status;
   bool open = false;
   bool busy = false;
   bool refresh_pending = false;

@@ -388,10 +388,7 @@ View git_history_overlay(const App& app) {
     left.push_back(caption("Reading\u2026"));
   } else {
     if (view.history->activity.ok()) {
-      const auto& a = view.history->activity.value();
-      left.push_back(text(fmt::format("Commits per day \u00b7 last {} days \u00b7 {} total",
-                                      a.days.size(), a.total),
-                          12, UiSlot::Text));
+      left.push_back(activity_chart(view.history->activity.value()));
     } else {
       left.push_back(text(view.history->activity.error(), 11, UiSlot::Red));
     }

@@ -1,7 +1,13 @@
 #pragma once
 // The git side panel.
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/app.hpp"
@@ -25,5 +31,59 @@ View git_history_overlay(const App& app);
 std::vector<UiSlot> diff_line_kinds(const std::vector<std::string>& lines);
 
 View git_file_row(const git::FileChange& entry, int group, bool busy);
+
+// ---- the Git Control Center ----
+
+// An agent pane the page places in a worktree.
+struct AgentPaneRef {
+  std::filesystem::path folder;
+  std::uint64_t pane_id = 0;
+  std::size_t tab_index = 0;
+  AgentKind kind = AgentKind::Claude;
+};
+// What the page needs of the window besides the repository.
+struct GitDashboardContext {
+  std::vector<AgentPaneRef> agents;  // tab order, then pane order
+  std::vector<std::filesystem::path> terminal_folders;
+  std::optional<std::string> git_panel_shortcut;
+  std::optional<std::string> compare_shortcut;
+  std::chrono::steady_clock::time_point now{};
+};
+GitDashboardContext dashboard_context(const App& app);
+
+// The page of a ready repository; `data` is none while loading.
+View git_dashboard_page(const std::filesystem::path& root, const git::GitStatus& status,
+                        const DashboardData* data, const GitDashboardContext& ctx);
+// The page in its scrolling frame, or what stands in while the repository
+// is not ready (the trust banner while it is paused).
+View git_dashboard_view(const App& app);
+View git_trust_banner(const std::filesystem::path& root, const std::vector<std::string>& programs);
+View git_placeholder(std::string title, std::optional<std::string> detail);
+View remove_worktree_overlay(const App& app);
+
+// Commits per day as bars, with heading and date axis.
+View activity_chart(const git::CommitActivity& activity);
+// A day's bar: commits × 72 ÷ max, at least 3 px; 0 without commits.
+float activity_bar_height(std::uint32_t commits, std::uint32_t max);
+// "Tue 3 Mar 2026: 2 commits", in English whatever the locale.
+std::string activity_day_text(const git::ActivityDay& day);
+
+// Text helpers of the git views.
+std::string truncate_label(std::string_view text, std::size_t max);
+std::string format_duration(std::uint64_t seconds);
+std::pair<std::string, UiSlot> change_summary_label(std::size_t changes, std::size_t conflicts);
+// A card's caption from a line-count list: none while counting.
+std::string line_counts_text(const Result<std::vector<git::DiffStat>>* stats);
+
+inline constexpr double kChangeBarWidth = 110;
+struct ChangeBar {
+  float green = 0;
+  float red = 0;
+  bool operator==(const ChangeBar&) const = default;
+};
+// Widths of a row's added and removed parts against the largest total.
+ChangeBar change_bar_widths(std::uint64_t added, std::uint64_t removed, std::uint64_t largest);
+View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t largest);
+View agent_presence_icon(AgentKind kind);
 
 }  // namespace brisklane::app
