@@ -44,6 +44,20 @@ std::optional<std::string> open_templates_folder(const std::filesystem::path& fo
 // Opens a plain http(s) link in the default browser; anything else is refused.
 std::optional<std::string> open_link(std::string_view text);
 
+// Why a link may not be opened; none for a plain http(s) link.
+std::optional<std::string> link_refusal(std::string_view text);
+
+// Runs `program` (found on PATH) with the one argument and waits for it to
+// end, reading what it writes to standard error. None when it exited with 0;
+// else one line: its first line of error output, or how it ended. Blocks:
+// for job threads.
+std::optional<std::string> run_opener(std::string_view program, const std::string& argument);
+
+// The error line of a failed opener: the first non-blank line of its error
+// output, made printable and cut to 200 characters, else its exit status.
+std::string opener_failure_text(std::string_view error_output, std::optional<int> exit_code,
+                                std::optional<int> signal);
+
 // The prompts folder that belongs to a settings file: "prompts" beside it.
 std::optional<std::filesystem::path> prompts_folder(const std::filesystem::path& settings_path);
 

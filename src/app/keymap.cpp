@@ -133,8 +133,9 @@ KeyMap default_key_bindings() {
   auto named = [](ChordKey k, bool ctrl, bool shift, bool alt) {
     return KeyChord::named(k, ctrl, shift, alt);
   };
+  // Ctrl+C and Ctrl+V stay the program's (interrupt, quoted insert, visual
+  // block); copy and paste live on the shifted chords and Shift+Insert.
   KeyMap map = {
-      {ch('v', true, false, false), Command(K::Paste)},
       {ch('p', true, true, false), Command(K::CommandPalette)},
       {ch('t', true, true, false), Command(K::NewTab)},
       {ch('w', true, true, false), Command(K::ClosePane)},

@@ -53,7 +53,7 @@ struct KeyBinding {
 
 using KeyMap = std::vector<KeyBinding>;
 
-// The 55 built-in bindings, in their fixed order.
+// The 54 built-in bindings, in their fixed order.
 KeyMap default_key_bindings();
 
 struct KeyMapBuild {

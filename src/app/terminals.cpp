@@ -65,7 +65,10 @@ void paste_into_pane(App& app, std::uint64_t pane_id, std::string text) {
   // switched bracketed paste off since the pane was last drawn.
   if (terminal::paste_text_checked(*session, text) == terminal::CheckedPaste::NeedsConfirmation) {
     app.pending_paste = PendingPaste{pane_id, std::move(text)};
+    return;
   }
+  // The paste returned the view to the live screen; show it there now.
+  refresh_pane_by_id(app, pane_id);
 }
 
 void paste_into_focused_pane(App& app, std::string text) {
@@ -224,13 +227,25 @@ Task copy_selection(App& app) {
   if (!text) return Task::none();
   terminal::clear_selection(*pane->session);
   refresh_pane_by_id(app, pane->id);
+  return Task::write_clipboard(clipboard_line_breaks(std::move(*text)));
+}
+
+std::string crlf_line_breaks(std::string_view text) {
   std::string out;
-  out.reserve(text->size() + text->size() / 16);
-  for (char c : *text) {
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
     if (c == '\n') out.push_back('\r');
     out.push_back(c);
   }
-  return Task::write_clipboard(std::move(out));
+  return out;
+}
+
+std::string clipboard_line_breaks(std::string text) {
+#ifdef _WIN32
+  return crlf_line_breaks(text);
+#else
+  return text;
+#endif
 }
 
 }  // namespace brisklane::app

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app.hpp"
 #include "app/message.hpp"
@@ -69,8 +70,14 @@ void new_tab_with_shell(App& app, std::optional<std::size_t> index,
 
 void refresh_pane_by_id(App& app, std::uint64_t pane_id);
 
-// Copies the focused pane's selection to the clipboard, with CR LF line
-// breaks, and clears it.
+// Copies the focused pane's selection to the clipboard, with the platform's
+// line breaks, and clears it.
 Task copy_selection(App& app);
+
+// Every LF as CR LF: the clipboard's line breaks on Windows.
+std::string crlf_line_breaks(std::string_view text);
+
+// Copied text with the platform's line breaks: LF here, CR LF on Windows.
+std::string clipboard_line_breaks(std::string text);
 
 }  // namespace brisklane::app

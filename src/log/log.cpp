@@ -5,14 +5,19 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
+#include <system_error>
+#include <utility>
 
 #include "log/filter.hpp"
 #include "log/setup.hpp"
@@ -43,24 +48,57 @@ std::unique_ptr<spdlog::formatter> make_formatter() {
   return f;
 }
 
+std::FILE* open_append(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+  if (fd >= 0 && file == nullptr) ::close(fd);
+  return file;
+}
+
 // Appends to a file we opened ourselves (spdlog's own file sink would create
-// missing folders), flushing every event so nothing is lost on a crash.
+// missing folders), flushing every event so nothing is lost on a crash. With
+// a limit, a file that would grow past it is renamed to "<file>.1" and a new
+// one started, so the log never takes more than twice the limit.
 class AppendSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  explicit AppendSink(std::FILE* file) : file_(file) {}
-  ~AppendSink() override { std::fclose(file_); }
+  AppendSink(std::FILE* file, std::string path, std::uint64_t limit)
+      : file_(file), path_(std::move(path)), limit_(limit) {
+    struct stat st {};
+    if (::fstat(::fileno(file_), &st) == 0) size_ = static_cast<std::uint64_t>(st.st_size);
+  }
+  ~AppendSink() override {
+    if (file_) std::fclose(file_);
+  }
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
     spdlog::memory_buf_t buf;
     formatter_->format(msg, buf);
+    if (limit_ > 0 && size_ > 0 && size_ + buf.size() > limit_) rotate();
+    if (!file_) return;
     std::fwrite(buf.data(), 1, buf.size(), file_);
     std::fflush(file_);
+    size_ += buf.size();
   }
-  void flush_() override { std::fflush(file_); }
+  void flush_() override {
+    if (file_) std::fflush(file_);
+  }
 
  private:
+  void rotate() {
+    const std::string older = path_ + ".1";
+    if (::rename(path_.c_str(), older.c_str()) != 0) return;  // keep appending
+    std::FILE* fresh = open_append(path_);
+    if (!fresh) return;
+    std::fclose(file_);
+    file_ = fresh;
+    size_ = 0;
+  }
+
   std::FILE* file_;
+  std::string path_;
+  std::uint64_t limit_;
+  std::uint64_t size_ = 0;
 };
 
 spdlog::level::level_enum to_spdlog(Level level) {
@@ -174,10 +212,36 @@ void write(Level level, std::string_view target, std::string_view message,
   logger->log(to_spdlog(level), spdlog::string_view_t(line.data(), line.size()));
 }
 
+std::optional<std::string> state_log_file(const char* xdg_state_home, const char* home) {
+  const auto without_end_slashes = [](std::string p) {
+    while (!p.empty() && p.back() == '/') p.pop_back();
+    return p;
+  };
+  std::string folder;
+  if (xdg_state_home && xdg_state_home[0] == '/') {
+    folder = without_end_slashes(xdg_state_home);
+  } else if (home && home[0] == '/') {
+    folder = without_end_slashes(home) + "/.local/state";
+  } else {
+    return std::nullopt;
+  }
+  return folder + "/Brisklane/brisklane.log";
+}
+
 Config config_from_environment() {
+  return config_from_environment(::isatty(STDOUT_FILENO) == 1);
+}
+
+Config config_from_environment(bool stdout_is_terminal) {
   Config c;
   c.filter = Filter::from_variable(std::getenv("BRISKLANE_LOG"));
-  if (const char* file = std::getenv("BRISKLANE_LOG_FILE")) c.file = file;
+  if (const char* file = std::getenv("BRISKLANE_LOG_FILE")) {
+    c.file = file;
+  } else if (!stdout_is_terminal) {
+    c.file = state_log_file(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    c.create_folder = true;
+    c.rotate_bytes = kStateLogLimit;
+  }
   const char* no_color = std::getenv("NO_COLOR");
   c.color = no_color == nullptr || *no_color == '\0';
   return c;
@@ -187,11 +251,12 @@ Destination install(const Config& config) {
   std::shared_ptr<spdlog::logger> logger;
   Destination where = Destination::Stdout;
   if (config.file && !config.file->empty()) {
-    const int fd = ::open(config.file->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    std::FILE* file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
-    if (fd >= 0 && file == nullptr) ::close(fd);
-    if (file != nullptr) {
-      auto sink = std::make_shared<AppendSink>(file);
+    if (config.create_folder) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(*config.file).parent_path(), ec);
+    }
+    if (std::FILE* file = open_append(*config.file)) {
+      auto sink = std::make_shared<AppendSink>(file, *config.file, config.rotate_bytes);
       sink->set_formatter(make_formatter());
       logger = std::make_shared<spdlog::logger>("brisklane", std::move(sink));
       logger->set_level(spdlog::level::trace);

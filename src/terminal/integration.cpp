@@ -9,8 +9,11 @@ namespace brisklane::terminal {
 
 namespace {
 
+// The prompt link that marks the prompt's cells opens inside PS1, not in the
+// printf: readline draws PS1 again after a resize, and the link must come back
+// with it or the redrawn prompt row loses its mark.
 constexpr std::string_view kBashTemplate =
-    R"sh(__bk_s=$?; if [ -n "$__bk_ran" ]; then printf '\e]133;D;%s\e\\' "$__bk_s"; fi; __bk_ran=; {cwd}; __bk_n=$((__bk_n+1)); printf '\e]133;A\e\\\e]8;;brisklane-prompt:%s\e\\' "$__bk_n"; if [ -z "$__bk_ps" ]; then __bk_ps=1; PS1="$PS1"'\[\e]8;;\e\\\e]133;B\e\\\]'; PS0='\e]8;;\e\\\e]133;C;bk=$((__bk_ran=1))\e\\'"$PS0"; fi; __bk_ret() { return "$1"; }; __bk_ret "$__bk_s")sh";
+    R"sh(__bk_s=$?; if [ -n "$__bk_ran" ]; then printf '\e]133;D;%s\e\\' "$__bk_s"; fi; __bk_ran=; {cwd}; __bk_n=$((__bk_n+1)); printf '\e]133;A\e\\'; if [ -z "$__bk_ps" ]; then __bk_ps=1; PS1='\[\e]8;;brisklane-prompt:${__bk_n}\e\\\]'"$PS1"'\[\e]8;;\e\\\e]133;B\e\\\]'; PS0='\e]8;;\e\\\e]133;C;bk=$((__bk_ran=1))\e\\'"$PS0"; fi; __bk_ret() { return "$1"; }; __bk_ret "$__bk_s")sh";
 
 constexpr std::string_view kGitBashFolderReport =
     R"sh(printf '\e]9;9;'; builtin pwd -W; printf '\e\\')sh";

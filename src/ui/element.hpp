@@ -146,6 +146,8 @@ class Element {
   Element hover_color(Color c) && { return hover_color_ = c, std::move(*this); }
   // The pointing hand over a button.
   Element hand_cursor() && { return hand_cursor_ = true, std::move(*this); }
+  // Text shown beside the pointer while it rests over the element.
+  Element tooltip(std::string t) && { return tooltip_ = std::move(t), std::move(*this); }
   // Upper bounds on the size a Fill or Shrink length resolves to.
   Element max_width(float px) && { return max_width_ = px, std::move(*this); }
   Element max_height(float px) && { return max_height_ = px, std::move(*this); }
@@ -178,6 +180,7 @@ class Element {
   Length height() const { return height_; }
   const std::vector<Element>& children() const { return children_; }
   const std::string& text() const { return text_; }
+  const std::optional<std::string>& tooltip_text() const { return tooltip_; }
   const std::optional<M>& on_press() const { return on_press_; }
   const std::string& element_id() const { return id_; }
 
@@ -204,6 +207,7 @@ class Element {
     switch (kind_) {
       case Kind::Text:
         paint::text(r.x, r.y, font_, font_size_, color_.value_or(inherited_text), text_);
+        if (tooltip_) layers::tooltip(r, *tooltip_);
         return;
       case Kind::Space:
         if (background_) paint::fill(r, *background_, radius_);
@@ -291,6 +295,7 @@ class Element {
       emitted.push_back(*on_hover_);
     if (!opaque_ && kind_ != Kind::Button && on_hover_ && layers::hovered_moved(r))
       emitted.push_back(*on_hover_);
+    if (tooltip_) layers::tooltip(r, *tooltip_);
   }
 
  private:
@@ -503,6 +508,7 @@ class Element {
   std::optional<Color> hover_background_;
   std::optional<Color> hover_color_;
   bool hand_cursor_ = false;
+  std::optional<std::string> tooltip_;
   std::optional<float> max_width_;
   std::optional<float> max_height_;
   ScrollAxis scroll_axis_ = ScrollAxis::Vertical;

@@ -4,6 +4,7 @@
 
 #include "ui/fonts.hpp"
 #include "ui/paint.hpp"
+#include "ui/pointer_press.hpp"
 
 namespace brisklane::ui {
 namespace {
@@ -77,7 +78,10 @@ void Headless::mouse_move(float x, float y) {
 
 void Headless::mouse_button(int button, bool down) {
   ImGui::SetCurrentContext(context_);
-  if (button >= 0 && button < 5) ImGui::GetIO().MouseDown[button] = down;
+  if (button < 0 || button >= 5) return;
+  ImGuiIO& io = ImGui::GetIO();
+  if (down && !io.MouseDown[button]) note_button_press(button, io.MousePos.x, io.MousePos.y);
+  io.MouseDown[button] = down;
 }
 
 void Headless::type_text(std::string_view utf8) {

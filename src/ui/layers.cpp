@@ -75,6 +75,14 @@ bool hovered_moved(const Rect& r) {
   return ImGui::IsMouseHoveringRect({r.x, r.y}, {r.x + r.width, r.y + r.height});
 }
 
+void tooltip(const Rect& r, std::string_view text) {
+  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
+  if (!ImGui::IsMouseHoveringRect({r.x, r.y}, {r.x + r.width, r.y + r.height})) return;
+  ImGui::BeginTooltip();
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::EndTooltip();
+}
+
 void hand_cursor() {
   ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 }

@@ -30,6 +30,9 @@ bool pointer_moved();
 // The pointer is over `r` in the current layer and moved this frame.
 bool hovered_moved(const Rect& r);
 
+// `text` beside the pointer while it is over `r` in the current layer.
+void tooltip(const Rect& r, std::string_view text);
+
 // The pointing hand while the pointer is over the current item.
 void hand_cursor();
 // The two-headed arrow of a divider: left-right when `horizontal`.

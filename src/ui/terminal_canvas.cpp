@@ -115,6 +115,15 @@ void canvas_update(const TerminalCanvas& c, TerminalCanvasState& s, const Rect& 
         s.hovered_link.reset();
         out.redraw = true;
       }
+      // Ctrl pressed over a link shows it at once; the pointer need not move.
+      if (s.ctrl && !s.hovered_link && !s.selecting && is_inside && c.link_at) {
+        const CellPoint p = cell();
+        const auto line = static_cast<std::uint32_t>(p.line);
+        if (auto link = c.link_at(static_cast<std::uint32_t>(p.column), line)) {
+          s.hovered_link.emplace(std::move(*link), line);
+          out.redraw = true;
+        }
+      }
       break;
     case CanvasInput::Kind::Redraw: {
       const GridSize g = grid_size_for(bounds.width, bounds.height, c.cell_width, c.cell_height);

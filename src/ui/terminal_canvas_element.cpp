@@ -8,6 +8,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "ui/pointer_press.hpp"
+
 namespace brisklane::ui {
 
 namespace {
@@ -135,7 +137,6 @@ std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, cons
     send(in);
   }
   send({CanvasInput::Kind::Redraw});
-  if (io.MouseDelta.x != 0 || io.MouseDelta.y != 0) send({CanvasInput::Kind::Moved});
   const std::pair<int, PointerButton> buttons[] = {
       {ImGuiMouseButton_Left, PointerButton::Left},
       {ImGuiMouseButton_Right, PointerButton::Right},
@@ -144,13 +145,25 @@ std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, cons
   // Presses and the wheel over a layer above the pane (a dialog's backdrop,
   // the palette) are that layer's; releases always come, so a drag ends.
   const bool reachable = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  // A press goes in where the button went down, before this frame's motion:
+  // a quick drag starts its selection at the press, not where it got to.
+  bool pressed_elsewhere = false;
   for (const auto& [b, which] : buttons) {
     if (reachable && ImGui::IsMouseClicked(b)) {
       CanvasInput in{CanvasInput::Kind::Pressed};
       in.button = which;
       in.clicks = static_cast<std::uint32_t>(std::max(1, ImGui::GetMouseClickedCount(b)));
-      send(in);
+      in.pointer = p;
+      if (const auto at = button_press_position(b)) {
+        in.pointer = Point{at->x, at->y};
+        pressed_elsewhere = !p || p->x != at->x || p->y != at->y;
+      }
+      canvas_update(canvas, state, bounds, in, out);
     }
+  }
+  if (io.MouseDelta.x != 0 || io.MouseDelta.y != 0 || pressed_elsewhere)
+    send({CanvasInput::Kind::Moved});
+  for (const auto& [b, which] : buttons) {
     if (ImGui::IsMouseReleased(b)) {
       CanvasInput in{CanvasInput::Kind::Released};
       in.button = which;

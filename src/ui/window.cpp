@@ -25,6 +25,7 @@
 #include "ui/icon.hpp"
 #include "ui/keys.hpp"
 #include "ui/paint.hpp"
+#include "ui/pointer_press.hpp"
 #include "ui/terminal_canvas_element.hpp"
 #include "ui/x11_drag.hpp"
 
@@ -222,6 +223,7 @@ struct Window::Impl {
   std::unique_ptr<GlyphTexture> glyph_texture;
   std::uint64_t frame_atlas_generation = 0;
   int glyph_redraws = 0;  // frames in a row drawn again for a moved atlas
+  ImGuiMouseCursor asked_cursor = ImGuiMouseCursor_Arrow;  // by the last frame
 
   ~Impl() {
     {
@@ -505,6 +507,14 @@ struct Window::Impl {
       return;
     }
     flush_key(in);
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+      // The toolkit's numbers: 0 left, 1 right, 2 middle.
+      const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                         : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                         : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                : -1;
+      note_button_press(button, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+    }
     switch (e.type) {
       case SDL_KEYDOWN:
         pending_key = keys::from_sdl(e, text_input_active);
@@ -689,6 +699,13 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
       ++s.glyph_redraws;
       waker()();
     }
+  }
+  // The back end sets the pointer shape a frame asked for only when the next
+  // frame starts: without that frame, a hand over a link would wait for the
+  // next event.
+  if (ImGui::GetMouseCursor() != s.asked_cursor) {
+    s.asked_cursor = ImGui::GetMouseCursor();
+    waker()();
   }
   s.text_input_active = ImGui::GetIO().WantTextInput;
   const Color bg = s.theme.background;

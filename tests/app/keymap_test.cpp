@@ -26,7 +26,6 @@ std::string bound_id(const KeyMap& map, std::string_view chord_text) {
 
 TEST(DefaultKeyMap, EveryBindingInOrder) {
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Ctrl+V", "paste"},
       {"Ctrl+Shift+P", "command_palette"},
       {"Ctrl+Shift+T", "new_tab"},
       {"Ctrl+Shift+W", "close_pane"},
@@ -70,8 +69,8 @@ TEST(DefaultKeyMap, EveryBindingInOrder) {
     all.push_back({"Alt+" + std::to_string(n), "select_tab_" + std::to_string(n)});
   }
   const KeyMap map = default_key_bindings();
-  ASSERT_EQ(map.size(), 55u);
-  ASSERT_EQ(all.size(), 55u);
+  ASSERT_EQ(map.size(), 54u);
+  ASSERT_EQ(all.size(), 54u);
   for (std::size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(map[i].chord, chord(all[i].first)) << i << " " << all[i].first;
     EXPECT_EQ(command_id(map[i].command), all[i].second) << i;
@@ -171,7 +170,7 @@ TEST(BuildKeyMap, NoneUnbindsAChord) {
   const Pairs keys = {{"Ctrl+Shift+G", " NONE "}};
   KeyMapBuild b = build_key_map(keys);
   EXPECT_TRUE(b.messages.empty());
-  EXPECT_EQ(b.bindings.size(), 54u);
+  EXPECT_EQ(b.bindings.size(), 53u);
   EXPECT_EQ(shortcut_label(b.bindings, Command(CommandKind::ToggleGitPanel)), std::nullopt);
   EXPECT_EQ(find_binding(b.bindings, chord("Ctrl+Shift+G")), std::nullopt);
 }
@@ -180,7 +179,7 @@ TEST(BuildKeyMap, UserBindingGoesInFront) {
   const Pairs keys = {{"F5", "restart_shell"}};
   KeyMapBuild b = build_key_map(keys);
   EXPECT_TRUE(b.messages.empty());
-  ASSERT_EQ(b.bindings.size(), 56u);
+  ASSERT_EQ(b.bindings.size(), 55u);
   EXPECT_EQ(command_id(b.bindings.front().command), "restart_shell");
   EXPECT_EQ(shortcut_label(b.bindings, Command(CommandKind::RestartShell)), "F5");
 }
@@ -195,6 +194,13 @@ TEST(BuildKeyMap, CtrlLetterBindingWarnsAndWinsTheLabel) {
   EXPECT_EQ(bound_id(b.bindings, "Ctrl+K"), "command_palette");
   EXPECT_EQ(bound_id(b.bindings, "Ctrl+Shift+P"), "command_palette");
   EXPECT_EQ(shortcut_label(b.bindings, Command(CommandKind::CommandPalette)), "Ctrl+K");
+}
+
+TEST(BuildKeyMap, CtrlVCanStillBeBoundToPaste) {
+  const Pairs keys = {{"Ctrl+V", "paste"}};
+  KeyMapBuild b = build_key_map(keys);
+  EXPECT_EQ(bound_id(b.bindings, "Ctrl+V"), "paste");
+  EXPECT_EQ(bound_id(b.bindings, "Ctrl+Shift+V"), "paste");
 }
 
 TEST(BuildKeyMap, NoWarningWithShiftOrAltOrANamedKey) {
@@ -215,7 +221,7 @@ TEST(BuildKeyMap, UnbindableCommandLeavesTheChordUnbound) {
             "keys: unknown command 'Frobnicate' for Ctrl+Alt+X (see Help \u2192 Keyboard "
             "Shortcuts)");
   EXPECT_EQ(find_binding(b.bindings, chord("Ctrl+Shift+P")), std::nullopt);
-  EXPECT_EQ(b.bindings.size(), 54u);
+  EXPECT_EQ(b.bindings.size(), 53u);
 }
 
 TEST(BuildKeyMap, BadChordChangesNothing) {
@@ -229,7 +235,7 @@ TEST(BuildKeyMap, BadChordChangesNothing) {
 TEST(BuildKeyMap, RespellingABuiltInChordReplacesIt) {
   const Pairs keys = {{"Control+Shift+Tab", "quit"}};
   KeyMapBuild b = build_key_map(keys);
-  EXPECT_EQ(b.bindings.size(), 55u);
+  EXPECT_EQ(b.bindings.size(), 54u);
   EXPECT_EQ(bound_id(b.bindings, "Ctrl+Shift+Tab"), "quit");
   EXPECT_EQ(shortcut_label(b.bindings, Command(CommandKind::PreviousTab)), std::nullopt);
 }
@@ -238,7 +244,7 @@ TEST(BuildKeyMap, LaterSpellingOfOneChordWins) {
   // Byte order puts "Ctrl+K" before "ctrl+k".
   const Pairs keys = {{"Ctrl+K", "quit"}, {"ctrl+k", "about"}};
   KeyMapBuild b = build_key_map(keys);
-  EXPECT_EQ(b.bindings.size(), 56u);
+  EXPECT_EQ(b.bindings.size(), 55u);
   EXPECT_EQ(bound_id(b.bindings, "Ctrl+K"), "about");
   EXPECT_EQ(shortcut_label(b.bindings, Command(CommandKind::Quit)), std::nullopt);
 }
@@ -319,6 +325,11 @@ TEST(LookupKey, PressedKeysOnAUsLayout) {
       {key(N::Character, "", std::nullopt, true, true, false), "<none>"},
       // Plain typing reaches the terminal.
       {key(N::Character, "v", "v", false, false, false), "<none>"},
+      // Ctrl+C and Ctrl+V are the program's; the shifted chords copy and paste.
+      {key(N::Character, "c", std::nullopt, true, false, false), "<none>"},
+      {key(N::Character, "v", std::nullopt, true, false, false), "<none>"},
+      {key(N::Character, "c", "C", true, true, false), "copy"},
+      {key(N::Character, "v", "V", true, true, false), "paste"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(looked_up(map, c.event), c.command)

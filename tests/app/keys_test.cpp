@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "../terminal/session_test_util.hpp"
-#include "app/boot.hpp"
-#include "app/terminals.hpp"
-#include "app/command_table.hpp"
-#include "app/update.hpp"
 #include "app/agents/keys.hpp"
+#include "app/boot.hpp"
+#include "app/command_table.hpp"
 #include "app/commands/keys.hpp"
 #include "app/explorer/keys.hpp"
 #include "app/panes/keys.hpp"
+#include "app/terminals.hpp"
+#include "app/update.hpp"
 #include "app/viewer/keys.hpp"
 #include "terminal/operations.hpp"
 #include "ui/keys.hpp"
@@ -718,12 +718,12 @@ TEST_F(BashKeys, SelectionAndPromptMarksEnableTheirCommands) {
   terminal::selection_update(*session, 4, 0, vt::Side::Right);
   refresh_pane_by_id(app, pane);
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
-  Task copied = update(app, typed("c", std::nullopt, kCtrl));
+  Task copied = update(app, typed("c", std::nullopt, kCtrlShift));
   ASSERT_EQ(copied.all<Task::WriteClipboard>().size(), 1u) << grid();
   EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
 }
 
-TEST_F(BashKeys, CtrlCWithASelectionCopiesAndAltLeftWithOnePaneIsSent) {
+TEST_F(BashKeys, CtrlShiftCCopiesCtrlVAndAltLeftWithOnePaneAreSent) {
   // cat shows the bytes it reads; a Ctrl+C that reached it would end it.
   type("cat -v");
   update(app, named(N::Enter));
@@ -733,18 +733,58 @@ TEST_F(BashKeys, CtrlCWithASelectionCopiesAndAltLeftWithOnePaneIsSent) {
 
   // The only pane: Alt+Left (bound to a focus move) goes to the program.
   update(app, named(N::Left, kAlt));
-  // With a selection, Ctrl+C copies and sends nothing.
+  // With a selection, Ctrl+Shift+C copies with LF line ends and sends nothing.
   terminal::selection_start(*session, 0, 0, vt::Side::Left);
   terminal::selection_update(*session, 4, 0, vt::Side::Right);
-  Task copied = update(app, typed("c", std::nullopt, kCtrl));
+  refresh_pane_by_id(app, pane);
+  Task copied = update(app, typed("c", std::nullopt, kCtrlShift));
   ASSERT_EQ(copied.all<Task::WriteClipboard>().size(), 1u);
   EXPECT_EQ(copied.all<Task::WriteClipboard>()[0]->text, "$ cat");
+  // Ctrl+V is the program's: the terminal's literal-next turns it into the
+  // two bytes cat -v shows for it, and no clipboard read starts.
+  Task pasted = update(app, typed("v", std::nullopt, kCtrl));
+  EXPECT_TRUE(pasted.all<Task::ReadClipboard>().empty());
+  update(app, typed("v", std::nullopt, kCtrl));
   update(app, letter('A'));
   update(app, named(N::Enter));
   // The terminal echoes the line, then cat prints it.
-  ASSERT_TRUE(screen_has("cat -v\n^[[1;3DA\n^[[1;3DA\n")) << grid();
-  // The copy cleared the selection: now Ctrl+C is the program's.
-  update(app, typed("c", std::nullopt, kCtrl));
+  ASSERT_TRUE(screen_has("cat -v\n^[[1;3D^VA\n^[[1;3D^VA\n")) << grid();
+}
+
+// Scrolled back, a typed key goes to the shell and brings the view back to
+// the live screen, where what was typed shows.
+TEST_F(BashKeys, TypingOrPastingReturnsAScrolledBackViewToTheBottom) {
+  type("seq 1 300");
+  update(app, named(N::Enter));
+  ASSERT_TRUE(screen_has("300\n")) << grid();
+  ASSERT_TRUE(at_prompt()) << grid();
+  update(app, msg::Pane{pane, PaneAction::Scroll{40}});
+  const TerminalPane& record = app.terminals.at(pane);
+  ASSERT_EQ(record.snapshot.display_offset, 40u);
+  type("echo seen");
+  EXPECT_EQ(record.snapshot.display_offset, 0u);
+  update(app, named(N::Enter));
+  EXPECT_TRUE(screen_has("\nseen\n")) << grid();
+  // A paste does the same.
+  ASSERT_TRUE(at_prompt()) << grid();
+  update(app, msg::Pane{pane, PaneAction::Scroll{40}});
+  ASSERT_EQ(record.snapshot.display_offset, 40u);
+  update(app, msg::ClipboardRead{"echo pasted"});
+  EXPECT_EQ(record.snapshot.display_offset, 0u);
+}
+
+// Ctrl+C is the program's even over a selection: a runaway program must stop.
+TEST_F(BashKeys, CtrlCWithASelectionInterrupts) {
+  type("sleep 100");
+  update(app, named(N::Enter));
+  ASSERT_TRUE(runs("sleep")) << grid();
+  ASSERT_TRUE(screen_has("$ sleep 100")) << grid();
+  terminal::selection_start(*session, 0, 0, vt::Side::Left);
+  terminal::selection_update(*session, 4, 0, vt::Side::Right);
+  refresh_pane_by_id(app, pane);
+  ASSERT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
+  Task t = update(app, typed("c", std::nullopt, kCtrl));
+  EXPECT_TRUE(t.all<Task::WriteClipboard>().empty());
   EXPECT_TRUE(at_prompt()) << grid();
 }
 

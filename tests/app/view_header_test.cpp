@@ -5,12 +5,12 @@
 
 #include "app/app.hpp"
 #include "app/commands/menus.hpp"
-#include "app/view.hpp"
 #include "app/commands/views.hpp"
 #include "app/find/views.hpp"
 #include "app/palette/views.hpp"
 #include "app/panes/views.hpp"
 #include "app/settings/views.hpp"
+#include "app/view.hpp"
 #include "app/workspace/views.hpp"
 #include "ui/headless.hpp"
 #include "view_fixture.hpp"
@@ -101,7 +101,7 @@ TEST(HeaderView, PickingANewTabEntrySendsItsCommandAndShowsNoSelection) {
   const View root = header_view(app);
   View::Layout l;
   h.frame(root, &l);
-  const auto& strip_row = l.children.at(0).children.at(3).children.at(0);
+  const auto& strip_row = l.children.at(0).children.at(3);
   const ui::Rect box = strip_row.children.at(2).rect;
   EXPECT_FLOAT_EQ(box.width, kNewTabPickerWidth);
   EXPECT_TRUE(h.click(root, box.x + 20, box.y + box.height / 2).empty());  // opens the list
@@ -112,6 +112,30 @@ TEST(HeaderView, PickingANewTabEntrySendsItsCommandAndShowsNoSelection) {
   ASSERT_TRUE(std::holds_alternative<msg::CommandChosen>(out[0]));
   EXPECT_EQ(std::get<msg::CommandChosen>(out[0]).label, "sh");
   EXPECT_EQ(std::get<msg::CommandChosen>(out[0]).command, Command::new_tab_with_shell(1));
+}
+
+// Three tabs at the default width: the picker stays whole inside the header
+// and opens on a click; the tab strip gives way.
+TEST(HeaderView, NewTabPickerStaysWholeWithManyTabs) {
+  for (std::size_t tabs : {3u, 12u}) {
+    ui::Headless h({1200, 760});
+    App app = testing::workspace(tabs);
+    for (auto& [id, pane] : app.terminals) pane.title = "a rather long window title here";
+    app.shells = {terminal::ShellProfile{"Bash", "/bin/bash", {}}, {"sh", "/bin/sh", {}}};
+    const View root = header_view(app);
+    View::Layout l;
+    h.frame(root, &l);
+    const auto& strip_row = l.children.at(0).children.at(3);
+    const ui::Rect box = strip_row.children.at(2).rect;
+    EXPECT_FLOAT_EQ(box.width, kNewTabPickerWidth) << tabs;
+    EXPECT_LE(box.x + box.width, 1200 - kHeaderPaddingX + 0.5f) << tabs;
+    EXPECT_TRUE(h.click(root, box.x + box.width - 10, box.y + box.height / 2).empty());
+    const float row = 12 + 3 + 3;
+    auto out = h.click(root, box.x + 20, box.y + box.height + row * 0.5f + 6);
+    ASSERT_EQ(out.size(), 1u) << tabs;
+    ASSERT_TRUE(std::holds_alternative<msg::CommandChosen>(out[0]));
+    EXPECT_EQ(std::get<msg::CommandChosen>(out[0]).label, "Bash");
+  }
 }
 
 }  // namespace

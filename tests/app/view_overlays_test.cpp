@@ -454,8 +454,9 @@ TEST(TabStrip, ScrollsSidewaysToTheSnappedTab) {
   View::Layout l;
   h.frame(root, &l);
   const auto& header_row = l.children.at(0).children.at(0).children.at(0);
-  const auto& strip = header_row.children.at(3);
-  const auto& tabs = strip.children.at(0).children.at(0);
+  // The tabs scroll on their own; "+" and the picker sit after them.
+  const auto& strip = header_row.children.at(3).children.at(0);
+  const auto& tabs = strip.children.at(0);
   const ui::Rect last = tabs.children.back().rect;
   EXPECT_GT(last.x, 900);  // out of view before the snap
   h.ops().snap_to("brisklane-tabs", 1.0f, 0.0f);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +119,90 @@ TEST_F(Writer, ConcurrentEventsStayWhole) {
     EXPECT_NE(l.find(" INFO brisklane::t: "), std::string::npos);
     EXPECT_EQ(l.substr(l.size() - payload.size()), payload);
   }
+}
+
+}  // namespace
+}  // namespace brisklane::log
+
+namespace brisklane::log {
+namespace {
+
+TEST(StateLogFile, FollowsTheXdgStateFolder) {
+  struct Case {
+    const char* state;
+    const char* home;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"/var/st", "/home/me", "/var/st/Brisklane/brisklane.log"},
+      {"/var/st/", "/home/me", "/var/st/Brisklane/brisklane.log"},
+      {"relative/st", "/home/me", "/home/me/.local/state/Brisklane/brisklane.log"},
+      {"", "/home/me", "/home/me/.local/state/Brisklane/brisklane.log"},
+      {nullptr, "/home/me/", "/home/me/.local/state/Brisklane/brisklane.log"},
+      {nullptr, nullptr, std::nullopt},
+      {nullptr, "home", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(state_log_file(c.state, c.home), c.expected)
+        << (c.state ? c.state : "-") << " " << (c.home ? c.home : "-");
+}
+
+class StateLog : public Writer {};
+
+// Started without a terminal and without a log file: the log goes to the
+// state folder, which is created; a named log file still wins.
+TEST_F(StateLog, ADesktopStartLogsToTheStateFolder) {
+  const char* old_state = std::getenv("XDG_STATE_HOME");
+  const std::optional<std::string> saved_state =
+      old_state ? std::optional<std::string>(old_state) : std::nullopt;
+  const char* old_file = std::getenv("BRISKLANE_LOG_FILE");
+  const std::optional<std::string> saved_file =
+      old_file ? std::optional<std::string>(old_file) : std::nullopt;
+  ::setenv("XDG_STATE_HOME", dir_.c_str(), 1);
+  ::unsetenv("BRISKLANE_LOG_FILE");
+
+  EXPECT_FALSE(config_from_environment(true).file);
+  const Config c = config_from_environment(false);
+  const fs::path expected = dir_ / "Brisklane" / "brisklane.log";
+  EXPECT_EQ(c.file, expected.string());
+  EXPECT_EQ(install(c), Destination::File);
+  startup_event("0.2.1");
+  EXPECT_EQ(lines(expected).size(), 1u);
+  ::setenv("BRISKLANE_LOG_FILE", (dir_ / "named.log").c_str(), 1);
+  EXPECT_EQ(config_from_environment(false).file, (dir_ / "named.log").string());
+
+  if (saved_state)
+    ::setenv("XDG_STATE_HOME", saved_state->c_str(), 1);
+  else
+    ::unsetenv("XDG_STATE_HOME");
+  if (saved_file)
+    ::setenv("BRISKLANE_LOG_FILE", saved_file->c_str(), 1);
+  else
+    ::unsetenv("BRISKLANE_LOG_FILE");
+}
+
+// The file never grows past its limit: it turns into "<file>.1", replacing
+// the older one, and a new file goes on; no event is lost or cut.
+TEST_F(StateLog, TheFileIsRotatedAtItsLimit) {
+  const fs::path file = dir_ / "r.log";
+  Config c;
+  c.file = file.string();
+  c.rotate_bytes = 2000;
+  ASSERT_EQ(install(c), Destination::File);
+  for (int i = 0; i < 100; ++i) info("brisklane::test", "event number {:04}", i);
+  EXPECT_LE(fs::file_size(file), 2000u);
+  EXPECT_LE(fs::file_size(dir_ / "r.log.1"), 2000u);
+  const auto now = lines(file);
+  const auto older = lines(dir_ / "r.log.1");
+  ASSERT_FALSE(now.empty());
+  ASSERT_FALSE(older.empty());
+  EXPECT_NE(now.back().find("event number 0099"), std::string::npos) << now.back();
+  // The older file ends right where the newer begins.
+  const auto number = [](const std::string& line) {
+    return std::stoi(line.substr(line.rfind(' ') + 1));
+  };
+  EXPECT_EQ(number(older.back()) + 1, number(now.front()));
+  EXPECT_FALSE(fs::exists(dir_ / "r.log.2"));
 }
 
 }  // namespace

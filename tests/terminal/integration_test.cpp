@@ -18,11 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(IntegrationTexts, HaveTheirExactLengths) {
-  EXPECT_EQ(bash_prompt_template().size(), 365u);
+  EXPECT_EQ(bash_prompt_template().size(), 368u);
   EXPECT_EQ(bash_folder_report(ProgramKind::GitBash)->size(), 47u);
   EXPECT_EQ(bash_folder_report(ProgramKind::Other)->size(), 259u);
-  EXPECT_EQ(bash_prompt_command(ProgramKind::GitBash)->size(), 407u);
-  EXPECT_EQ(bash_prompt_command(ProgramKind::Other)->size(), 619u);
+  EXPECT_EQ(bash_prompt_command(ProgramKind::GitBash)->size(), 410u);
+  EXPECT_EQ(bash_prompt_command(ProgramKind::Other)->size(), 622u);
   EXPECT_EQ(powershell_integration_script().size(), 1686u);
   EXPECT_TRUE(powershell_integration_script().starts_with(
       "$global:__BrisklanePrompt = $function:prompt; $global:__BrisklaneN = 0;"));
@@ -157,7 +157,9 @@ struct PromptOutput {
 // what the hook would see.
 PromptOutput run_prompt_command(const fs::path& dir, const std::string& before,
                                 const std::string& locale) {
-  const std::string script = "cd -- \"$1\" || exit 99; " + before + "eval \"$PROMPT_COMMAND\"";
+  // ${PS1@P} is the prompt as bash draws it, with the link it carries.
+  const std::string script =
+      "cd -- \"$1\" || exit 99; " + before + "eval \"$PROMPT_COMMAND\"; printf %s \"${PS1@P}\"";
   const auto result = testing::child_output(
       {"/bin/bash", "--norc", "--noprofile", "-c", script, "bash", dir.string()},
       {"PROMPT_COMMAND=" + *bash_prompt_command(ProgramKind::Other), "LANG=" + locale,
@@ -182,10 +184,11 @@ TEST(BashPromptCommand, ReportsAnyFolderNameExactly) {
     fs::create_directory(dir);
     for (const std::string locale : {"C.UTF-8", "C"}) {
       const auto out = run_prompt_command(dir, "", locale);
-      ASSERT_EQ(out.reports.size(), 3u) << name << " " << locale << ": " << out.stdout_text;
+      ASSERT_EQ(out.reports.size(), 4u) << name << " " << locale << ": " << out.stdout_text;
       EXPECT_EQ(out.reports[0], OscReport(FolderReport{dir.string()})) << name << " " << locale;
       EXPECT_EQ(out.reports[1], OscReport(PromptMark(PromptStart{})));
       EXPECT_EQ(out.reports[2], OscReport(PromptMark(PromptLink{1})));
+      EXPECT_EQ(out.reports[3], OscReport(PromptMark(InputStart{})));
     }
   }
   fs::remove_all(root);
@@ -193,17 +196,19 @@ TEST(BashPromptCommand, ReportsAnyFolderNameExactly) {
 
 TEST(BashPromptCommand, ReportsTheStatusOnlyAfterACommandAndKeepsIt) {
   const std::string script =
-      "(exit 3); eval \"$PROMPT_COMMAND\"; echo \" rc=$?\"; __bk_ran=1; (exit 4); "
-      "eval \"$PROMPT_COMMAND\"; echo \" rc=$?\"; ";
+      "(exit 3); eval \"$PROMPT_COMMAND\"; echo \" rc=$?\"; printf %s \"${PS1@P}\"; "
+      "__bk_ran=1; (exit 4); eval \"$PROMPT_COMMAND\"; echo \" rc=$?\"; "
+      "printf %s \"${PS1@P}\"; ";
   const auto out = run_prompt_command("/", script, "C.UTF-8");
   std::vector<OscReport> marks;
   for (const auto& r : out.reports) {
     if (std::holds_alternative<PromptMark>(r)) marks.push_back(r);
   }
   const std::vector<OscReport> expected = {
-      PromptMark(PromptStart{}), PromptMark(PromptLink{1}), PromptMark(CommandFinished{4}),
-      PromptMark(PromptStart{}), PromptMark(PromptLink{2}), PromptMark(PromptStart{}),
-      PromptMark(PromptLink{3})};
+      PromptMark(PromptStart{}),      PromptMark(PromptLink{1}), PromptMark(InputStart{}),
+      PromptMark(CommandFinished{4}), PromptMark(PromptStart{}), PromptMark(PromptLink{2}),
+      PromptMark(InputStart{}),       PromptMark(PromptStart{}), PromptMark(PromptLink{3}),
+      PromptMark(InputStart{})};
   EXPECT_EQ(marks, expected) << out.stdout_text;
   EXPECT_NE(out.stdout_text.find(" rc=3"), std::string::npos);
   EXPECT_NE(out.stdout_text.find(" rc=4"), std::string::npos);

@@ -149,6 +149,39 @@ TEST_F(BashSession, ResizeReachesTheShellAndPastesAreTyped) {
       << grid_text(session);
 }
 
+// Readline draws the prompt again after a resize. The redrawn prompt row keeps
+// its mark, and "previous command" later finds that prompt.
+TEST_F(BashSession, APromptRedrawnAfterAResizeKeepsItsMark) {
+  ASSERT_TRUE(run_command(session, "seq 1 40"));
+  resize_session(session, 70, 20, 8, 16);
+  // Typed after the resize, so readline has redrawn the prompt before it.
+  write_input(session, "seq 2 41");
+  ASSERT_TRUE(wait_until([&] {
+    std::string text = grid_text(session);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text.ends_with("\n$ seq 2 41");
+  })) << grid_text(session);
+  {
+    // The grid marks the prompt row (the snapshot shows no bar for the
+    // prompt still waiting).
+    auto term = session.term->lock();
+    const auto rows = prompt_rows(*term);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(term->text_range(vt::Point{rows.back().line, 0}, vt::Point{rows.back().line, 9}),
+              "$ seq 2 41");
+  }
+
+  // Once its output pushed it off the screen, the jump lands on it, not on
+  // the prompt before it.
+  ASSERT_TRUE(run_command(session, ""));
+  ASSERT_TRUE(jump_to_prompt(session, true));
+  auto shot = take_snapshot(session, default_terminal_palette(), nullptr);
+  ASSERT_TRUE(shot.snapshot);
+  std::string top;
+  for (std::uint32_t c = 0; c < 10; ++c) top += static_cast<char>(shot.snapshot->at(c, 0).ch);
+  EXPECT_EQ(top, "$ seq 2 41");
+}
+
 TEST(SessionSearch, FindsTextAcrossAWrappedRowInTheScrollback) {
   EventLog log;
   auto started = spawn_session(bash_options(20, 5), log.sender());

@@ -190,6 +190,23 @@ TEST(TerminalCanvas, CtrlHoverUnderlinesAndCtrlClickOpensLinks) {
   EXPECT_TRUE(only<CanvasAction::SelectStart>(d.press(PointerButton::Left, at(9, 3))));
 }
 
+TEST(TerminalCanvas, CtrlPressedOverALinkUnderlinesItWithoutAMove) {
+  Driver d{canvas(), {}};
+  d.move(at(8, 3));
+  Modifiers ctrl;
+  ctrl.ctrl = true;
+  EXPECT_TRUE(d.send({CanvasInput::Kind::ModifiersChanged, at(8, 3), ctrl}).redraw);
+  EXPECT_TRUE(hovered_link_underline(d.c, d.s));
+  EXPECT_EQ(canvas_cursor(d.c, d.s, kBounds, at(8, 3)), CursorIcon::Hand);
+  EXPECT_TRUE(d.mods(false).redraw);
+  // Off the link, or during a selection drag, Ctrl finds nothing.
+  EXPECT_FALSE(d.send({CanvasInput::Kind::ModifiersChanged, at(1, 1), ctrl}).redraw);
+  d.mods(false);
+  d.press(PointerButton::Left, at(1, 3));
+  EXPECT_FALSE(d.send({CanvasInput::Kind::ModifiersChanged, at(8, 3), ctrl}).redraw);
+  EXPECT_FALSE(hovered_link_underline(d.c, d.s));
+}
+
 TEST(TerminalCanvas, CtrlClickOffALinkStillSelects) {
   Driver d{canvas(), {}};
   d.mods(true);
@@ -394,6 +411,41 @@ TEST(TerminalCanvasHeadless, MouseInputBecomesMessages) {
   c.focused = !c.focused;
   h.frame(root());
   EXPECT_EQ(grids_built, 2);
+  forget_terminal_canvas(c.pane_id);
+}
+
+// A press and the first motion of a drag in one frame: the selection starts
+// where the button went down, then follows the pointer.
+TEST(TerminalCanvasHeadless, AQuickDragStartsWhereTheButtonWentDown) {
+  Headless h({400, 300});
+  CanvasCache cache;
+  TerminalCanvas c = canvas();
+  c.pane_id = 4243;
+  c.grid_columns = 10;
+  c.grid_lines = 5;
+  c.reported_columns = grid_size_for(400, 300, 9, 18).columns;
+  c.reported_lines = grid_size_for(400, 300, 9, 18).lines;
+  auto cell_text = [](const CellPoint& p) {
+    return std::to_string(p.column) + "," + std::to_string(p.line);
+  };
+  auto root = [&] {
+    return terminal_canvas<std::string>(
+        c, [] { return PaintGrid{}; }, cache,
+        [&](const CanvasAction& a) -> std::optional<std::string> {
+          if (const auto* s = std::get_if<CanvasAction::SelectStart>(&a.action))
+            return "start " + cell_text(s->point);
+          if (const auto* u = std::get_if<CanvasAction::SelectUpdate>(&a.action))
+            return "update " + cell_text(u->point);
+          return name_of(a);
+        });
+  };
+  h.mouse_move(40, 40);  // column 3, line 1
+  EXPECT_TRUE(h.frame(root()).empty());
+  h.mouse_button(0, true);
+  h.mouse_move(80, 60);  // column 7, line 2
+  EXPECT_EQ(h.frame(root()), (std::vector<std::string>{"start 3,1", "update 7,2"}));
+  h.mouse_button(0, false);
+  EXPECT_EQ(h.frame(root()), (std::vector<std::string>{"select-end"}));
   forget_terminal_canvas(c.pane_id);
 }
 

@@ -12,16 +12,6 @@ namespace {
 
 using N = ui::NamedKey;
 
-// The focused pane's live session with a selection that gives a text.
-bool focused_selection(App& app) {
-  const TerminalPane* pane = focused_terminal(app);
-  if (!pane) return false;
-  terminal::TerminalSession* session = pane_session(app, pane->id);
-  if (!session) return false;
-  const std::optional<std::string> text = terminal::selection_text(*session);
-  return text && !text->empty();
-}
-
 }  // namespace
 
 bool shortcuts_open(const App& app) {
@@ -45,10 +35,10 @@ bool bindings_active(const App&) {
   return true;
 }
 
-// A plain Ctrl+C over a selection copies it; a chord of the key map runs its
-// command when enabled. Not taken: the key goes on towards the terminal.
+// A chord of the key map runs its command when enabled. Not taken: the key
+// goes on towards the terminal, so a plain Ctrl+C always reaches the program,
+// selection or not.
 KeyResult binding_key(App& app, const msg::KeyEvent& key) {
-  if (is_plain_ctrl_c(key) && focused_selection(app)) return KeyResult::done(copy_selection(app));
   const std::optional<Command> command = bound_command(app, key);
   if (!command) return KeyResult::pass();
   if (command->kind == CommandKind::FocusPane) {

@@ -1,8 +1,14 @@
 #include "app/panes/actions.hpp"
 
+#include "app/terminals.hpp"
+#include "terminal/ssh.hpp"
+
 namespace brisklane::app {
 
-Task open_ssh_tab(App&, std::size_t) {
+Task open_ssh_tab(App& app, std::size_t host_index) {
+  if (!app.ssh_program || host_index >= app.ssh_hosts.size()) return Task::none();
+  const ShellProfile profile = terminal::ssh_profile(*app.ssh_program, app.ssh_hosts[host_index]);
+  push_tab(app, new_terminal_pane(app, profile, std::nullopt, AgentKind::None));
   return Task::none();
 }
 

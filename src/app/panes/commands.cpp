@@ -266,7 +266,8 @@ Task copy_last_output(App& app, const Command&) {
     app.notice = fmt::format("Nothing copied: {}.", terminal::last_command_error_message(*error));
     return Task::none();
   }
-  return Task::write_clipboard(std::get<terminal::LastCommandOutput>(std::move(output)).text);
+  return Task::write_clipboard(
+      clipboard_line_breaks(std::get<terminal::LastCommandOutput>(std::move(output)).text));
 }
 
 Task insert_last_output(App& app, const Command&) {

@@ -81,8 +81,10 @@ Task PanesHandlers::operator()(msg::PasteConfirmed&) {
   PendingPaste pending = std::move(*app.pending_paste);
   app.pending_paste.reset();
   if (!app.terminals.contains(pending.pane_id)) return Task::none();
-  if (terminal::TerminalSession* session = pane_session(app, pending.pane_id))
+  if (terminal::TerminalSession* session = pane_session(app, pending.pane_id)) {
     terminal::paste_text(*session, pending.text);
+    refresh_pane_by_id(app, pending.pane_id);
+  }
   return Task::none();
 }
 

@@ -49,7 +49,15 @@ KeyResult terminal_key(App& app, const msg::KeyEvent& key) {
     if (!input) return KeyResult::done();
     std::optional<std::string> bytes =
         terminal::encode_key(*input, pane->modes.app_cursor, pane->modes.kitty_flags);
-    if (bytes && !bytes->empty()) terminal::write_input(*session, std::move(*bytes));
+    if (bytes && !bytes->empty()) {
+      terminal::write_input(*session, std::move(*bytes));
+      // What is typed must be seen: input returns a scrolled-back view to
+      // the live screen.
+      if (pane->snapshot.display_offset != 0) {
+        terminal::scroll_session_bottom(*session);
+        refresh_pane_by_id(app, pane->id);
+      }
+    }
     return KeyResult::done();
   }
   if (key.key == N::Enter && !pane->awaiting_first_size)

@@ -172,6 +172,14 @@ Task handle_session_message(App& app, std::uint64_t pane_id, std::uint64_t gener
 }
 
 Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
+  // The opener's end is told even when its pane has gone meanwhile.
+  if (auto* opened = std::get_if<PaneAction::LinkOpened>(&action.action)) {
+    if (opened->failure) {
+      log::warn(kTarget, "{}", *opened->failure);
+      app.notice = std::move(*opened->failure);
+    }
+    return Task::none();
+  }
   auto it = app.terminals.find(pane_id);
   if (it == app.terminals.end()) return Task::none();
   TerminalPane& pane = it->second;
@@ -205,7 +213,23 @@ Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
           focus_pane_by_id(app, pane_id);
           return Task::message(msg::RunCommand{Command(CommandKind::Paste)});
         } else if constexpr (std::is_same_v<T, A::OpenUrl>) {
-          if (auto error = open_link(a.text)) app.notice = std::move(*error);
+          if (auto refusal = link_refusal(a.text)) {
+            app.notice = std::move(*refusal);
+            return Task::none();
+          }
+          // The opener is waited for on a job thread: its failure ("no
+          // method available") must reach the window, not only its stderr.
+          return Task::job(
+              [pane_id, url = std::move(a.text)]() -> Message {
+                std::optional<std::string> failure = run_opener(kOpener, url);
+                if (failure)
+                  *failure = fmt::format("could not open the link with {}: {}", kOpener, *failure);
+                return msg::Pane{pane_id, PaneAction::LinkOpened{std::move(failure)}};
+              },
+              [pane_id](const std::string& what) -> Message {
+                return msg::Pane{pane_id,
+                                 PaneAction::LinkOpened{"could not open the link: " + what}};
+              });
         } else if constexpr (std::is_same_v<T, A::OpenFileLink>) {
           std::optional<std::filesystem::path> folder = pane_cwd(pane);
           return Task::job(

@@ -8,9 +8,7 @@
 #include "app/style/view_text.hpp"
 
 namespace brisklane::app {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 View settings_banner(const App& app) {
   const auto& problems = app.settings_problems;
@@ -20,9 +18,14 @@ View settings_banner(const App& app) {
                         13, slot(UiSlot::Text)));
   for (std::size_t i = 0; i < n && i < 3; ++i)
     lines.push_back(label("• " + problems[i], 12, slot(UiSlot::TextDim)));
-  if (n > 3)
+  if (n > 3) {
+    // Every problem, one a line, beside the pointer when it rests on the line.
+    std::string all;
+    for (const std::string& p : problems) all += (all.empty() ? "• " : "\n• ") + p;
     lines.push_back(
-        label("… and " + std::to_string(n - 3) + " more (see the log)", 12, slot(UiSlot::TextDim)));
+        label("… and " + std::to_string(n - 3) + " more (see the log)", 12, slot(UiSlot::TextDim))
+            .tooltip(std::move(all)));
+  }
   std::vector<View> row;
   row.push_back(label("⚙", 16, slot(UiSlot::Yellow)));
   row.push_back(View::column(std::move(lines)).spacing(2));

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/workspace/views.hpp"
 #include "app/style/view_text.hpp"
+#include "app/workspace/views.hpp"
 #include "ui/paint.hpp"
 #include "ui/pick_list.hpp"
 
@@ -113,16 +113,17 @@ View tab_strip(const App& app) {
                                         ui::Padding(3, 8), look))
           emitted.push_back(Message{msg::CommandChosen{choices[*i].label, choices[*i].command}});
       });
-  // Scrolls sideways when the tabs do not fit; no bar is drawn, and the
-  // update keeps the active tab in view by snapping the strip.
-  return View::scrollable(
-             "brisklane-tabs",
-             View::row({View::row(std::move(tabs)).spacing(4).align_y(ui::Align::Center),
-                        std::move(plus), std::move(picker)})
-                 .spacing(8)
-                 .align_y(ui::Align::Center),
-             ui::ScrollAxis::Horizontal)
-      .width(ui::Fill);
+  // Only the tabs scroll sideways when they do not fit (no bar is drawn, and
+  // the update keeps the active tab in view by snapping the strip): "+" and
+  // the picker stay whole and reachable at its right.
+  View strip = View::scrollable("brisklane-tabs",
+                                View::row(std::move(tabs)).spacing(4).align_y(ui::Align::Center),
+                                ui::ScrollAxis::Horizontal)
+                   .width(ui::Fill);
+  return View::row({std::move(strip), std::move(plus), std::move(picker)})
+      .spacing(8)
+      .width(ui::Fill)
+      .align_y(ui::Align::Center);
 }
 
 }  // namespace

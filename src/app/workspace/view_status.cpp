@@ -74,9 +74,13 @@ View status_bar_view(const App& app) {
   const TerminalPane* pane = focused_terminal(app);
   std::string folder;
   std::string size;
+  std::string scroll;
   if (pane) {
     if (const auto cwd = pane_cwd(*pane)) folder = folder_text(*cwd, home_folder());
     size = std::to_string(pane->cols) + "×" + std::to_string(pane->rows);
+    if (pane->snapshot.display_offset != 0)
+      scroll = "↑ " + std::to_string(pane->snapshot.display_offset) + " / " +
+               std::to_string(pane->snapshot.history_size);
   }
   std::vector<View> items;
   items.push_back(state_item(pane));
@@ -85,7 +89,7 @@ View status_bar_view(const App& app) {
   items.push_back(git_item(app, pane));
   items.push_back(label(std::move(size), 12, slot(UiSlot::TextDim)));
   items.push_back(label(tab_text(app), 12, slot(UiSlot::TextDim)));
-  items.push_back(label("", 12, slot(UiSlot::Purple)));  // scroll position
+  items.push_back(label(std::move(scroll), 12, slot(UiSlot::Purple)));
   items.push_back(View::space(ui::Fill, ui::Shrink));
   items.push_back(
       label(std::string(kProductName) + " " + base::kVersion, 12, slot(UiSlot::TextDim)));

@@ -17,6 +17,7 @@
 #include "../../terminal/session_test_util.hpp"
 #include "../opener_fixture.hpp"
 #include "app/boot.hpp"
+#include "app/desktop.hpp"
 #include "app/terminals.hpp"
 #include "app/update.hpp"
 #include "terminal/operations.hpp"
@@ -275,7 +276,7 @@ TEST(ClipboardRequest, NoticesAndTheLimit) {
   }
 }
 
-TEST(CopySelection, LineBreaksBecomeCrLfAndTheSelectionClears) {
+TEST(CopySelection, LineBreaksStayLfAndTheSelectionClears) {
   App app;
   app.shells = {plain_bash()};
   new_tab_with_shell(app, std::nullopt, std::nullopt);
@@ -292,9 +293,21 @@ TEST(CopySelection, LineBreaksBecomeCrLfAndTheSelectionClears) {
   const Task t = copy_selection(app);
   const auto writes = t.all<Task::WriteClipboard>();
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0]->text, "one\r\ntwo\r\nthree");
+  EXPECT_EQ(writes[0]->text, "one\ntwo\nthree");
   EXPECT_FALSE(terminal::selection_text(session));
   EXPECT_TRUE(copy_selection(app).empty());
+}
+
+TEST(CopySelection, CrLfLineBreaksForTheWindowsClipboard) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : std::vector<Case>{{"", ""},
+                                         {"one", "one"},
+                                         {"one\ntwo", "one\r\ntwo"},
+                                         {"\n\n", "\r\n\r\n"},
+                                         {"a\nb\n", "a\r\nb\r\n"}})
+    EXPECT_EQ(crlf_line_breaks(c.in), c.out) << c.in;
 }
 
 TEST(ClosePaneById, FocusGoesToTheSlotThatTakesThePlace) {
@@ -355,13 +368,56 @@ TEST(PaneLinks, UrlsGoToTheOpenerAndOthersBecomeTheNotice) {
   app.shells = {plain_bash()};
   new_tab_with_shell(app, std::nullopt, std::nullopt);
   const std::uint64_t id = app.tabs[0].focused;
-  update(app, msg::Pane{id, PaneAction::OpenUrl{"https://example.org/a?b=1"}});
+  Task t = update(app, msg::Pane{id, PaneAction::OpenUrl{"https://example.org/a?b=1"}});
+  ASSERT_EQ(t.all<Task::Job>().size(), 1u);
+  update(app, t.all<Task::Job>()[0]->run());
   EXPECT_FALSE(app.notice);
-  EXPECT_EQ(opener.wait_for_calls(1), (std::vector<std::string>{"https://example.org/a?b=1"}));
-  update(app, msg::Pane{id, PaneAction::OpenUrl{"file:///etc/passwd"}});
+  EXPECT_EQ(opener.calls(), (std::vector<std::string>{"https://example.org/a?b=1"}));
+  t = update(app, msg::Pane{id, PaneAction::OpenUrl{"file:///etc/passwd"}});
+  EXPECT_TRUE(t.all<Task::Job>().empty());
   ASSERT_TRUE(app.notice);
   EXPECT_NE(app.notice->find("file:///etc/passwd"), std::string::npos);
   EXPECT_EQ(opener.calls().size(), 1u);
+}
+
+// An opener that ends in failure is told in the window, with its own words.
+TEST(PaneLinks, AFailedOpenerBecomesTheNotice) {
+  testing::FakeOpener opener(false);
+  const auto script = opener.dir() / "bin" / "xdg-open";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                           "echo 'second line' >&2\n"
+                           "exit 3\n";
+  stdfs::permissions(script, stdfs::perms::owner_all);
+  App app;
+  app.shells = {plain_bash()};
+  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  const std::uint64_t id = app.tabs[0].focused;
+  Task t = update(app, msg::Pane{id, PaneAction::OpenUrl{"https://example.org/"}});
+  ASSERT_EQ(t.all<Task::Job>().size(), 1u);
+  update(app, t.all<Task::Job>()[0]->run());
+  ASSERT_TRUE(app.notice);
+  EXPECT_EQ(*app.notice,
+            "could not open the link with xdg-open: xdg-open: no method available for opening "
+            "'https://example.org/'");
+}
+
+TEST(PaneLinks, OpenerFailureTextIsOnePrintableLine) {
+  struct Case {
+    std::string error;
+    std::optional<int> code, signal;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"", 3, std::nullopt, "it exited with status 3"},
+      {"\n  \n", 4, std::nullopt, "it exited with status 4"},
+      {"", std::nullopt, 9, "it was ended by signal 9"},
+      {"\n  bad\x1b[31m thing \r\nmore", 1, std::nullopt, "bad[31m thing"},
+      {std::string(300, 'x'), 1, std::nullopt, std::string(199, 'x') + "…"},
+      {"caf\xc3", 1, std::nullopt, "caf\xef\xbf\xbd"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(opener_failure_text(c.error, c.code, c.signal), c.expected) << c.error;
 }
 
 TEST(PaneLinks, FileLinksResolveInTheFolderThenItsRepository) {
