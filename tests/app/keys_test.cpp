@@ -705,8 +705,8 @@ TEST_F(BashKeys, CtrlCInterruptsAProgram) {
 }
 
 // The pane record follows the live session: a selection enables Copy, the
-// shell's prompt marks enable the command jumps, and a copy that clears the
-// selection disables Copy again.
+// shell's prompt marks enable the command jumps; a copy keeps the selection
+// (it is the primary selection too), and clearing it disables Copy again.
 TEST_F(BashKeys, SelectionAndPromptMarksEnableTheirCommands) {
   refresh_pane_by_id(app, pane);
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::PreviousCommand)));
@@ -720,6 +720,9 @@ TEST_F(BashKeys, SelectionAndPromptMarksEnableTheirCommands) {
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
   Task copied = update(app, typed("c", std::nullopt, kCtrl));
   ASSERT_EQ(copied.all<Task::WriteClipboard>().size(), 1u) << grid();
+  EXPECT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
+  terminal::clear_selection(*session);
+  refresh_pane_by_id(app, pane);
   EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
 }
 
@@ -743,7 +746,9 @@ TEST_F(BashKeys, CtrlCWithASelectionCopiesAndAltLeftWithOnePaneIsSent) {
   update(app, named(N::Enter));
   // The terminal echoes the line, then cat prints it.
   ASSERT_TRUE(screen_has("cat -v\n^[[1;3DA\n^[[1;3DA\n")) << grid();
-  // The copy cleared the selection: now Ctrl+C is the program's.
+  // The copy kept the selection; once it is cleared, Ctrl+C is the program's.
+  terminal::clear_selection(*session);
+  refresh_pane_by_id(app, pane);
   update(app, typed("c", std::nullopt, kCtrl));
   EXPECT_TRUE(at_prompt()) << grid();
 }
