@@ -363,7 +363,7 @@ TEST(ClipboardRequest, NoticesAndTheLimit) {
   }
 }
 
-TEST(CopySelection, LineBreaksBecomeCrLfAndTheSelectionClears) {
+TEST(CopySelection, LineBreaksBecomeCrLfAndTheSelectionStays) {
   App app;
   app.shells = {plain_bash()};
   new_tab_with_shell(app, std::nullopt, std::nullopt);
@@ -376,13 +376,15 @@ TEST(CopySelection, LineBreaksBecomeCrLfAndTheSelectionClears) {
   // A drag from the first cell to the end of "three", through the widget's actions.
   update(app, msg::Pane{id, PaneAction::SelectStart{ui::CellPoint{0, 0, ui::CellSide::Left}}});
   update(app, msg::Pane{id, PaneAction::SelectUpdate{ui::CellPoint{4, 2, ui::CellSide::Right}}});
-  update(app, msg::Pane{id, PaneAction::SelectEnd{}});
+  const Task end = update(app, msg::Pane{id, PaneAction::SelectEnd{}});
+  ASSERT_EQ(end.all<Task::WriteClipboard>().size(), 1u);
+  EXPECT_EQ(end.all<Task::WriteClipboard>()[0]->text, "one\ntwo\nthree");  // primary: as selected
   const Task t = copy_selection(app);
   const auto writes = t.all<Task::WriteClipboard>();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0]->text, "one\r\ntwo\r\nthree");
-  EXPECT_FALSE(terminal::selection_text(session));
-  EXPECT_TRUE(copy_selection(app).empty());
+  EXPECT_TRUE(terminal::selection_text(session));
+  EXPECT_EQ(copy_selection(app).all<Task::WriteClipboard>().size(), 1u);
 }
 
 TEST(ClosePaneById, FocusGoesToTheSlotThatTakesThePlace) {
