@@ -64,9 +64,13 @@ struct PaneResized {
   std::uint64_t split_id = 0;
   float ratio = 0.5f;
 };
-struct PasteRequested {};
+struct PasteRequested {
+  bool primary = false;  // the primary selection (a middle click), not the clipboard
+};
 struct ClipboardRead {
   std::optional<std::string> text;
+  std::optional<std::string> error;  // why nothing could be read
+  bool primary = false;
 };
 struct PasteConfirmed {};
 struct PasteCancelled {};

@@ -10,6 +10,7 @@
 #include "app/prompts/actions.hpp"
 #include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
+#include "settings/session.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/quoting.hpp"
 #include "terminal/session.hpp"
@@ -203,15 +204,25 @@ void new_tab_with_shell(App& app, std::optional<std::size_t> index,
     app.workspace_message = std::string(kNoShellMessage);
     return;
   }
+  if (app.tabs.size() >= settings::kSessionMaxTabs) {
+    app.notice = std::string(kTooManyTabsNotice);
+    return;
+  }
   if (!folder) {
     if (const TerminalPane* focused = focused_terminal(app)) folder = pane_cwd(*focused);
   }
   push_tab(app, new_terminal_pane(app, *profile, std::move(folder), AgentKind::None));
 }
 
-void push_tab(App& app, std::uint64_t pane_id) {
+bool push_tab(App& app, std::uint64_t pane_id) {
+  if (app.tabs.size() >= settings::kSessionMaxTabs) {
+    app.terminals.erase(pane_id);
+    app.notice = std::string(kTooManyTabsNotice);
+    return false;
+  }
   app.tabs.push_back(Tab{PaneGrid::single(pane_id), pane_id});
   app.active_tab = app.tabs.size() - 1;
+  return true;
 }
 
 void refresh_pane_by_id(App& app, std::uint64_t pane_id) {
@@ -225,8 +236,6 @@ Task copy_selection(App& app) {
   if (!pane || !pane->session) return Task::none();
   std::optional<std::string> text = terminal::selection_text(*pane->session);
   if (!text) return Task::none();
-  terminal::clear_selection(*pane->session);
-  refresh_pane_by_id(app, pane->id);
   return Task::write_clipboard(clipboard_line_breaks(std::move(*text)));
 }
 

@@ -60,18 +60,26 @@ std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::si
 std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
                                 std::optional<std::filesystem::path> folder, AgentKind agent);
 
-// Appends a tab holding only `pane_id` and makes it the active tab.
-void push_tab(App& app, std::uint64_t pane_id);
+// The window holds no more tabs, and a tab no more panes, than the session
+// file keeps: what is built can always be restored.
+inline constexpr std::string_view kTooManyTabsNotice =
+    "No new tab: 32 tabs are open, the most a workspace keeps. Close a tab first.";
+
+// Appends a tab holding only `pane_id` and makes it the active tab. At the
+// tab limit the pane record is dropped, the notice says why, and it returns
+// false.
+bool push_tab(App& app, std::uint64_t pane_id);
 
 // Appends a tab with one pane and makes it active; with no shell at all the
-// workspace message says so and nothing opens.
+// workspace message says so and nothing opens; at the tab limit the notice
+// says so and nothing opens.
 void new_tab_with_shell(App& app, std::optional<std::size_t> index,
                         std::optional<std::filesystem::path> folder);
 
 void refresh_pane_by_id(App& app, std::uint64_t pane_id);
 
 // Copies the focused pane's selection to the clipboard, with the platform's
-// line breaks, and clears it.
+// line breaks. The selection stays: it is also the primary selection.
 Task copy_selection(App& app);
 
 // Every LF as CR LF: the clipboard's line breaks on Windows.

@@ -22,7 +22,9 @@ struct FileRead {
 };
 
 // Reads the whole file. A file larger than `limit` bytes fails with EFBIG
-// rather than being read in part.
+// rather than being read in part. Only a regular file is read: a folder fails
+// with EISDIR, anything else (a FIFO, a device) with EINVAL and the text
+// "not a regular file", without blocking.
 FileRead read_file(const std::filesystem::path& path, std::size_t limit = SIZE_MAX);
 
 // Replaces `path` with `text` so that readers only ever see the old or the

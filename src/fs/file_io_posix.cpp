@@ -56,8 +56,27 @@ FileRead read_file(const std::filesystem::path& path, std::size_t limit) {
     out.error_text = errno_text(err);
     return out;
   };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a FIFO at the path cannot stall the open; only a
+  // regular file is read, so a device cannot feed us without end.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return fail(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return fail(err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    fail(EINVAL);
+    out.error_text = "not a regular file";
+    return out;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return fail(EFBIG);
+  }
   std::array<char, 16384> buf{};
   int err = 0;
   for (;;) {

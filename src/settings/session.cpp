@@ -7,6 +7,7 @@
 
 #include "base/utf8.hpp"
 #include "fs/file_io.hpp"
+#include "settings/settings.hpp"
 #include "settings/text.hpp"
 
 namespace brisklane::settings {
@@ -94,6 +95,7 @@ std::optional<stdfs::path> session_path(const stdfs::path& settings_path) {
 SavedSession parse_session(std::string_view text) {
   SavedSession out;
   toml::table doc;
+  if (find_non_ascii_outside_strings(text)) return out;
   try {
     doc = toml::parse(text);
   } catch (const std::exception&) {
@@ -136,7 +138,7 @@ SavedSession parse_session(std::string_view text) {
 }
 
 SavedSession read_session(const stdfs::path& path) {
-  fs::FileRead file = fs::read_file(path);
+  fs::FileRead file = fs::read_file(path, kFileSizeLimit);
   if (!file.ok() || !base::is_valid_utf8(file.data)) return {};
   return parse_session(file.data);
 }

@@ -310,10 +310,12 @@ base::Status write_default_settings(const stdfs::path& path) {
 
 SettingsLoad load_settings(const stdfs::path& path) {
   SettingsLoad out;
-  fs::FileRead file = fs::read_file(path);
+  fs::FileRead file = fs::read_file(path, kFileSizeLimit);
   if (file.not_found()) return out;  // a missing file is normal
   std::string why;
-  if (!file.ok()) {
+  if (file.error == EFBIG) {
+    why = "it is larger than 1 MiB";
+  } else if (!file.ok()) {
     why = file.error_text;
   } else if (!base::is_valid_utf8(file.data)) {
     why = "stream did not contain valid UTF-8";
@@ -328,6 +330,11 @@ SettingsLoad load_settings(const stdfs::path& path) {
 SettingsLoad read_settings(std::string_view text) {
   SettingsLoad out;
   toml::table doc;
+  if (auto stray = find_non_ascii_outside_strings(text)) {
+    out.problems.push_back("syntax error: " + stray_character_text(*stray));
+    out.load_failed = true;
+    return out;
+  }
   try {
     doc = toml::parse(text);
   } catch (const toml::parse_error& e) {

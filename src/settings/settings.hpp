@@ -2,6 +2,7 @@
 // The settings file: where it lives, its commented default text, and reading
 // it into validated values plus one-line problem texts.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,9 @@ inline constexpr std::uint64_t kScrollbackMax = 100000;
 inline constexpr float kFontSizeDefault = 14.0f;
 inline constexpr float kFontSizeMin = 8.0f;
 inline constexpr float kFontSizeMax = 32.0f;
+// Far beyond any real settings or session file; a larger one is refused
+// rather than read.
+inline constexpr std::size_t kFileSizeLimit = std::size_t{1} << 20;
 
 struct Settings {
   // Every entry of [keys] as (chord text, command text), in ascending byte
@@ -63,7 +67,8 @@ std::string_view default_settings_text();
 // does not exist yet; an existing file is left untouched and counts as success.
 base::Status write_default_settings(const std::filesystem::path& path);
 
-// A missing file gives defaults in silence.
+// A missing file gives defaults in silence. Only a regular file of at most
+// kFileSizeLimit bytes is read; anything else is a problem and the defaults.
 SettingsLoad load_settings(const std::filesystem::path& path);
 SettingsLoad read_settings(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/utf8.hpp"
@@ -76,6 +77,90 @@ std::string one_line(std::string_view text) {
     }
   }
   return out;
+}
+
+std::optional<StrayCharacter> find_non_ascii_outside_strings(std::string_view t) {
+  enum class In { Code, Comment, Basic, Literal, MultiBasic, MultiLiteral };
+  In in = In::Code;
+  std::size_t line = 1;
+  std::size_t column = 1;
+  auto run_of = [&](std::size_t i, char q) {
+    std::size_t n = 0;
+    while (i + n < t.size() && t[i + n] == q) ++n;
+    return n;
+  };
+  for (std::size_t i = 0; i < t.size();) {
+    const unsigned char b = static_cast<unsigned char>(t[i]);
+    std::size_t step = 1;
+    if (b >= 0x80) {
+      const base::Utf8Char c = base::decode_utf8_at(t, i);
+      if (in == In::Code) return StrayCharacter{line, column, c.code_point};
+      step = c.length == 0 ? 1 : c.length;
+    } else if (b == '\n') {
+      // A single-line string or a comment ends with its line; an unclosed
+      // string is the library's syntax error to report.
+      if (in != In::MultiBasic && in != In::MultiLiteral) in = In::Code;
+      ++line;
+      column = 0;
+    } else {
+      switch (in) {
+        case In::Code:
+          if (b == '#') {
+            in = In::Comment;
+          } else if (b == '"' || b == '\'') {
+            const std::size_t n = run_of(i, static_cast<char>(b));
+            if (n >= 3) {
+              in = b == '"' ? In::MultiBasic : In::MultiLiteral;
+              step = 3;
+            } else if (n == 2) {
+              step = 2;  // an empty string
+            } else {
+              in = b == '"' ? In::Basic : In::Literal;
+            }
+          }
+          break;
+        case In::Comment:
+          break;
+        case In::Basic:
+          if (b == '\\')
+            step = 2;
+          else if (b == '"')
+            in = In::Code;
+          break;
+        case In::Literal:
+          if (b == '\'') in = In::Code;
+          break;
+        case In::MultiBasic:
+        case In::MultiLiteral: {
+          const char q = in == In::MultiBasic ? '"' : '\'';
+          if (in == In::MultiBasic && b == '\\') {
+            step = 2;
+          } else if (b == static_cast<unsigned char>(q)) {
+            // Up to two quotes may end the content just before the closer.
+            const std::size_t n = run_of(i, q);
+            step = n >= 3 ? std::min<std::size_t>(n, 5) : n;
+            if (n >= 3) in = In::Code;
+          }
+          break;
+        }
+      }
+    }
+    // An escaped line break inside a multi-line string still counts a line.
+    for (std::size_t k = 1; k < step && i + k < t.size(); ++k)
+      if (t[i + k] == '\n') {
+        ++line;
+        column = 0;
+      }
+    i += step;
+    column += b >= 0x80 ? 1 : step;
+  }
+  return std::nullopt;
+}
+
+std::string stray_character_text(const StrayCharacter& c) {
+  return fmt::format(
+      "unexpected character U+{:04X} outside a string or comment (line {}, column {})",
+      static_cast<std::uint32_t>(c.code_point), c.line, c.column);
 }
 
 }  // namespace brisklane::settings

@@ -1,6 +1,8 @@
 #pragma once
 // Text helpers shared by the settings and session readers.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,20 @@ std::string collapse_space(std::string_view text);
 // Text safe to show on one line: control characters and line or paragraph
 // separators are written as escapes (\n, \t, \u001B), invalid UTF-8 as U+FFFD.
 std::string one_line(std::string_view text);
+
+// TOML allows characters beyond ASCII only inside strings and comments.
+// The TOML library asks whether such a character elsewhere is white space
+// through a routine that is undefined for many code points (U+00A1 to U+0499
+// among them), so the readers refuse that text before it reaches the library.
+// `line` and `column` count from 1; `column` counts characters.
+struct StrayCharacter {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  char32_t code_point = 0;
+};
+std::optional<StrayCharacter> find_non_ascii_outside_strings(std::string_view toml_text);
+
+// "unexpected character U+03C9 outside a string or comment (line 1, column 13)"
+std::string stray_character_text(const StrayCharacter& c);
 
 }  // namespace brisklane::settings

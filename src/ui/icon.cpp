@@ -47,7 +47,6 @@ constexpr std::array<Bar, 6> kGlyph = {{
 constexpr float kGlyphX0 = 19, kGlyphY0 = 15, kGlyphX1 = 45, kGlyphY1 = 49;
 
 constexpr RoundRect kOuterStroke{1, 1, 63, 63, 15};  // the 2-unit outline, centred on the edge
-constexpr RoundRect kSquare{2, 2, 62, 62, 14};
 constexpr RoundRect kInnerStroke{3, 3, 61, 61, 13};
 constexpr RoundRect kCursor{33, 43, 46, 49, 1.5f};
 

@@ -112,7 +112,9 @@ std::optional<KeyEvent> from_sdl(const SDL_Event& event, bool captured) {
   k.repeat = event.key.repeat != 0;
   if (auto n = named(sym.sym)) {
     k.key = *n;
-    if (*n == NamedKey::Space) k.character = " ";
+    // Built, not assigned from a literal: GCC 12 with the sanitizers warns
+    // falsely (-Wrestrict) on the inlined copy.
+    if (*n == NamedKey::Space) k.character = std::string(1, ' ');
   } else if (const char c = keypad_char(sym.sym)) {
     k.key = NamedKey::Character;
     k.character = std::string(1, c);

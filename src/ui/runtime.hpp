@@ -28,6 +28,7 @@
 #include "ui/subscription.hpp"
 #include "ui/task.hpp"
 #include "ui/window.hpp"
+#include "ui/x11_selection.hpp"
 
 namespace brisklane::ui {
 
@@ -144,6 +145,28 @@ void start_job(typename Task<M>::Job job, std::shared_ptr<Inbox<M>> inbox) {
     if (auto out = fail(error)) inbox->post(std::move(*out));
   }
 }
+// Large selections come in chunks that SDL cannot receive: they are read on
+// a thread of their own over a connection of their own, so the loop keeps
+// running (and SDL keeps answering when the window itself holds the
+// selection).
+template <class M>
+void read_selection(std::function<M(ClipboardText)> then, Selection which, std::string display,
+                    std::shared_ptr<Inbox<M>> inbox) {
+  std::thread([then = std::move(then), which, display = std::move(display),
+               inbox = std::move(inbox)] {
+    ClipboardText out;
+    auto got = read_x11_selection(which, SelectionLimits{}, display);
+    if (got)
+      out.text = std::move(got.value());
+    else
+      out.error = got.error();
+    try {
+      inbox->post(then(std::move(out)));
+    } catch (...) {
+      log::error("brisklane::ui::task", "a clipboard read's handler failed");
+    }
+  }).detach();
+}
 }  // namespace detail
 
 // Posts a message to the running loop of message type M from any thread.
@@ -228,7 +251,10 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
   } reset;
 
-  auto [state, first] = app.boot();
+  // Named, not a structured binding: clang 14 cannot capture one in a lambda.
+  auto booted = app.boot();
+  State& state = booted.first;
+  Task<M>& first = booted.second;
   std::deque<M> queue;
   TimerSet<M> timers;
   std::vector<std::function<M(Screenshot)>> screenshot_waiters;
@@ -266,9 +292,13 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
             } else if constexpr (std::is_same_v<T, typename Task<M>::SnapTo>) {
               window.ops().snap_to(o.id, o.x, o.y);
             } else if constexpr (std::is_same_v<T, typename Task<M>::ReadClipboard>) {
-              queue.push_back(o.then(window.read_clipboard()));
+              if (auto display = window.x11_display()) {
+                detail::read_selection<M>(std::move(o.then), o.which, std::move(*display), inbox);
+              } else {
+                queue.push_back(o.then(ClipboardText{window.read_clipboard(o.which), {}}));
+              }
             } else if constexpr (std::is_same_v<T, typename Task<M>::WriteClipboard>) {
-              window.write_clipboard(o.text);
+              window.write_clipboard(o.text, o.which);
             } else if constexpr (std::is_same_v<T, typename Task<M>::RequestAttention>) {
               window.request_attention();
             } else if constexpr (std::is_same_v<T, typename Task<M>::TakeScreenshot>) {

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "ui/x11_selection.hpp"
+
 namespace brisklane::ui {
 
 // An RGBA image read back from the window. Rows run top to bottom.
@@ -19,6 +21,12 @@ struct Screenshot {
   int width = 0;
   int height = 0;
   float scale = 1.0f;
+};
+
+// What a clipboard read gives: the text, none, or why it failed.
+struct ClipboardText {
+  std::optional<std::string> text;
+  std::optional<std::string> error;  // one line for the user
 };
 
 template <class M>
@@ -50,11 +58,15 @@ class Task {
     float x = 0;
     float y = 0;
   };
+  // Reads the clipboard or the primary selection off the main thread; `then`
+  // gets the text (none when there is none) or why it could not be read.
   struct ReadClipboard {
-    std::function<M(std::optional<std::string>)> then;
+    std::function<M(ClipboardText)> then;
+    Selection which = Selection::Clipboard;
   };
   struct WriteClipboard {
     std::string text;
+    Selection which = Selection::Clipboard;
   };
   // Flash the window for the user's attention; ignored while it has focus.
   struct RequestAttention {};
@@ -63,9 +75,9 @@ class Task {
   };
   struct CloseWindow {};
 
-  using Op = std::variant<Send, Job, Focus, FocusNext, FocusPrevious, UnfocusAll, SelectAll,
-                          SnapTo, ReadClipboard, WriteClipboard, RequestAttention, TakeScreenshot,
-                          CloseWindow>;
+  using Op =
+      std::variant<Send, Job, Focus, FocusNext, FocusPrevious, UnfocusAll, SelectAll, SnapTo,
+                   ReadClipboard, WriteClipboard, RequestAttention, TakeScreenshot, CloseWindow>;
 
   Task() = default;
 
@@ -80,10 +92,13 @@ class Task {
   static Task unfocus_all() { return of(UnfocusAll{}); }
   static Task select_all(std::string id) { return of(SelectAll{std::move(id)}); }
   static Task snap_to(std::string id, float x, float y) { return of(SnapTo{std::move(id), x, y}); }
-  static Task read_clipboard(std::function<M(std::optional<std::string>)> then) {
-    return of(ReadClipboard{std::move(then)});
+  static Task read_clipboard(std::function<M(ClipboardText)> then,
+                             Selection which = Selection::Clipboard) {
+    return of(ReadClipboard{std::move(then), which});
   }
-  static Task write_clipboard(std::string text) { return of(WriteClipboard{std::move(text)}); }
+  static Task write_clipboard(std::string text, Selection which = Selection::Clipboard) {
+    return of(WriteClipboard{std::move(text), which});
+  }
   static Task request_attention() { return of(RequestAttention{}); }
   static Task screenshot(std::function<M(Screenshot)> then) {
     return of(TakeScreenshot{std::move(then)});

@@ -202,6 +202,8 @@ void canvas_update(const TerminalCanvas& c, TerminalCanvasState& s, const Rect& 
           if (c.modes.mouse_reporting) {
             s.pressed_button = PointerButton::Middle;
             publish(out, CanvasAction::Report{report(c, s, ReportButton::Middle, true, p)});
+          } else {
+            publish(out, CanvasAction::Paste{true});
           }
           break;
         case PointerButton::Other:

@@ -133,7 +133,9 @@ struct CanvasAction {
   struct Keys {  // bytes for the program, e.g. arrows for alternate scroll
     std::string bytes;
   };
-  struct Paste {};
+  struct Paste {
+    bool primary = false;  // the primary selection (a middle click)
+  };
   struct OpenLink {
     std::uint32_t column = 0, line = 0;
   };

@@ -842,18 +842,26 @@ bool Window::focused() const {
   return impl_->focused;
 }
 
-std::optional<std::string> Window::read_clipboard() {
-  if (!SDL_HasClipboardText()) return std::nullopt;
-  char* text = SDL_GetClipboardText();
+std::optional<std::string> Window::read_clipboard(Selection which) {
+  const bool primary = which == Selection::Primary;
+  if (!(primary ? SDL_HasPrimarySelectionText() : SDL_HasClipboardText())) return std::nullopt;
+  char* text = primary ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
   if (!text) return std::nullopt;
   std::string out(text);
   SDL_free(text);
   return out;
 }
 
-void Window::write_clipboard(const std::string& text) {
-  if (SDL_SetClipboardText(text.c_str()) != 0)
-    log::warn(kWindowTarget, "could not set the clipboard: {}", SDL_GetError());
+void Window::write_clipboard(const std::string& text, Selection which) {
+  const bool primary = which == Selection::Primary;
+  if ((primary ? SDL_SetPrimarySelectionText(text.c_str()) : SDL_SetClipboardText(text.c_str())) !=
+      0)
+    log::warn(kWindowTarget, "could not set the {}: {}",
+              primary ? "primary selection" : "clipboard", SDL_GetError());
+}
+
+std::optional<std::string> Window::x11_display() const {
+  return x11_display_name(impl_->window);
 }
 
 void Window::request_attention() {

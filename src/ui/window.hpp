@@ -15,6 +15,7 @@
 #include "ui/geometry.hpp"
 #include "ui/task.hpp"
 #include "ui/widget_ops.hpp"
+#include "ui/x11_selection.hpp"
 
 namespace brisklane::ui {
 
@@ -75,8 +76,11 @@ class Window {
 
   WidgetOps& ops();
   bool focused() const;
-  std::optional<std::string> read_clipboard();
-  void write_clipboard(const std::string& text);
+  // Through SDL: for a window that is not on X11, and SDL's own selection.
+  std::optional<std::string> read_clipboard(Selection which = Selection::Clipboard);
+  void write_clipboard(const std::string& text, Selection which = Selection::Clipboard);
+  // The X display the window is on; none when it is not on X11.
+  std::optional<std::string> x11_display() const;
   void request_attention();
 
  private:

@@ -89,6 +89,16 @@ class X11DragWatch final : public DragWatch {
 
 }  // namespace
 
+std::optional<std::string> x11_display_name(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+      !info.info.x11.display)
+    return std::nullopt;
+  const char* name = DisplayString(info.info.x11.display);
+  return std::string(name ? name : "");
+}
+
 std::unique_ptr<DragWatch> DragWatch::attach(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

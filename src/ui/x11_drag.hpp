@@ -6,8 +6,13 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace brisklane::ui {
+
+// The name of the X display the window is on; none when it is not on X11.
+std::optional<std::string> x11_display_name(SDL_Window* window);
 
 class DragWatch {
  public:

@@ -244,7 +244,7 @@ TEST(RunCommand, CopyGoesToTheClipboardThroughATask) {
   auto writes = task.all<Task::WriteClipboard>();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0]->text, "hello");
-  EXPECT_FALSE(terminal::selection_text(s));
+  EXPECT_EQ(terminal::selection_text(s), "hello");  // the selection stays
 }
 
 TEST(RunCommand, PasteAsksForTheClipboard) {

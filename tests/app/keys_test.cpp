@@ -705,8 +705,8 @@ TEST_F(BashKeys, CtrlCInterruptsAProgram) {
 }
 
 // The pane record follows the live session: a selection enables Copy, the
-// shell's prompt marks enable the command jumps, and a copy that clears the
-// selection disables Copy again.
+// shell's prompt marks enable the command jumps; a copy keeps the selection
+// (it is the primary selection too), and clearing it disables Copy again.
 TEST_F(BashKeys, SelectionAndPromptMarksEnableTheirCommands) {
   refresh_pane_by_id(app, pane);
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::PreviousCommand)));
@@ -720,6 +720,9 @@ TEST_F(BashKeys, SelectionAndPromptMarksEnableTheirCommands) {
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
   Task copied = update(app, typed("c", std::nullopt, kCtrlShift));
   ASSERT_EQ(copied.all<Task::WriteClipboard>().size(), 1u) << grid();
+  EXPECT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
+  terminal::clear_selection(*session);
+  refresh_pane_by_id(app, pane);
   EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
 }
 

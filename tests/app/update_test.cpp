@@ -287,8 +287,24 @@ TEST(Update, PasteRequestedReadsTheClipboard) {
   Task t = dispatch_message(app, msg::PasteRequested{});
   auto reads = t.all<Task::ReadClipboard>();
   ASSERT_EQ(reads.size(), 1u);
-  Message m = reads[0]->then(std::string("ls"));
+  EXPECT_EQ(reads[0]->which, ui::Selection::Clipboard);
+  Message m = reads[0]->then(ui::ClipboardText{std::string("ls"), {}});
   EXPECT_EQ(std::get<msg::ClipboardRead>(m).text, "ls");
+
+  // A middle click reads the primary selection.
+  Task primary = dispatch_message(app, msg::PasteRequested{true});
+  ASSERT_EQ(primary.all<Task::ReadClipboard>().size(), 1u);
+  EXPECT_EQ(primary.all<Task::ReadClipboard>()[0]->which, ui::Selection::Primary);
+}
+
+TEST(Update, AClipboardThatCannotBeReadIsANotice) {
+  App app;
+  dispatch_message(app, msg::ClipboardRead{std::nullopt, std::string("it is larger than 64 MiB")});
+  EXPECT_EQ(app.notice,
+            "Nothing pasted: the clipboard could not be read: it is larger than 64 MiB.");
+  app.notice.reset();
+  dispatch_message(app, msg::ClipboardRead{});  // nothing there: nothing said
+  EXPECT_FALSE(app.notice);
 }
 
 TEST(Update, FindQueryDebouncesByGeneration) {

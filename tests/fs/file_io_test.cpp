@@ -35,6 +35,15 @@ TEST_F(FileIo, ReadOutcomes) {
   EXPECT_EQ(folder.error, EISDIR);
   EXPECT_FALSE(folder.error_text.empty());
 
+  // Neither blocks nor reads without end; both say why.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  stdfs::create_symlink("/dev/zero", dir_ / "zero");
+  for (const char* name : {"fifo", "zero"}) {
+    FileRead odd = read_file(dir_ / name);
+    EXPECT_EQ(odd.error, EINVAL) << name;
+    EXPECT_EQ(odd.error_text, "not a regular file") << name;
+  }
+
   ASSERT_TRUE(write_file_atomically(dir_ / "f", std::string(100, 'x')));
   FileRead whole = read_file(dir_ / "f");
   ASSERT_TRUE(whole.ok());

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "../fs/temp_dir.hpp"
+#include "hostile_files.hpp"
+#include "settings/settings.hpp"
 
 namespace brisklane::settings {
 namespace {
@@ -198,6 +200,12 @@ TEST(ParseSession, ActiveAndStudio) {
   EXPECT_FALSE(parse_session("prompt_studio = true").prompt_studio_docked);
 }
 
+TEST(ParseSession, NonAsciiOutsideStringsIsNotTOML) {
+  EXPECT_EQ(parse_session("active = \u03C9\n[[tab]]\nlayout = [{ shell = \"bash\" }]\n"),
+            SavedSession{});
+  EXPECT_EQ(parse_session("[[tab]]\nlayout = [{ shell = \"b\u00E9sh\" }]\n").tabs.size(), 1u);
+}
+
 TEST_F(SessionFiles, WriteAndRead) {
   const stdfs::path path = dir_ / "new" / "folder" / "session.toml";
   auto st = write_session(path, sample());
@@ -207,6 +215,20 @@ TEST_F(SessionFiles, WriteAndRead) {
   EXPECT_EQ(read_session(dir_ / "missing.toml"), SavedSession{});
   spit(dir_ / "latin1.toml", "[[tab]]\nlayout = [{ shell = \"caf\xE9\" }]\n");
   EXPECT_EQ(read_session(dir_ / "latin1.toml"), SavedSession{});
+}
+
+TEST_F(SessionFiles, OnlyRegularFilesUpToTheLimitAreRead) {
+  for (const auto& file : test::make_hostile_files(dir_)) {
+    SCOPED_TRACE(file.name);
+    auto read = test::read_with_deadline<SavedSession>(
+        file, [](const stdfs::path& p) { return read_session(p); });
+    EXPECT_EQ(read, SavedSession{});
+  }
+  // A real session padded with comments to the limit still reads.
+  std::string text = session_text(sample());
+  text += std::string(kFileSizeLimit - text.size(), '\n');
+  spit(dir_ / "full.toml", text);
+  EXPECT_EQ(read_session(dir_ / "full.toml"), sample());
 }
 
 TEST_F(SessionFiles, FailedWriteLeavesTheOldFileAndNoTemporary) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../fs/temp_dir.hpp"
+#include "hostile_files.hpp"
 
 namespace brisklane::settings {
 namespace {
@@ -241,8 +242,11 @@ TEST(ReadSettings, EveryProblemIsOneLine) {
 }
 
 TEST(ReadSettings, SyntaxErrorGivesDefaultsOnOneLine) {
-  for (const char* text : {"[terminal]\nfont_size = 20\ntheme = \"unclosed\n",
-                           "[terminal]\nfont_size = 20\nfont_size = 21\n", "= 3", "[a\n\n"}) {
+  for (const char* text :
+       {"[terminal]\nfont_size = 20\ntheme = \"unclosed\n",
+        "[terminal]\nfont_size = 20\nfont_size = 21\n", "= 3", "[a\n\n",
+        // Text the TOML library must never see (see text.hpp).
+        "[terminal]\nfont_size = \u03C9\n", "[appearance]\ntheme = \u00E9t\u00E9\n"}) {
     auto load = read_settings(text);
     EXPECT_TRUE(load.load_failed) << text;
     EXPECT_EQ(load.settings, Settings{});
@@ -253,6 +257,18 @@ TEST(ReadSettings, SyntaxErrorGivesDefaultsOnOneLine) {
     EXPECT_EQ(p.find("  "), std::string::npos) << p;
     EXPECT_NE(p.back(), ' ');
   }
+}
+
+TEST(ReadSettings, NonAsciiValueIsASyntaxErrorWithItsPlace) {
+  auto load = read_settings("[terminal]\nfont_size = \u03C9\n");
+  ASSERT_EQ(load.problems.size(), 1u);
+  EXPECT_EQ(load.problems[0],
+            "syntax error: unexpected character U+03C9 outside a string or comment (line 2, "
+            "column 13)");
+  // In strings it is ordinary text.
+  EXPECT_EQ(
+      read_settings("[terminal]\ndefault_shell = \"\u03C9sh\" # \u03C9\n").settings.default_shell,
+      "\u03C9sh");
 }
 
 TEST(SettingsPath, FromEnvironment) {
@@ -351,6 +367,24 @@ TEST_F(SettingsFiles, Loading) {
   auto broken = load_settings(dir_ / "broken.toml");
   EXPECT_TRUE(broken.load_failed);
   EXPECT_EQ(broken.problems.at(0).rfind("syntax error: ", 0), 0u);
+}
+
+TEST_F(SettingsFiles, OnlyRegularFilesUpToTheLimitAreRead) {
+  for (const auto& file : test::make_hostile_files(dir_)) {
+    SCOPED_TRACE(file.name);
+    auto load = test::read_with_deadline<SettingsLoad>(
+        file, [](const stdfs::path& p) { return load_settings(p); });
+    EXPECT_TRUE(load.load_failed);
+    EXPECT_EQ(load.settings, Settings{});
+    ASSERT_EQ(load.problems.size(), 1u);
+    EXPECT_EQ(load.problems[0].rfind("could not read " + file.path.string() + ": ", 0), 0u)
+        << load.problems[0];
+  }
+  // Exactly at the limit is still read.
+  spit(dir_ / "full.toml", "[terminal]\nfont_size = 20\n" + std::string(kFileSizeLimit - 27, '\n'));
+  auto full = load_settings(dir_ / "full.toml");
+  EXPECT_FALSE(full.load_failed);
+  EXPECT_EQ(full.settings.font_size, 20.0f);
 }
 
 TEST_F(SettingsFiles, FileFullOfBadValues) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 namespace brisklane::settings {
 namespace {
 
@@ -28,6 +31,47 @@ TEST(SettingsText, TrimCollapseAndOneLine) {
     EXPECT_EQ(collapse_space(c.in), c.collapsed) << c.in;
     EXPECT_EQ(one_line(c.in), c.shown) << c.in;
   }
+}
+
+}  // namespace
+}  // namespace brisklane::settings
+
+namespace brisklane::settings {
+namespace {
+
+TEST(SettingsText, NonAsciiOutsideStringsIsFound) {
+  struct Case {
+    const char* text;
+    std::optional<std::pair<std::size_t, std::size_t>> at;  // line, column
+  };
+  const Case cases[] = {
+      {"font_size = \u03C9\n", {{1, 13}}},
+      {"\u03C9 = 1", {{1, 1}}},
+      {"a = 1 \u03C9", {{1, 7}}},
+      {"a = [1, \u03C9]", {{1, 9}}},
+      {"a = {x = 1, \u03C9}", {{1, 13}}},
+      {"[t]\na = 1\nb = \uFF10", {{3, 5}}},
+      {"a = \"\u03C9\"\nb = \u03C9", {{2, 5}}},
+      {"a = \"\\\"\u03C9\" # \u03C9\nb = '\u03C9' \u03C9", {{2, 9}}},
+      // Inside strings and comments it is allowed.
+      {"a = \"\u03C9\"", std::nullopt},
+      {"a = '\u03C9\\'", std::nullopt},
+      {"\"\u03C9\" = 1 # \u03C9", std::nullopt},
+      {"a = \"\"\"\n\u03C9\n\"\"\"\nb = '''x\n\u03C9'''", std::nullopt},
+      {"a = \"\"\"x\"\"\"\"\"\nb = \"\u03C9\"", std::nullopt},  // closer after two quotes
+      {"a = \"\"\nb = \"\u03C9\"", std::nullopt},               // an empty string
+      {"a = \"\"\"\\\"\"\"\u03C9\"\"\"", std::nullopt},         // an escaped quote
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto found = find_non_ascii_outside_strings(c.text);
+    ASSERT_EQ(found.has_value(), c.at.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->line, c.at->first);
+    EXPECT_EQ(found->column, c.at->second);
+  }
+  EXPECT_EQ(stray_character_text({1, 13, 0x3C9}),
+            "unexpected character U+03C9 outside a string or comment (line 1, column 13)");
 }
 
 }  // namespace

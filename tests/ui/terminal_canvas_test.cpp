@@ -157,10 +157,14 @@ TEST(TerminalCanvas, PressesOutsideThePaneAreIgnored) {
   EXPECT_FALSE(out.captured);
 }
 
-TEST(TerminalCanvas, RightClickPastesAndMiddleDoesNothingWithoutReporting) {
+TEST(TerminalCanvas, RightClickPastesTheClipboardAndMiddleClickThePrimarySelection) {
   Driver d{canvas(), {}};
-  EXPECT_TRUE(only<CanvasAction::Paste>(d.press(PointerButton::Right, at(1, 1))));
-  EXPECT_TRUE(d.press(PointerButton::Middle, at(1, 1)).actions.empty());
+  const auto right = d.press(PointerButton::Right, at(1, 1));
+  ASSERT_TRUE(only<CanvasAction::Paste>(right));
+  EXPECT_FALSE(std::get<CanvasAction::Paste>(right.actions[0].action).primary);
+  const auto middle = d.press(PointerButton::Middle, at(1, 1));
+  ASSERT_TRUE(only<CanvasAction::Paste>(middle));
+  EXPECT_TRUE(std::get<CanvasAction::Paste>(middle.actions[0].action).primary);
 }
 
 TEST(TerminalCanvas, CtrlHoverUnderlinesAndCtrlClickOpensLinks) {

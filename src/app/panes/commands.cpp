@@ -12,6 +12,7 @@
 #include "app/panes/close.hpp"
 #include "app/panes/pane_events.hpp"
 #include "app/terminals.hpp"
+#include "settings/session.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/session.hpp"
 #include "terminal/ssh.hpp"
@@ -175,8 +176,32 @@ Task select_tab(App& app, const Command& c) {
   return Task::none();
 }
 
+namespace {
+
+// Why the focused pane cannot be split along `axis`; none when it can.
+std::optional<std::string_view> split_refusal(const App& app, SplitAxis axis) {
+  const Tab* tab = active_tab(app);
+  if (tab && tab->panes.panes().size() >= settings::kSessionMaxPanesPerTab)
+    return kTooManyPanesNotice;
+  const TerminalPane* focused = focused_terminal(app);
+  // A pane not yet laid out has no size to judge; the pane limit still holds.
+  if (!focused || focused->awaiting_first_size) return std::nullopt;
+  const bool across = axis == SplitAxis::SideBySide;
+  const unsigned room = across ? focused->cols : focused->rows;
+  const unsigned least = across ? kMinPaneColumns : kMinPaneRows;
+  // Each half loses a cell to the divider at most.
+  if (room < 2 * least + 1) return kPaneTooSmallNotice;
+  return std::nullopt;
+}
+
+}  // namespace
+
 Task split(App& app, const Command& c) {
   const SplitAxis axis = c.kind == K::SplitRight ? SplitAxis::SideBySide : SplitAxis::Stacked;
+  if (auto why = split_refusal(app, axis)) {
+    app.notice = std::string(*why);
+    return Task::none();
+  }
   const TerminalPane* focused = focused_terminal(app);
   std::optional<ShellProfile> profile;
   std::optional<std::filesystem::path> folder;

@@ -1,11 +1,22 @@
 #pragma once
 // The tab, pane and terminal commands.
 
+#include <string_view>
+
 #include "app/app.hpp"
 #include "app/command.hpp"
 #include "app/message.hpp"
 
 namespace brisklane::app {
+
+// A split leaves each half at least this many cells, so every pane can show
+// a prompt; and a tab holds no more panes than the session file keeps.
+inline constexpr unsigned kMinPaneColumns = 20;
+inline constexpr unsigned kMinPaneRows = 5;
+inline constexpr std::string_view kTooManyPanesNotice =
+    "No split: this tab has 16 panes, the most a tab keeps. Close a pane first.";
+inline constexpr std::string_view kPaneTooSmallNotice =
+    "No split: the pane is too small to share. Make it larger or close a pane first.";
 
 namespace enabled {
 bool shell_exists(const App& app, const Command& c);

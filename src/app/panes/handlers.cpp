@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "app/panes/close.hpp"
 #include "app/panes/pane_events.hpp"
 #include "app/terminals.hpp"
@@ -65,13 +67,21 @@ Task PanesHandlers::operator()(msg::PaneResized& m) {
   return Task::none();
 }
 
-Task PanesHandlers::operator()(msg::PasteRequested&) {
-  return Task::read_clipboard([](std::optional<std::string> text) -> Message {
-    return msg::ClipboardRead{std::move(text)};
-  });
+Task PanesHandlers::operator()(msg::PasteRequested& m) {
+  const bool primary = m.primary;
+  return Task::read_clipboard(
+      [primary](ui::ClipboardText read) -> Message {
+        return msg::ClipboardRead{std::move(read.text), std::move(read.error), primary};
+      },
+      primary ? ui::Selection::Primary : ui::Selection::Clipboard);
 }
 
 Task PanesHandlers::operator()(msg::ClipboardRead& m) {
+  if (m.error) {
+    app.notice = fmt::format("Nothing pasted: the {} could not be read: {}.",
+                             m.primary ? "primary selection" : "clipboard", *m.error);
+    return Task::none();
+  }
   if (m.text) paste_into_focused_pane(app, std::move(*m.text));
   return Task::none();
 }

@@ -14,7 +14,7 @@ struct PanesHandlers {
   Task operator()(msg::Pane& m);
   Task operator()(msg::FocusPane& m);
   Task operator()(msg::PaneResized& m);
-  Task operator()(msg::PasteRequested&);
+  Task operator()(msg::PasteRequested& m);
   Task operator()(msg::ClipboardRead& m);
   Task operator()(msg::PasteConfirmed&);
   Task operator()(msg::PasteCancelled&);

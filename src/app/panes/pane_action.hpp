@@ -36,7 +36,9 @@ struct PaneAction {
     std::string bytes;
     bool focus = false;  // focus the pane before writing
   };
-  struct Paste {};
+  struct Paste {
+    bool primary = false;  // the primary selection (a middle click)
+  };
   struct OpenUrl {
     std::string text;
   };

@@ -211,7 +211,15 @@ Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
             terminal::write_input(*pane.session, std::move(a.bytes));
         } else if constexpr (std::is_same_v<T, A::Paste>) {
           focus_pane_by_id(app, pane_id);
+          if (a.primary) return Task::message(msg::PasteRequested{true});
           return Task::message(msg::RunCommand{Command(CommandKind::Paste)});
+        } else if constexpr (std::is_same_v<T, A::SelectEnd>) {
+          // A finished selection becomes X's primary selection, as in every
+          // X terminal; a click that selected nothing leaves it alone.
+          if (!pane.session) return Task::none();
+          std::optional<std::string> text = terminal::selection_text(*pane.session);
+          if (!text || text->empty()) return Task::none();
+          return Task::write_clipboard(std::move(*text), ui::Selection::Primary);
         } else if constexpr (std::is_same_v<T, A::OpenUrl>) {
           if (auto refusal = link_refusal(a.text)) {
             app.notice = std::move(*refusal);
@@ -239,7 +247,6 @@ Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
               },
               [](const std::string&) -> Message { return msg::TaskFailed{"file-link"}; });
         }
-        // SelectEnd: the selection stays as the drag left it.
         return Task::none();
       },
       action.action);

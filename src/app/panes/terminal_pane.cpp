@@ -312,7 +312,7 @@ std::optional<PaneAction> pane_action(const terminal::TerminalSnapshot& snapshot
         } else if constexpr (std::is_same_v<T, A::Keys>) {
           return PaneAction::MouseReport{a.bytes, false};
         } else if constexpr (std::is_same_v<T, A::Paste>) {
-          return PaneAction::Paste{};
+          return PaneAction::Paste{a.primary};
         } else {
           auto hit = link_at_cell(snapshot, a.column, a.line);
           if (!hit) return std::nullopt;

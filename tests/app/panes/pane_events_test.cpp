@@ -1,11 +1,14 @@
 #include "app/panes/pane_events.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -18,6 +21,7 @@
 #include "../opener_fixture.hpp"
 #include "app/boot.hpp"
 #include "app/desktop.hpp"
+#include "app/command_table.hpp"
 #include "app/terminals.hpp"
 #include "app/update.hpp"
 #include "terminal/operations.hpp"
@@ -205,6 +209,89 @@ TEST_F(PaneEvents, ProgramClipboardAndPointerActionsThroughTheDispatcher) {
   const auto* run = std::get_if<msg::RunCommand>(&paste.all<Task::Send>()[0]->message);
   ASSERT_TRUE(run);
   EXPECT_EQ(run->command, Command(CommandKind::Paste));
+
+  // A middle click reads the primary selection, through the same paste.
+  Task middle = update(app, msg::Pane{first, PaneAction::Paste{true}});
+  EXPECT_EQ(app.active_tab, 0u);
+  ASSERT_EQ(middle.all<Task::Send>().size(), 1u);
+  const auto* request = std::get_if<msg::PasteRequested>(&middle.all<Task::Send>()[0]->message);
+  ASSERT_TRUE(request);
+  EXPECT_TRUE(request->primary);
+}
+
+// Five megabytes from the clipboard (as the selection reader hands them on)
+// wait for the confirmation, then reach the program byte for byte.
+TEST_F(PaneEvents, AFiveMegabytePasteIsConfirmedAndArrivesWhole) {
+  const std::uint64_t id = open_tab();
+  resize(id, 80, 8);
+  ASSERT_TRUE(pump([&] { return at_prompt(id); }));
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("brisklane-paste-" + std::to_string(::getpid()) + ".txt");
+  terminal::write_input(*pane(id).session, "stty -echo; cat > '" + file.string() + "'\r");
+  ASSERT_TRUE(pump([&] { return !at_prompt(id) && std::filesystem::exists(file); }));
+
+  std::string text;
+  std::uint32_t seed = 7;
+  while (text.size() < 5 * 1000 * 1000) {
+    seed = seed * 1103515245u + 12345u;
+    const std::uint32_t r = (seed >> 16) % 100;
+    if (r == 0)
+      text += "\n";
+    else if (r == 1)
+      text += "\u00E9";
+    else
+      text.push_back(static_cast<char>(' ' + r % 90));
+  }
+  text += "\n";
+  update(app, msg::ClipboardRead{text});
+  ASSERT_TRUE(app.pending_paste);  // the confirmation bar is up
+  update(app, msg::PasteConfirmed{});
+  EXPECT_FALSE(app.pending_paste);
+  // A paste drops its trailing line end: the last line waits for Enter.
+  const std::size_t before_last = text.rfind('\n', text.size() - 2) + 1;
+  ASSERT_TRUE(pump([&] { return std::filesystem::file_size(file) >= before_last; }, 120s))
+      << std::filesystem::file_size(file) << " of " << text.size();
+  terminal::write_input(*pane(id).session, "\r");
+  ASSERT_TRUE(pump([&] { return std::filesystem::file_size(file) >= text.size(); }));
+  terminal::write_input(*pane(id).session, "\x04");
+  ASSERT_TRUE(pump([&] { return at_prompt(id); }));
+  std::ifstream in(file, std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text);
+}
+
+TEST_F(PaneEvents, AFinishedSelectionBecomesThePrimarySelectionAndACopyKeepsIt) {
+  const std::uint64_t id = open_tab();
+  resize(id, 80, 8);
+  ASSERT_TRUE(pump([&] { return at_prompt(id); }));
+  terminal::write_input(*pane(id).session, "echo alpha-beta\r");
+  ASSERT_TRUE(pump([&] { return shows(id, "\nalpha-beta"); }));
+  const std::string screen = screen_text(pane(id).snapshot);
+  const std::size_t at = screen.find("\nalpha-beta");
+  const auto row =
+      static_cast<std::uint64_t>(std::count(screen.begin(), screen.begin() + at, '\n') + 1);
+  const auto point = [row](std::uint64_t col, std::uint64_t, ui::CellSide side) {
+    return ui::CellPoint{col, row, side};
+  };
+  // A click without a drag selects nothing and leaves the primary selection alone.
+  update(app, msg::Pane{id, PaneAction::SelectStart{point(0, 1, ui::CellSide::Left)}});
+  EXPECT_TRUE(
+      update(app, msg::Pane{id, PaneAction::SelectEnd{}}).all<Task::WriteClipboard>().empty());
+
+  update(app, msg::Pane{id, PaneAction::SelectStart{point(0, 1, ui::CellSide::Left)}});
+  update(app, msg::Pane{id, PaneAction::SelectUpdate{point(4, 1, ui::CellSide::Right)}});
+  Task end = update(app, msg::Pane{id, PaneAction::SelectEnd{}});
+  const auto writes = end.all<Task::WriteClipboard>();
+  ASSERT_EQ(writes.size(), 1u) << screen_text(pane(id).snapshot);
+  EXPECT_EQ(writes[0]->text, "alpha");
+  EXPECT_EQ(writes[0]->which, ui::Selection::Primary);
+
+  Task copy = run_command(app, Command(CommandKind::Copy));
+  ASSERT_EQ(copy.all<Task::WriteClipboard>().size(), 1u);
+  EXPECT_EQ(copy.all<Task::WriteClipboard>()[0]->which, ui::Selection::Clipboard);
+  EXPECT_EQ(terminal::selection_text(*pane(id).session), "alpha");
 }
 
 TEST_F(PaneEvents, StaleGenerationsAndGonePanesAreDropped) {
@@ -276,7 +363,7 @@ TEST(ClipboardRequest, NoticesAndTheLimit) {
   }
 }
 
-TEST(CopySelection, LineBreaksStayLfAndTheSelectionClears) {
+TEST(CopySelection, LineBreaksStayLfAndTheSelectionStays) {
   App app;
   app.shells = {plain_bash()};
   new_tab_with_shell(app, std::nullopt, std::nullopt);
@@ -289,13 +376,15 @@ TEST(CopySelection, LineBreaksStayLfAndTheSelectionClears) {
   // A drag from the first cell to the end of "three", through the widget's actions.
   update(app, msg::Pane{id, PaneAction::SelectStart{ui::CellPoint{0, 0, ui::CellSide::Left}}});
   update(app, msg::Pane{id, PaneAction::SelectUpdate{ui::CellPoint{4, 2, ui::CellSide::Right}}});
-  update(app, msg::Pane{id, PaneAction::SelectEnd{}});
+  const Task end = update(app, msg::Pane{id, PaneAction::SelectEnd{}});
+  ASSERT_EQ(end.all<Task::WriteClipboard>().size(), 1u);
+  EXPECT_EQ(end.all<Task::WriteClipboard>()[0]->text, "one\ntwo\nthree");  // primary: as selected
   const Task t = copy_selection(app);
   const auto writes = t.all<Task::WriteClipboard>();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0]->text, "one\ntwo\nthree");
-  EXPECT_FALSE(terminal::selection_text(session));
-  EXPECT_TRUE(copy_selection(app).empty());
+  EXPECT_TRUE(terminal::selection_text(session));
+  EXPECT_EQ(copy_selection(app).all<Task::WriteClipboard>().size(), 1u);
 }
 
 TEST(CopySelection, CrLfLineBreaksForTheWindowsClipboard) {
