@@ -21,6 +21,11 @@ struct Size {
   friend bool operator==(const Size&, const Size&) = default;
 };
 
+struct Point {
+  float x = 0, y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
   bool contains(float px, float py) const {

@@ -44,6 +44,42 @@ void text(float x, float y, FontFace face, float size, Color c, std::string_view
                                       s.data() + s.size());
 }
 
+void fill_quads(const std::vector<std::array<Point, 4>>& quads, Color c) {
+  if (c.a <= 0 || quads.empty()) return;
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImDrawListFlags flags = list->Flags;
+  list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+  const ImU32 col = u32(c);
+  for (const auto& q : quads) {
+    list->AddQuadFilled({q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y}, {q[3].x, q[3].y},
+                        col);
+  }
+  list->Flags = flags;
+}
+
+void polyline(const std::vector<Point>& points, Color c, float width) {
+  if (c.a <= 0 || width <= 0 || points.size() < 2) return;
+  std::vector<ImVec2> v;
+  v.reserve(points.size());
+  for (Point p : points) v.push_back({p.x, p.y});
+  ImGui::GetWindowDrawList()->AddPolyline(v.data(), static_cast<int>(v.size()), u32(c),
+                                          ImDrawFlags_None, width);
+}
+
+void fill_circle(Point centre, float radius, Color c) {
+  if (c.a <= 0 || radius <= 0) return;
+  ImGui::GetWindowDrawList()->AddCircleFilled({centre.x, centre.y}, radius, u32(c));
+}
+
+std::optional<Point> pointer_over(const Rect& r) {
+  if (r.width <= 0 || r.height <= 0) return std::nullopt;
+  if (!ImGui::IsMouseHoveringRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, true)) {
+    return std::nullopt;
+  }
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  return Point{m.x - r.x, m.y - r.y};
+}
+
 void push_clip(const Rect& r) {
   ImGui::GetWindowDrawList()->PushClipRect({r.x, r.y}, {r.x + r.width, r.y + r.height}, true);
 }

@@ -2,8 +2,11 @@
 // Drawing primitives the element layer is built on. They draw into the
 // current toolkit frame; nothing outside src/ui calls them.
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/fonts.hpp"
 #include "ui/geometry.hpp"
@@ -15,6 +18,15 @@ Size measure_text(FontFace face, float size, std::string_view text);
 void fill(const Rect& r, Color c, float radius);
 void stroke(const Rect& r, Color c, float radius, float width);
 void text(float x, float y, FontFace face, float size, Color c, std::string_view s);
+// Quads filled without edge smoothing, so neighbours sharing an edge show no
+// seam where their translucent fringes would overlap.
+void fill_quads(const std::vector<std::array<Point, 4>>& quads, Color c);
+void polyline(const std::vector<Point>& points, Color c, float width);
+void fill_circle(Point centre, float radius, Color c);
+
+// The pointer relative to `r`'s top-left corner when it is over the visible
+// part of `r` (within the current clip).
+std::optional<Point> pointer_over(const Rect& r);
 
 // Clip everything drawn until pop_clip to the rectangle.
 void push_clip(const Rect& r);

@@ -33,10 +33,6 @@ struct CellPoint {
   friend bool operator==(const CellPoint&, const CellPoint&) = default;
 };
 
-struct Point {
-  float x = 0, y = 0;
-};
-
 // Pointer to cell: 10-pixel padding, clamped to the grid, side by the
 // fraction of the cell before the clamp. Outside `bounds` the side is None.
 CellPoint cell_at(const Rect& bounds, std::optional<Point> pointer, float cell_width,

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "viewer/syntax/tokenizer.hpp"
 #include "viewer/syntax_set.hpp"
 
 namespace brisklane::viewer {
@@ -217,6 +218,51 @@ TEST(HighlightDocument, ThreadsColouringTheSameDocumentsAgree) {
     for (std::size_t k = 0; k < docs.size(); ++k) {
       ASSERT_TRUE(got[t][k].has_value());
       EXPECT_EQ(*got[t][k], expected[(k + t) % docs.size()]) << "thread " << t << " document " << k;
+    }
+  }
+}
+
+// Short lines search a rule's patterns together and long ones pattern by
+// pattern; real grammars (with injections, back-references and \G) must give
+// the same tokens either way.
+TEST(HighlightDocument, JointAndSingleSearchesGiveTheSameTokens) {
+  const std::vector<std::pair<const char*, std::string>> sources = {
+      {"source.cpp",
+       "#include <vector>\n#define MAX(a, b) ((a) > (b) ? (a) : (b))\n"
+       "template <class T> struct S : Base<T> { /* c */ T v = 0x1f; };\n"
+       "static_assert(sizeof(int) == 4, \"int\");\nauto s = R\"x(raw )\" text)x\";\n"
+       "int main() { for (auto& e : v) { if (e) return f(e, 'c'); } } // done\n"},
+      {"source.js",
+       "export const f = async (a, b) => { return `t${a + `n${b}`}` + b; };\n"
+       "const re = /a[b/]c/gi; class K extends B { #p = 1; get x() { return this.#p; } }\n"},
+      {"text.html.markdown",
+       "# Title *it*\n\n> quote `code`\n\n```cpp\nint x = 1;\n```\n\n- item [link](http://x)\n"},
+      {"text.html.basic",
+       "<!DOCTYPE html>\n<html><head><style>a { color: red; }</style>\n"
+       "<script>let x = '<b>';</script></head><body class=\"c\">&amp; text</body></html>\n"},
+      {"source.shell",
+       "#!/bin/sh\ncat <<EOF\n$HOME ${x:-y}\nEOF\nfor f in *.c; do echo \"$f\" | sed 's/a/b/'; "
+       "done\n"},
+  };
+  for (const auto& [scope, text] : sources) {
+    const syntax::Grammar* g = syntax_set().registry().grammar(scope);
+    ASSERT_NE(g, nullptr) << scope;
+    syntax::Tokenizer joint(*g);
+    syntax::Tokenizer single(*g, 0);
+    std::vector<syntax::Token> a, b;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < text.size(); ++line) {
+      const std::size_t nl = text.find('\n', at);
+      const std::string_view l(text.data() + at, nl - at);
+      at = nl + 1;
+      ASSERT_TRUE(joint.tokenize_line(l, a).ok());
+      ASSERT_TRUE(single.tokenize_line(l, b).ok());
+      ASSERT_EQ(a.size(), b.size()) << scope << " line " << line;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].start, b[i].start) << scope << " line " << line;
+        EXPECT_EQ(a[i].end, b[i].end) << scope << " line " << line;
+        EXPECT_EQ(a[i].scopes->names(), b[i].scopes->names()) << scope << " line " << line;
+      }
     }
   }
 }

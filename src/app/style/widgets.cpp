@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/paint.hpp"
+#include "ui/history_graph.hpp"
 
 namespace brisklane::app {
 namespace {
-
-constexpr float kGraphHeight = 36;
-constexpr float kGraphSlots = 90;  // three minutes of samples
 
 View value_line(std::string label, std::string value) {
   return View::row({app::label(std::move(label), 12, slot(UiSlot::Text)), View::space(ui::Fill),
@@ -17,24 +14,15 @@ View value_line(std::string label, std::string value) {
       .align_y(ui::Align::Center);
 }
 
-// One bar per value, newest at the right edge, 0 % at the bottom.
+// The monitor's area chart of one history ring, with its pointer read-out.
 View history_graph(const std::deque<float>& history) {
-  std::vector<float> values(history.begin(), history.end());
-  const ui::Color fill = slot(UiSlot::Accent);
-  const ui::Color back = slot(UiSlot::Bg2);
-  return View::canvas(
-      ui::Fill, ui::Fixed(kGraphHeight),
-      [values = std::move(values), fill, back](const ui::Rect& r, std::vector<Message>&) {
-        ui::paint::fill(r, back, 3);
-        if (values.empty() || r.width <= 0) return;
-        const float step = r.width / kGraphSlots;
-        float x = r.x + r.width - step * float(values.size());
-        for (float v : values) {
-          const float h = r.height * std::clamp(v, 0.0f, 100.0f) / 100.0f;
-          ui::paint::fill({x, r.y + r.height - h, step, h}, fill, 0);
-          x += step;
-        }
-      });
+  const ui::HistoryGraphColors colors{slot(UiSlot::Bg0), slot(UiSlot::Border), slot(UiSlot::Text),
+                                      slot(UiSlot::TextDim), slot(UiSlot::AccentDark)};
+  // A copy: the canvas may be drawn after the state it was built from moved on.
+  return View::canvas(ui::Fill, ui::Fixed(ui::kHistoryGraphHeight),
+                      [values = history, colors](const ui::Rect& r, std::vector<Message>&) {
+                        ui::draw_history_graph(r, values, colors);
+                      });
 }
 
 }  // namespace

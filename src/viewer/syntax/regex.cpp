@@ -87,4 +87,66 @@ base::Result<bool> Regex::match_at(std::string_view subject, int at, Match& out)
   return true;
 }
 
+namespace {
+
+OnigMatchParam* shared_limits() {
+  // Read-only once made: searches keep their counters in their own state.
+  static OnigMatchParam* param = [] {
+    OnigMatchParam* p = onig_new_match_param();
+    onig_initialize_match_param(p);
+    onig_set_retry_limit_in_match_of_match_param(p, kRetryLimit);
+    onig_set_retry_limit_in_search_of_match_param(p, kRetryLimit);
+    return p;
+  }();
+  return param;
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<RegexSet>> RegexSet::make(const std::vector<const Regex*>& members) {
+  using R = base::Result<std::unique_ptr<RegexSet>>;
+  initialise_once();
+  std::vector<regex_t*> regs;
+  regs.reserve(members.size());
+  for (const Regex* m : members) regs.push_back(static_cast<regex_t*>(m->reg_));
+  OnigRegSet* set = nullptr;
+  int r = onig_regset_new(&set, static_cast<int>(regs.size()), regs.data());
+  if (r != ONIG_NORMAL) return R::failure(error_text(r, nullptr));
+  return std::unique_ptr<RegexSet>(new RegexSet(set, members));
+}
+
+RegexSet::RegexSet(void* set, std::vector<const Regex*> members)
+    : set_(set), members_(std::move(members)), params_(members_.size(), shared_limits()) {}
+
+RegexSet::~RegexSet() {
+  auto* set = static_cast<OnigRegSet*>(set_);
+  // Freeing a set frees its members, which are borrowed: take them out first.
+  for (int i = onig_regset_number_of_regex(set) - 1; i >= 0; --i)
+    onig_regset_replace(set, i, nullptr);
+  onig_regset_free(set);
+}
+
+void RegexSet::replace(int at, const Regex* regex) {
+  if (members_[static_cast<std::size_t>(at)] == regex) return;
+  onig_regset_replace(static_cast<OnigRegSet*>(set_), at, static_cast<regex_t*>(regex->reg_));
+  members_[static_cast<std::size_t>(at)] = regex;
+}
+
+base::Result<int> RegexSet::search(std::string_view subject, int from, Match& out) {
+  auto* set = static_cast<OnigRegSet*>(set_);
+  auto* s = reinterpret_cast<const OnigUChar*>(subject.data());
+  auto* end = s + subject.size();
+  int pos = -1;
+  int r = onig_regset_search_with_param(set, s, end, s + from, end, ONIG_REGSET_POSITION_LEAD,
+                                        ONIG_OPTION_NONE,
+                                        reinterpret_cast<OnigMatchParam**>(params_.data()), &pos);
+  if (r == ONIG_MISMATCH) return -1;
+  if (r < 0) return base::Result<int>::failure(error_text(r, nullptr));
+  const OnigRegion* region = onig_regset_get_region(set, r);
+  const int n = region->num_regs;
+  out.begin.assign(region->beg, region->beg + n);
+  out.end.assign(region->end, region->end + n);
+  return r;
+}
+
 }  // namespace brisklane::viewer::syntax

@@ -38,8 +38,35 @@ class Regex {
   base::Result<bool> match_at(std::string_view subject, int at, Match& out) const;
 
  private:
+  friend class RegexSet;
   explicit Regex(void* reg) : reg_(reg) {}
   void* reg_;
+};
+
+// Several patterns searched in one pass: at each position every member is
+// tried in order, so the search stops at the first position any of them
+// matches and spends nothing on the rest of the line. Borrows its members,
+// which must outlive it; holds match state, so it belongs to one thread.
+class RegexSet {
+ public:
+  static base::Result<std::unique_ptr<RegexSet>> make(const std::vector<const Regex*>& members);
+  ~RegexSet();
+  RegexSet(const RegexSet&) = delete;
+  RegexSet& operator=(const RegexSet&) = delete;
+
+  int size() const { return static_cast<int>(members_.size()); }
+  const Regex* member(int at) const { return members_[static_cast<std::size_t>(at)]; }
+  void replace(int at, const Regex* regex);
+  // The leftmost match of any member from `from` (where \G anchors), ties
+  // to the lowest index: that index, or -1 for none; an error when a limit
+  // was hit.
+  base::Result<int> search(std::string_view subject, int from, Match& out);
+
+ private:
+  RegexSet(void* set, std::vector<const Regex*> members);
+  void* set_;
+  std::vector<const Regex*> members_;
+  std::vector<void*> params_;  // one per member, all the same limits
 };
 
 }  // namespace brisklane::viewer::syntax

@@ -1,5 +1,6 @@
 #include "viewer/syntax/tokenizer.hpp"
 
+#include <array>
 #include <climits>
 #include <deque>
 #include <map>
@@ -106,6 +107,7 @@ std::string resolve_backrefs(const std::string& source, std::string_view line, c
 
 struct Tokenizer::Impl {
   const Grammar& grammar;
+  std::size_t joint_search_max_length;
   Stack stack;
   // Search results by pattern form: an index into `entries`, 0 for none yet.
   // Entries are made on first use, as a grammar with many embedded
@@ -124,7 +126,18 @@ struct Tokenizer::Impl {
   // End and while patterns with their groups filled in, by text.
   std::unordered_map<std::string, std::unique_ptr<Pattern>> resolved;
 
-  explicit Impl(const Grammar& g) : grammar(g), slot_entry(g.cache_slots()) {}
+  // A scanner's patterns, in one form each, for searching together.
+  struct JointSet {
+    std::unique_ptr<RegexSet> set;  // null when no pattern compiles
+    std::vector<int> item;          // the scanner's index of each member
+    int from_begin = -1;            // the member whose text the stack fills in
+    bool usable = true;             // false when a pattern cannot be put in a set
+  };
+  std::unordered_map<const std::vector<ScanItem>*, std::array<std::unique_ptr<JointSet>, 4>>
+      joint_sets;
+
+  Impl(const Grammar& g, std::size_t joint_max)
+      : grammar(g), joint_search_max_length(joint_max), slot_entry(g.cache_slots()) {}
 
   const ScopeNode* push_one(const ScopeNode* parent, std::string_view scope) {
     auto key = std::make_pair(parent, scope);
@@ -237,6 +250,74 @@ struct Tokenizer::Impl {
     return c.found ? &c.match : nullptr;
   }
 
+  JointSet& joint_set(const std::vector<ScanItem>& items, bool allow_a, bool allow_g) {
+    auto& forms = joint_sets[&items];
+    auto& js = forms[static_cast<std::size_t>((allow_a ? 2 : 0) + (allow_g ? 1 : 0))];
+    if (js) return *js;
+    js = std::make_unique<JointSet>();
+    std::vector<const Regex*> members;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Pattern* p = items[i].pattern;
+      const Regex* re = p->from_begin ? nullptr : p->form(p->form_index(allow_a, allow_g));
+      if (p->from_begin) {
+        // Filled in per stack; held by a stand-in until the first search.
+        if (js->from_begin >= 0) js->usable = false;
+        js->from_begin = static_cast<int>(members.size());
+        re = never_matches();
+      }
+      if (!re) continue;
+      js->item.push_back(static_cast<int>(i));
+      members.push_back(re);
+    }
+    if (js->usable && !members.empty()) {
+      auto made = RegexSet::make(members);
+      if (made.ok()) {
+        js->set = std::move(made.value());
+      } else {
+        js->usable = false;
+      }
+    }
+    return *js;
+  }
+
+  static const Regex* never_matches() {
+    static const Regex* const re = [] {
+      auto r = Regex::compile("(?!)");
+      return r.ok() ? r.value().release() : nullptr;
+    }();
+    return re;
+  }
+
+  // `find_next` over a grammar's scanner, its patterns searched together on
+  // short lines. The same answer, by the same rules.
+  base::Result<std::optional<Found>> find_next_in_scanner(const std::vector<ScanItem>& items,
+                                                          const Subject& subj, int pos,
+                                                          bool allow_a, bool allow_g,
+                                                          const std::string* end_rule) {
+    using R = base::Result<std::optional<Found>>;
+    if (subj.text.size() > joint_search_max_length) {
+      return find_next(items, subj, pos, allow_a, allow_g, end_rule);
+    }
+    JointSet& js = joint_set(items, allow_a, allow_g);
+    if (!js.usable) return find_next(items, subj, pos, allow_a, allow_g, end_rule);
+    if (!js.set) return std::optional<Found>();
+    if (js.from_begin >= 0) {
+      const ScanItem& item =
+          items[static_cast<std::size_t>(js.item[static_cast<std::size_t>(js.from_begin)])];
+      auto eff = effective(item, end_rule);
+      if (!eff.ok()) return R::failure(eff.error());
+      const Pattern* p = eff.value();
+      const Regex* re = p ? p->form(p->form_index(allow_a, allow_g)) : nullptr;
+      js.set->replace(js.from_begin, re ? re : never_matches());
+    }
+    auto r = js.set->search(subj.text, pos, scratch);
+    if (!r.ok()) return R::failure(r.error());
+    if (r.value() < 0) return std::optional<Found>();
+    const int rule_id =
+        items[static_cast<std::size_t>(js.item[static_cast<std::size_t>(r.value())])].rule_id;
+    return std::optional<Found>(Found{rule_id, scratch});
+  }
+
   // Leftmost match among `items` from `pos`; ties go to the first item.
   base::Result<std::optional<Found>> find_next(const std::vector<ScanItem>& items,
                                                const Subject& subj, int pos, bool allow_a,
@@ -311,8 +392,8 @@ struct Tokenizer::Impl {
                                                                     int anchor) {
     using R = base::Result<std::optional<MatchResult>>;
     const Rule& top = grammar.rule(stack->rule_id);
-    auto main = find_next(grammar.scanner(top), subj, pos, first_line, pos == anchor,
-                          stack->end_rule.get());
+    auto main = find_next_in_scanner(grammar.scanner(top), subj, pos, first_line, pos == anchor,
+                                     stack->end_rule.get());
     if (!main.ok()) return R::failure(main.error());
     const auto& injections = grammar.injections();
     if (injections.empty()) {
@@ -325,8 +406,8 @@ struct Tokenizer::Impl {
         stack->content_scopes ? stack->content_scopes->names() : std::vector<std::string_view>();
     for (const auto& inj : injections) {
       if (!inj.matcher(scopes)) continue;
-      auto r = find_next(grammar.scanner(grammar.rule(inj.rule_id)), subj, pos, first_line,
-                         pos == anchor, nullptr);
+      auto r = find_next_in_scanner(grammar.scanner(grammar.rule(inj.rule_id)), subj, pos,
+                                    first_line, pos == anchor, nullptr);
       if (!r.ok()) return R::failure(r.error());
       if (!r.value()) continue;
       if (best && r.value()->match.start() >= best->match.start()) continue;
@@ -532,7 +613,8 @@ struct Tokenizer::Impl {
   }
 };
 
-Tokenizer::Tokenizer(const Grammar& grammar) : impl_(std::make_unique<Impl>(grammar)) {}
+Tokenizer::Tokenizer(const Grammar& grammar, std::size_t joint_search_max_length)
+    : impl_(std::make_unique<Impl>(grammar, joint_search_max_length)) {}
 Tokenizer::~Tokenizer() = default;
 
 base::Status Tokenizer::tokenize_line(std::string_view line, std::vector<Token>& out) {

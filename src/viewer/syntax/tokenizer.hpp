@@ -3,6 +3,7 @@
 // to line. A tokenizer belongs to one job: it keeps its own search cache and
 // scope stacks, and shares only the read-only grammar.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,9 +30,16 @@ struct Token {
   const ScopeNode* scopes = nullptr;
 };
 
+// Up to this length a line's steps search each rule's patterns together,
+// stopping at the first match; longer lines go pattern by pattern through a
+// cache of each one's next match, as a joint search would rescan the rest of
+// a long line at every step. Both give the same tokens.
+inline constexpr std::size_t kJointSearchMaxLength = 1000;
+
 class Tokenizer {
  public:
-  explicit Tokenizer(const Grammar& grammar);
+  explicit Tokenizer(const Grammar& grammar,
+                     std::size_t joint_search_max_length = kJointSearchMaxLength);
   ~Tokenizer();
   Tokenizer(const Tokenizer&) = delete;
   Tokenizer& operator=(const Tokenizer&) = delete;

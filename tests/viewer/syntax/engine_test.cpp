@@ -23,9 +23,10 @@ std::string join(const std::vector<std::string_view>& names) {
 
 // Tokens of every line, neighbours with equal stacks merged, the added line
 // feed cut off; "error LINE" ends the dump.
-std::vector<std::string> dump(const Grammar& g, const std::vector<std::string>& lines) {
+std::vector<std::string> dump(const Grammar& g, const std::vector<std::string>& lines,
+                              std::size_t joint_search_max_length = kJointSearchMaxLength) {
   std::vector<std::string> out;
-  Tokenizer tok(g);
+  Tokenizer tok(g, joint_search_max_length);
   std::vector<Token> tokens;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!tok.tokenize_line(lines[i], tokens).ok()) {
@@ -203,6 +204,8 @@ TEST_P(EngineCase, Tokens) {
     EXPECT_EQ(std::find(got.begin(), got.end(), bad), got.end()) << "unexpected " << bad << " in\n"
                                                                  << all;
   }
+  // Patterns searched one by one (as on long lines) give the same tokens.
+  EXPECT_EQ(dump(*g, c.lines, 0), got);
 }
 
 INSTANTIATE_TEST_SUITE_P(Features, EngineCase, ::testing::ValuesIn(cases()), [](const auto& info) {
