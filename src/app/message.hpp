@@ -170,7 +170,7 @@ struct StudioSelectTemplate {
 };
 struct StudioVariableEdit {
   std::string name;
-  TextEditorAction action;
+  ui::TextEditorAction action;
 };
 struct StudioClose {};
 

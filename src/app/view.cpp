@@ -6,12 +6,14 @@
 
 #include "app/agents/views.hpp"
 #include "app/commands/views.hpp"
+#include "app/compare/views.hpp"
 #include "app/explorer/views.hpp"
 #include "app/find/views.hpp"
 #include "app/git/views.hpp"
 #include "app/monitor/views.hpp"
 #include "app/palette/views.hpp"
 #include "app/panes/views.hpp"
+#include "app/prompts/views.hpp"
 #include "app/settings/views.hpp"
 #include "app/style/theme.hpp"
 #include "app/workspace/views.hpp"
@@ -68,12 +70,13 @@ View app_view(const App& app) {
                         .width(ui::Fill)
                         .height(ui::Fill)
                         .center()
-                  : pane_grid_view(app);
+              : app.compare.open ? compare_page_view(app)
+                                 : pane_grid_view(app);
   body = View::container(std::move(body))
              .width(ui::Fill)
              .height(ui::Fill)
              .background(slot(UiSlot::Bg0));
-  base.push_back(side_panel_view(app, std::move(body)));
+  base.push_back(docked_prompt_studio(app, side_panel_view(app, std::move(body))));
   base.push_back(status_bar_view(app));
 
   // Overlays, later ones on top; each exists only while its state does.
@@ -85,6 +88,7 @@ View app_view(const App& app) {
   if (app.shortcuts_shown) layers.push_back(shortcuts_modal(app));
   if (app.git.history) layers.push_back(git_history_overlay(app));
   if (app.git.diff) layers.push_back(git_diff_overlay(app));
+  if (app.prompt_studio && !app.studio_docked) layers.push_back(prompt_studio_overlay(app));
   if (app.pending_close) layers.push_back(close_confirm_overlay(app));
   if (app.file_hover) layers.push_back(drop_overlay(app));
   return View::stack(std::move(layers));
