@@ -9,6 +9,7 @@
 #include "app/commands/menus.hpp"
 #include "app/explorer/actions.hpp"
 #include "app/keymap.hpp"
+#include "app/prompts/actions.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
 #include "app/viewer/actions.hpp"
@@ -138,10 +139,9 @@ std::pair<App, Task> boot(const BootInputs& in) {
            in.is_folder(p);
   };
   Task first = restore_session_layout(app, session, usable_folder);
-  bool docked = session.prompt_studio_docked;
-  if (docked) {
+  if (session.prompt_studio_docked) {
     app.studio_docked = true;
-    app.prompt_studio = PromptStudio{true};
+    first.append(open_prompt_studio(app));
   }
   first.append(explorer_listing_task(app, app.explorer.root));
   // The agent tool probe starts here once its background job lands.

@@ -23,6 +23,7 @@
 #include "fs/file_io.hpp"
 #include "fs/find_on_path.hpp"
 #include "log/log.hpp"
+#include "prompts/library.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/url.hpp"
 
@@ -225,16 +226,7 @@ std::optional<std::string> open_in_notepad(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> open_templates_folder(const std::filesystem::path& folder) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(folder, ec);
-  if (ec || !std::filesystem::exists(st)) {
-    std::error_code mk;
-    std::filesystem::create_directories(folder, mk);
-    if (mk) return fmt::format("could not create {}: {}", path_text(folder), mk.message());
-    base::Status written =
-        fs::write_file_atomically(folder / std::string(kExampleTemplateName), kExampleTemplate);
-    if (!written) return fmt::format("could not write the example template: {}", written.error());
-  }
+  if (auto failure = prompts::create_prompts_folder(folder)) return failure;
   if (auto error = spawn_detached(kOpener, folder.string()))
     return fmt::format("could not open {} with {}: {}", path_text(folder), kOpener, *error);
   return std::nullopt;

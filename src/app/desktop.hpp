@@ -20,14 +20,8 @@ namespace brisklane::app {
 inline constexpr std::string_view kOpener = "xdg-open";
 
 // The file written into a newly created prompts folder.
-inline constexpr std::string_view kExampleTemplateName = "example.md";
-inline constexpr std::string_view kExampleTemplate =
-    "---\n"
-    "name: Example (edit me)\n"
-    "description: Your own template. Every .md file in this folder appears in the Prompt "
-    "Studio.\n"
-    "---\n"
-    "Explain {{file}} in {{project}} in simple terms. Focus on: {{focus}}\n";
+inline constexpr std::string_view kExampleTemplateName = prompts::kExampleTemplateName;
+inline constexpr std::string_view kExampleTemplate = prompts::kExampleTemplate;
 
 // Starts `program` (found on PATH, run by its absolute path) with the one
 // argument, without a shell and without waiting; the child is reaped by a

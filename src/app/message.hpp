@@ -174,7 +174,7 @@ struct StudioSelectTemplate {
 };
 struct StudioVariableEdit {
   std::string name;
-  TextEditorAction action;
+  ui::TextEditorAction action;
 };
 struct StudioClose {};
 

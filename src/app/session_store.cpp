@@ -52,7 +52,7 @@ settings::SavedSession current_session(const App& app) {
   }
   s.active = app.active_tab;
   for (const auto& f : app.viewer.files) s.viewer_files.push_back(f.document.path);
-  s.prompt_studio_docked = app.prompt_studio && app.prompt_studio->docked;
+  s.prompt_studio_docked = app.prompt_studio && app.studio_docked;
   return s;
 }
 

@@ -6,12 +6,14 @@
 
 #include "app/agents/views.hpp"
 #include "app/commands/views.hpp"
+#include "app/compare/views.hpp"
 #include "app/explorer/views.hpp"
 #include "app/find/views.hpp"
 #include "app/git/views.hpp"
 #include "app/monitor/views.hpp"
 #include "app/palette/views.hpp"
 #include "app/panes/views.hpp"
+#include "app/prompts/views.hpp"
 #include "app/settings/views.hpp"
 #include "app/style/theme.hpp"
 #include "app/viewer/views.hpp"
@@ -67,7 +69,8 @@ View app_view(const App& app) {
                         .width(ui::Fill)
                         .height(ui::Fill)
                         .center()
-                  : pane_grid_view(app);
+                  : app.compare.open ? compare_page_view(app)
+                                     : pane_grid_view(app);
   // The Control Center replaces only the pane grid.
   if (!app.workspace_message && app.git_dashboard.open && !app.mission_open)
     body = git_dashboard_view(app);
@@ -75,7 +78,8 @@ View app_view(const App& app) {
              .width(ui::Fill)
              .height(ui::Fill)
              .background(slot(UiSlot::Bg0));
-  base.push_back(viewer_frame(app, side_panel_view(app, std::move(body))));
+  base.push_back(
+      docked_prompt_studio(app, viewer_frame(app, side_panel_view(app, std::move(body)))));
   base.push_back(status_bar_view(app));
 
   // Overlays, later ones on top; each exists only while its state does.
@@ -88,6 +92,7 @@ View app_view(const App& app) {
   if (app.git.history) layers.push_back(git_history_overlay(app));
   if (app.git.diff) layers.push_back(git_diff_overlay(app));
   if (app.remove_worktree_dialog) layers.push_back(remove_worktree_overlay(app));
+  if (app.prompt_studio && !app.studio_docked) layers.push_back(prompt_studio_overlay(app));
   if (app.pending_close) layers.push_back(close_confirm_overlay(app));
   if (app.file_hover) layers.push_back(drop_overlay(app));
   return View::stack(std::move(layers));

@@ -150,7 +150,12 @@ TEST(Boot, DockedPromptStudioOpensAtStart) {
   auto [app, task] = boot(m.inputs());
   EXPECT_TRUE(app.studio_docked);
   ASSERT_TRUE(app.prompt_studio);
-  EXPECT_TRUE(app.prompt_studio->docked);
+  // Opened like the command does: the library load is on its way.
+  EXPECT_FALSE(app.prompt_studio->library);
+  bool loads = false;
+  for (const auto* job : task.all<Task::Job>())
+    loads |= std::holds_alternative<msg::PromptLibraryLoaded>(job->run());
+  EXPECT_TRUE(loads);
   EXPECT_EQ(app.tabs.size(), 1u);
 }
 

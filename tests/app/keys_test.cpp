@@ -581,7 +581,7 @@ TEST(HandleKey, PanelsFindBarsAndPages) {
 
   // The docked studio with the keys: bindings only, Escape gives the keys up.
   app.studio_docked = true;
-  app.prompt_studio = PromptStudio{.docked = true, .focused = true};
+  app.prompt_studio = PromptStudio{.focused = true};
   update(app, typed("t", std::nullopt, kCtrlShift));
   EXPECT_EQ(app.tabs.size(), 2u);
   t = update(app, named(N::Escape));

@@ -69,7 +69,7 @@ TEST(Subscription, MissionControlAndCompareRunTogether) {
 TEST(Subscription, WaitingTestCommandsNeedTheFastTick) {
   App app;
   EXPECT_FALSE(has_timer<msg::FastTick>(subscription(app, false), 500ms));
-  app.pending_test_commands.push_back({1, "make test"});
+  app.pending_test_commands.push_back({"make test", {}, 1});
   EXPECT_TRUE(has_timer<msg::FastTick>(subscription(app, false), 500ms));
 }
 

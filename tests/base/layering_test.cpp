@@ -35,7 +35,7 @@ const std::map<std::string, std::set<std::string>>& allowed() {
       {"viewer", {"base", "log", "fs", "system", "settings"}},
       {"docker", {"base", "log", "fs", "system", "settings"}},
       {"prompts", {"base", "log", "fs", "system", "settings"}},
-      {"agents", {"base", "log", "fs", "system", "settings"}},
+      {"agents", {"base", "log", "fs", "system", "settings", "git"}},
       {"app", {"*"}},
   };
   return table;

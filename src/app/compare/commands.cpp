@@ -2,15 +2,24 @@
 
 #include "app/compare/actions.hpp"
 #include "app/terminals.hpp"
+#include "base/utf8.hpp"
 
 namespace brisklane::app {
 
 namespace enabled {
 
-// A comparison result names its A and B folders once the compare page
-// records them.
-bool comparison_ready(const App&, const Command&) {
-  return false;
+bool comparison_ready(const App& app, const Command&) {
+  return app.compare.open && compare_pair(app).has_value();
+}
+
+bool compare_tests_ready(const App& app, const Command&) {
+  return compare_pair(app) && !base::trim_unicode_space(app.compare.test_command).empty();
+}
+
+bool compare_prompt_ready(const App& app, const Command&) {
+  if (!compare_pair(app) || base::trim_unicode_space(app.compare.prompt.text).empty()) return false;
+  const auto [a, b] = compare_agent_panes(app);
+  return !a.empty() || !b.empty();
 }
 
 }  // namespace enabled

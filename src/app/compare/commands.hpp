@@ -11,6 +11,8 @@ namespace brisklane::app {
 
 namespace enabled {
 bool comparison_ready(const App& app, const Command& c);
+bool compare_tests_ready(const App& app, const Command& c);
+bool compare_prompt_ready(const App& app, const Command& c);
 }  // namespace enabled
 
 namespace run {

@@ -5,11 +5,10 @@
 
 #include "app/app.hpp"
 #include "app/message.hpp"
+#include "app/compare/actions.hpp"
 #include "app/slices.hpp"
 
 namespace brisklane::app {
-
-inline constexpr std::string_view kCompareJob = "compare";
 
 struct CompareHandlers {
   App& app;

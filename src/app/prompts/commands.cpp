@@ -14,9 +14,16 @@ bool prompts_folder_named(const App& app, const Command&) {
   return app.settings_path && !app.settings_path->parent_path().empty();
 }
 
-// Rendering a template needs the prompt library's renderer.
-bool prompt_renderable(const App&, const Command&) {
-  return false;
+bool prompt_renderable(const App& app, const Command&) {
+  const auto filled = render_selected_prompt(app);
+  return filled && !filled->text.empty();
+}
+
+bool prompt_insertable(const App& app, const Command&) {
+  const auto filled = render_selected_prompt(app);
+  if (!filled || filled->text.empty() || !filled->missing.empty()) return false;
+  const TerminalPane* pane = focused_terminal(app);
+  return pane && pane->session.has_value();
 }
 
 bool studio_open(const App& app, const Command&) {
@@ -38,7 +45,6 @@ Task prompt_studio(App& app, const Command&) {
 
 Task prompt_studio_dock(App& app, const Command&) {
   app.studio_docked = !app.studio_docked;
-  if (app.prompt_studio) app.prompt_studio->docked = app.studio_docked;
   set_studio_focus(app, false);
   if (!app.prompt_studio) return open_prompt_studio(app);
   return Task::none();
@@ -59,9 +65,9 @@ Task insert_prompt(App& app, const Command&) {
 
 Task copy_prompt(App& app, const Command&) {
   if (!app.prompt_studio) return Task::none();
-  std::optional<std::string> text = render_selected_prompt(app);
+  std::optional<prompts::FilledPrompt> filled = render_selected_prompt(app);
   if (!app.studio_docked) app.prompt_studio.reset();
-  if (text) return Task::write_clipboard(std::move(*text));
+  if (filled) return Task::write_clipboard(std::move(filled->text));
   return Task::none();
 }
 

@@ -12,6 +12,7 @@ namespace brisklane::app {
 namespace enabled {
 bool prompts_folder_named(const App& app, const Command& c);
 bool prompt_renderable(const App& app, const Command& c);
+bool prompt_insertable(const App& app, const Command& c);
 bool studio_open(const App& app, const Command& c);
 }  // namespace enabled
 

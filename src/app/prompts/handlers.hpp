@@ -1,5 +1,6 @@
 #pragma once
-// The Prompt Studio. Its library and edits wait for the prompt library.
+// The Prompt Studio: its library arriving, the template choice, the
+// variable edits and its close button.
 
 #include <string_view>
 

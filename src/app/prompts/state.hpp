@@ -1,31 +1,31 @@
 #pragma once
-// The prompt template library and the Prompt Studio. The records are the
-// least the workspace reads until the library is built.
+// The Prompt Studio: the loaded template library, one editor per variable
+// name (shared by every template that uses the name), and the selection.
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "app/text_editor.hpp"
+#include "prompts/library.hpp"
+#include "ui/text_editor.hpp"
 
 namespace brisklane::app {
 
-struct PromptTemplate {
-  std::string id;
-  std::string name;
-  std::string description;
-  std::string body;
-};
-struct PromptLibrary {
-  std::vector<PromptTemplate> templates;
-  std::vector<std::string> skipped;
-};
+using PromptTemplate = prompts::PromptTemplate;
+using PromptLibrary = prompts::PromptLibrary;
+
+// The name of the library load in `msg::TaskFailed`.
+inline constexpr std::string_view kPromptsLoadJob = "prompt library load";
+
 struct PromptStudio {
-  bool docked = false;
-  bool focused = false;
+  bool focused = false;  // docked and holding the keys
+  // None until the first load answers; a reload keeps the old one meanwhile.
   std::optional<PromptLibrary> library;
-  std::optional<std::size_t> selected;
+  std::map<std::string, ui::TextEditorContent> editors;
+  // Out of range means no template is selected.
+  std::size_t selected = 0;
 };
 
 struct PromptsSlice {
