@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/agents/actions.hpp"
 #include "app/commands/menus.hpp"
 #include "app/explorer/actions.hpp"
 #include "app/keymap.hpp"
@@ -144,7 +145,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
     first.append(open_prompt_studio(app));
   }
   first.append(explorer_listing_task(app, app.explorer.root));
-  // The agent tool probe starts here once its background job lands.
+  first.append(find_agents_task(app));
   return {std::move(app), std::move(first)};
 }
 

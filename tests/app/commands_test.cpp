@@ -327,7 +327,8 @@ TEST(CommandEnabled, ShellsHostsAndAgents) {
   EXPECT_TRUE(command_enabled(app, Command::new_ssh_tab(1)));
   EXPECT_FALSE(command_enabled(app, Command::new_ssh_tab(2)));
 
-  app.agents.installs = {AgentInstall{AgentKind::Claude, AgentInstall::Found::WithoutVersion},
+  app.agents.installs = {AgentInstall{AgentKind::Claude, AgentInstall::Found::WithoutVersion,
+                                      "/usr/local/bin/claude"},
                          AgentInstall{AgentKind::Codex, AgentInstall::Found::Missing}};
   EXPECT_TRUE(enabled(app, "start_claude_code"));
   EXPECT_TRUE(enabled(app, "start_claude_code_split"));

@@ -15,6 +15,7 @@
 
 #include "../terminal/session_test_util.hpp"
 #include "app/agents/keys.hpp"
+#include "app/agents/mission.hpp"
 #include "app/boot.hpp"
 #include "app/command_table.hpp"
 #include "app/commands/keys.hpp"
@@ -272,10 +273,11 @@ TEST(MissionPageKey, CardsAreAgentPanesInTabOrder) {
   App app = app_with_tabs(2);
   const std::uint64_t first = app.tabs[0].focused;
   const std::uint64_t second = app.tabs[1].focused;
-  EXPECT_TRUE(mission_cards(app).empty());
+  EXPECT_TRUE(mission_pane_order(app).empty());
   app.terminals.at(second).agent = AgentKind::Codex;
   app.terminals.at(first).agent = AgentKind::Claude;
-  EXPECT_EQ(mission_cards(app), (std::vector<std::uint64_t>{first, second}));
+  app.terminals.at(first).start_folder = app.terminals.at(second).start_folder = "/work";
+  EXPECT_EQ(mission_pane_order(app), (std::vector<std::uint64_t>{first, second}));
 }
 
 // A menu bar of two menus: the first holds separators, commands that

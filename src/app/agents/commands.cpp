@@ -2,20 +2,16 @@
 
 #include <string>
 
+#include "app/agent_kind.hpp"
 #include "app/agents/actions.hpp"
 #include "app/command_table.hpp"
-#include "app/agent_kind.hpp"
 
 namespace brisklane::app {
 namespace {
 
 bool found(const App& app, AgentKind kind) {
-  for (const AgentInstall& install : app.agents.installs) {
-    if (install.kind != kind) continue;
-    if (install.found == AgentInstall::Found::WithVersion ||
-        install.found == AgentInstall::Found::WithoutVersion)
-      return true;
-  }
+  for (const AgentInstall& install : app.agents.installs)
+    if (install.kind == kind && install.path) return true;
   return false;
 }
 
@@ -63,12 +59,8 @@ Task toggle_ai_panel(App& app, const Command&) {
 }
 
 Task ai_refresh(App& app, const Command&) {
-  AgentInstall claude, codex;
-  claude.kind = AgentKind::Claude;
-  claude.found = AgentInstall::Found::Missing;
-  codex.kind = AgentKind::Codex;
-  codex.found = AgentInstall::Found::Missing;
-  app.agents.installs = {claude, codex};
+  // Looking again: neither counts as installed until the lookup answers.
+  app.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
   app.agents.last_scanned_folder.reset();
   return find_agents_task(app);
 }
@@ -105,10 +97,10 @@ std::string go_to_terminal_label(const App& app, const Command& c) {
   auto it = app.terminals.find(c.key());
   if (it == app.terminals.end()) return {};
   const TerminalPane& pane = it->second;
-  const std::string name =
-      pane.agent != AgentKind::None
-          ? std::string(agent_display_name(pane.agent == AgentKind::Codex ? kAgentCodex : kAgentClaude))
-          : pane_title(pane);
+  const std::string name = pane.agent != AgentKind::None
+                               ? std::string(agent_display_name(
+                                     pane.agent == AgentKind::Codex ? kAgentCodex : kAgentClaude))
+                               : pane_title(pane);
   const auto cwd = pane_cwd(pane);
   const std::string folder = cwd ? last_component(*cwd) : std::string();
   return "Go to " + name + " \u2014 " + folder + " (tab " +

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/agents/actions.hpp"
 #include "app/terminals.hpp"
 #include "fs/path_equal.hpp"
 
@@ -61,9 +62,25 @@ Task AgentsHandlers::operator()(msg::WorktreeCancel&) {
 
 Task AgentsHandlers::operator()(const msg::TaskFailed& m) {
   if (m.job == kBranchReadJob) app.agents.branch_read_busy = false;
+  // No answer: the tools still being looked for are not found.
+  if (m.job == kFindAgentsJob)
+    for (AgentInstall& install : app.agents.installs)
+      if (install.found == AgentInstall::Found::NotProbed)
+        install.found = AgentInstall::Found::Missing;
   // A wedged dialog could not be closed.
   if (m.job == kWorktreeCreateJob && app.worktree_dialog) app.worktree_dialog->busy = false;
   return Task::none();
+}
+
+Task AgentsHandlers::operator()(const Settled&) {
+  if (app.side_panel != SidePanel::AiWorkspace) return Task::none();
+  std::optional<std::filesystem::path> folder;
+  if (const TerminalPane* pane = focused_terminal(app)) folder = pane_cwd(*pane);
+  if (!folder) folder = app.start_folder;
+  if (app.agents.last_scanned_folder && fs::paths_equal(*app.agents.last_scanned_folder, *folder))
+    return Task::none();
+  app.agents.last_scanned_folder = *folder;
+  return scan_project_task(std::move(*folder));
 }
 
 }  // namespace brisklane::app

@@ -7,6 +7,7 @@
 
 #include "app/app.hpp"
 #include "app/message.hpp"
+#include "app/slices.hpp"
 
 namespace brisklane::app {
 
@@ -26,6 +27,9 @@ struct AgentsHandlers {
   Task operator()(msg::WorktreeBranchInput& m);
   Task operator()(msg::WorktreeCancel&);
   Task operator()(const msg::TaskFailed& m);
+  // While the AI Workspace is shown, the project of the work folder is
+  // scanned whenever that folder changes.
+  Task operator()(const Settled&);
 };
 
 }  // namespace brisklane::app

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "app/agents/mission.hpp"
+
 namespace brisklane::app {
 namespace {
 
 using N = ui::NamedKey;
 
-// Mission Control keeps no card selection yet.
-std::optional<std::uint64_t> mission_selection(const App&) {
-  return std::nullopt;
+std::optional<std::uint64_t> mission_selection(const App& app) {
+  return app.mission_selection;
 }
-void set_mission_selection(App&, std::optional<std::uint64_t>) {}
+void set_mission_selection(App& app, std::optional<std::uint64_t> selection) {
+  app.mission_selection = selection;
+}
 
 }  // namespace
 
@@ -66,19 +69,8 @@ PageKeyOutcome mission_page_key(std::span<const std::uint64_t> cards,
   }
 }
 
-std::vector<std::uint64_t> mission_cards(const App& app) {
-  std::vector<std::uint64_t> cards;
-  for (const Tab& tab : app.tabs) {
-    for (std::uint64_t id : tab.panes.panes()) {
-      auto it = app.terminals.find(id);
-      if (it != app.terminals.end() && it->second.agent != AgentKind::None) cards.push_back(id);
-    }
-  }
-  return cards;
-}
-
 KeyResult page_key(App& app, const msg::KeyEvent& key) {
-  const std::vector<std::uint64_t> cards = mission_cards(app);
+  const std::vector<std::uint64_t> cards = mission_pane_order(app);
   PageKeyOutcome out = mission_page_key(cards, mission_selection(app), key.key, key.modifiers);
   set_mission_selection(app, out.selection);
   if (out.command) return KeyResult::run(*out.command);

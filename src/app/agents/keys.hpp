@@ -23,9 +23,6 @@ struct PageKeyOutcome {
 PageKeyOutcome mission_page_key(std::span<const std::uint64_t> cards,
                                 std::optional<std::uint64_t> selection, ui::NamedKey key,
                                 ui::Modifiers modifiers);
-// The agent panes as Mission Control lays out its cards: tab order, then
-// each tab's pane order.
-std::vector<std::uint64_t> mission_cards(const App& app);
 bool mission_open(const App& app);
 KeyResult page_key(App& app, const msg::KeyEvent& key);
 

@@ -10,19 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "agents/scan.hpp"
 #include "app/agent_kind.hpp"
 
 namespace brisklane::app {
 
+// One agent tool as last looked up. NotProbed reads "looking" until the
+// lookup answers.
 struct AgentInstall {
   enum class Found : std::uint8_t { NotProbed, WithVersion, WithoutVersion, Missing };
   AgentKind kind = AgentKind::Claude;
   Found found = Found::NotProbed;
   std::optional<std::filesystem::path> path;
   std::optional<std::string> version;
+  // Why the version is unknown (WithoutVersion).
+  std::optional<std::string> version_error;
 };
+// The agent configuration of the project a folder belongs to.
 struct ProjectContext {
-  std::filesystem::path folder;
+  std::filesystem::path folder;  // the folder asked about
+  std::filesystem::path root;    // its repository root, else the folder
+  std::vector<agents::AgentFile> entries;
+  bool is_repository = false;
 };
 struct MissionControl {};
 
@@ -46,6 +55,9 @@ struct AgentsSlice {
   AgentState agents;
   std::optional<MissionControl> mission;
   bool mission_open = false;
+  // The card chosen with the keyboard; kept while the page is closed and
+  // checked again when it opens.
+  std::optional<std::uint64_t> mission_selection;
   std::uint64_t mission_tick = 0;
   std::optional<WorktreeDialog> worktree_dialog;
 };
