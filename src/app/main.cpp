@@ -44,7 +44,11 @@ int main() {
   window.backend_named = backend_named;
 
   ui::Application<app::App, app::Message> application;
-  application.boot = [] { return app::boot(); };
+  application.boot = [] {
+    auto booted = app::boot();
+    booted.first.terminal_widgets = true;
+    return booted;
+  };
   application.update = [](app::App& a, app::Message m) { return app::update(a, std::move(m)); };
   application.view = [](const app::App& a) { return app::app_view(a); };
   application.subscription = [](const app::App& a) { return app::subscription(a); };

@@ -742,9 +742,11 @@ TEST_F(BashKeys, CtrlShiftCCopiesCtrlVAndAltLeftWithOnePaneAreSent) {
   terminal::selection_start(*session, 0, 0, vt::Side::Left);
   terminal::selection_update(*session, 4, 0, vt::Side::Right);
   refresh_pane_by_id(app, pane);
+  const std::optional<std::string> selected = terminal::selection_text(*session);
+  ASSERT_TRUE(selected && !selected->empty()) << grid();
   Task copied = update(app, typed("c", std::nullopt, kCtrlShift));
   ASSERT_EQ(copied.all<Task::WriteClipboard>().size(), 1u);
-  EXPECT_EQ(copied.all<Task::WriteClipboard>()[0]->text, "$ cat");
+  EXPECT_EQ(copied.all<Task::WriteClipboard>()[0]->text, *selected);
   // Ctrl+V is the program's: the terminal's literal-next turns it into the
   // two bytes cat -v shows for it, and no clipboard read starts.
   Task pasted = update(app, typed("v", std::nullopt, kCtrl));

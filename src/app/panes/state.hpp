@@ -53,6 +53,9 @@ struct PanesSlice {
   // Where a pane's wake goes, read when its session starts; empty posts the
   // wake message to the running loop. Tests deliver wakes themselves.
   std::function<void(std::uint64_t pane_id)> wake_sink;
+  // Panes draw their terminals; set by the program for its window. Views
+  // built without one (tests) leave the cells empty.
+  bool terminal_widgets = false;
 };
 
 }  // namespace brisklane::app

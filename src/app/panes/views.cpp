@@ -49,7 +49,7 @@ View cell(const GridContext& g, std::uint64_t pane_id) {
   if (it != app.terminals.end()) {
     const bool has_focus =
         is_focus && !(app.side_panel == SidePanel::Explorer && app.explorer_focused);
-    content = terminal_view(app, it->second, has_focus);
+    if (app.terminal_widgets) content = terminal_view(app, it->second, has_focus);
     if (!std::holds_alternative<PaneState::Active>(it->second.state.state))
       content = View::column({std::move(content), state_banner(app, it->second)})
                     .width(ui::Fill)

@@ -68,13 +68,12 @@ inline void run_jobs(App& app, Task task) {
 class AgentApp : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_pane_wake_sink([wakes = wakes](std::uint64_t id) {
+    app.wake_sink = [wakes = wakes](std::uint64_t id) {
       std::lock_guard lock(wakes->mutex);
       wakes->panes.push_back(id);
-    });
+    };
     app.shells = {terminal::shell_profile_new("bash", "/bin/bash", {"--norc", "--noprofile"})};
   }
-  void TearDown() override { set_pane_wake_sink({}); }
 
   Task resize(std::uint64_t id, std::uint16_t cols = 80, std::uint16_t rows = 20) {
     return update(app, msg::Pane{id, PaneAction::Resize{cols, rows}});
