@@ -710,12 +710,15 @@ TEST_F(BashKeys, CtrlCInterruptsAProgram) {
 // shell's prompt marks enable the command jumps; a copy keeps the selection
 // (it is the primary selection too), and clearing it disables Copy again.
 TEST_F(BashKeys, SelectionAndPromptMarksEnableTheirCommands) {
-  refresh_pane_by_id(app, pane);
-  EXPECT_TRUE(command_enabled(app, Command(CommandKind::PreviousCommand)));
+  // The prompt's row mark comes with its text, after the prompt's start; a
+  // selection over cells the prompt has not reached yet gives no text.
+  ASSERT_TRUE(screen_has("$")) << grid();
+  ASSERT_TRUE(terminal::testing::wait_until([&] {
+    refresh_pane_by_id(app, pane);
+    return command_enabled(app, Command(CommandKind::PreviousCommand));
+  })) << grid();
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::CopyLastOutput)));
   EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
-  // A selection over cells the prompt has not reached yet gives no text.
-  ASSERT_TRUE(screen_has("$")) << grid();
   terminal::selection_start(*session, 0, 0, vt::Side::Left);
   terminal::selection_update(*session, 4, 0, vt::Side::Right);
   refresh_pane_by_id(app, pane);
@@ -765,17 +768,24 @@ TEST_F(BashKeys, TypingOrPastingReturnsAScrolledBackViewToTheBottom) {
   update(app, named(N::Enter));
   ASSERT_TRUE(screen_has("300\n")) << grid();
   ASSERT_TRUE(at_prompt()) << grid();
-  update(app, msg::Pane{pane, PaneAction::Scroll{40}});
   const TerminalPane& record = app.terminals.at(pane);
-  ASSERT_EQ(record.snapshot.display_offset, 40u);
+  // The rest of the prompt may still be arriving and bring the view down;
+  // scroll back until it stays.
+  auto scroll_back = [&] {
+    return terminal::testing::wait_until([&] {
+      refresh_pane_by_id(app, pane);
+      if (record.snapshot.display_offset == 0) update(app, msg::Pane{pane, PaneAction::Scroll{40}});
+      return record.snapshot.display_offset == 40u;
+    });
+  };
+  ASSERT_TRUE(scroll_back()) << grid();
   type("echo seen");
   EXPECT_EQ(record.snapshot.display_offset, 0u);
   update(app, named(N::Enter));
   EXPECT_TRUE(screen_has("\nseen\n")) << grid();
   // A paste does the same.
   ASSERT_TRUE(at_prompt()) << grid();
-  update(app, msg::Pane{pane, PaneAction::Scroll{40}});
-  ASSERT_EQ(record.snapshot.display_offset, 40u);
+  ASSERT_TRUE(scroll_back()) << grid();
   update(app, msg::ClipboardRead{"echo pasted"});
   EXPECT_EQ(record.snapshot.display_offset, 0u);
 }
