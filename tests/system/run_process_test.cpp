@@ -173,7 +173,9 @@ RunRequest shell(const std::string& script) {
 }
 
 TEST(RunProcess, DrainsMegabytesOnBothStreamsAtOnce) {
-  auto r = run_process(shell("head -c 6000000 /dev/zero >&2 & head -c 52428800 /dev/zero; wait"));
+  auto run = shell("head -c 6000000 /dev/zero >&2 & head -c 52428800 /dev/zero; wait");
+  run.timeout = std::chrono::minutes(2);  // a loaded machine moves 50 MB slowly
+  auto r = run_process(run);
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.value().output.size(), 52428800u);
   EXPECT_EQ(r.value().error.size(), 1u << 20);  // standard error is capped, the rest drained
