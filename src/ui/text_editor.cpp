@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <deque>
 #include <unordered_map>
 
 #include "base/utf8.hpp"
 #include "ui/paint.hpp"
+#include "ui/text_field_state.hpp"
 #include "ui/widget_ops.hpp"
 
 namespace brisklane::ui {
@@ -207,43 +207,8 @@ float text_editor_height(std::string_view text, float line_height, float vertica
 
 namespace {
 
-struct Remembered {
-  std::string value;
-  std::deque<std::string> sent;  // edits sent that the state may not hold yet
-};
-constexpr std::size_t kSentKept = 8;
-thread_local std::unordered_map<ImGuiID, Remembered> remembered;
-
-struct CallbackData {
-  std::string* buffer;
-  const std::string* replace;
-  bool select_all;
-  int cursor = 0;
-};
-
-int callback(ImGuiInputTextCallbackData* data) {
-  auto* d = static_cast<CallbackData*>(data->UserData);
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    d->buffer->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = d->buffer->data();
-    return 0;
-  }
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
-    if (d->replace &&
-        std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)) != *d->replace) {
-      data->DeleteChars(0, data->BufTextLen);
-      data->InsertChars(0, d->replace->data(), d->replace->data() + d->replace->size());
-      d->replace = nullptr;
-    }
-    if (d->select_all) {
-      data->SelectionStart = 0;
-      data->SelectionEnd = data->CursorPos = data->BufTextLen;
-      d->select_all = false;
-    }
-    d->cursor = data->CursorPos;
-  }
-  return 0;
-}
+// By toolkit id: what each editor was last drawn with.
+thread_local std::unordered_map<ImGuiID, FieldEchoes> remembered;
 
 }  // namespace
 
@@ -262,19 +227,12 @@ std::optional<TextEditorAction> draw_text_editor(std::string_view id, const Rect
   if (pending.take_focus && !was_active) ImGui::SetKeyboardFocusHere(0);
 
   const std::string& value = content.text;
-  auto& mem = remembered[gid];
-  const auto echo = std::find(mem.sent.begin(), mem.sent.end(), value);
-  const bool app_changed = mem.value != value && echo == mem.sent.end();
-  if (app_changed) {
-    mem.sent.clear();
-  } else if (echo != mem.sent.end()) {
-    mem.sent.erase(mem.sent.begin(), echo + 1);
-  }
-  mem.value = value;
+  FieldEchoes& mem = remembered[gid];
+  const bool app_changed = mem.changed_by_app(value);
 
   std::string buffer = value;
   buffer.reserve(value.size() + 64);
-  CallbackData cd{&buffer, (was_active && app_changed) ? &value : nullptr, pending.select_all};
+  FieldCallbackData cd{&buffer, (was_active && app_changed) ? &value : nullptr, pending.select_all};
 
   paint::fill(r, look.background, look.radius);
   paint::stroke(r, was_active ? look.focused_border : look.border, look.radius, look.border_width);
@@ -294,7 +252,7 @@ std::optional<TextEditorAction> draw_text_editor(std::string_view id, const Rect
   ImGui::SetCursorScreenPos({r.x + padding.left, r.y + padding.top});
   const bool edited = ImGui::InputTextMultiline(
       "##editor", buffer.data(), buffer.capacity() + 1, {inner_w, inner_h},
-      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, callback, &cd);
+      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, field_callback, &cd);
   ImGui::PopStyleColor(5);
   ImGui::PopStyleVar(2);
   ImGui::SetWindowFontScale(1.0f);
@@ -304,8 +262,7 @@ std::optional<TextEditorAction> draw_text_editor(std::string_view id, const Rect
   std::optional<TextEditorAction> out;
   if (edited && buffer != value) {
     out = TextEditorAction::replace(buffer, static_cast<std::size_t>(std::max(0, cd.cursor)));
-    mem.sent.push_back(buffer);
-    if (mem.sent.size() > kSentKept) mem.sent.pop_front();
+    mem.sent_edit(buffer);
   }
   if (buffer.empty() && !placeholder.empty())
     paint::text(r.x + padding.left, r.y + padding.top, face, size, look.placeholder, placeholder);

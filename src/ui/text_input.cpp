@@ -5,39 +5,45 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <string_view>
 #include <unordered_map>
 
 #include "ui/paint.hpp"
+#include "ui/text_field_state.hpp"
 #include "ui/widget_ops.hpp"
 
 namespace brisklane::ui {
 namespace {
 
-// The value each input was last drawn with, by toolkit id: a value that
-// differs from it was changed by the application, not typed.
+// By toolkit id: what each input was last drawn with.
 struct Remembered {
-  std::string value;
-  // Texts this input sent that the application may not have applied yet.
-  // A value equal to one of them is the input's own edit coming back, not a
-  // change by the application: taking it as one would overwrite keys typed
-  // since (fast typing lost every other character).
-  std::deque<std::string> sent;
+  FieldEchoes echoes;
   bool refocused = false;  // focus given back after Enter: no select-all
 };
-constexpr std::size_t kSentKept = 8;
 thread_local std::unordered_map<ImGuiID, Remembered> remembered;
 
-struct CallbackData {
-  std::string* buffer;
-  const std::string* replace;  // set: the application changed the text
-  bool select_all;
-  bool caret_to_end;
-};
+}  // namespace
 
-int callback(ImGuiInputTextCallbackData* data) {
-  auto* d = static_cast<CallbackData*>(data->UserData);
+bool FieldEchoes::changed_by_app(const std::string& now) {
+  const auto echo = std::find(sent.begin(), sent.end(), now);
+  const bool changed = value != now && echo == sent.end();
+  if (changed) {
+    sent.clear();
+  } else if (echo != sent.end()) {
+    sent.erase(sent.begin(), echo + 1);
+  }
+  value = now;
+  return changed;
+}
+
+void FieldEchoes::sent_edit(const std::string& text) {
+  constexpr std::size_t kSentKept = 8;
+  sent.push_back(text);
+  if (sent.size() > kSentKept) sent.pop_front();
+}
+
+int field_callback(ImGuiInputTextCallbackData* data) {
+  auto* d = static_cast<FieldCallbackData*>(data->UserData);
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
     d->buffer->resize(static_cast<std::size_t>(data->BufTextLen));
     data->Buf = d->buffer->data();
@@ -56,15 +62,13 @@ int callback(ImGuiInputTextCallbackData* data) {
     }
     if (d->select_all) {
       data->SelectionStart = 0;
-      data->SelectionEnd = data->BufTextLen;
-      data->CursorPos = data->BufTextLen;
+      data->SelectionEnd = data->CursorPos = data->BufTextLen;
       d->select_all = false;
     }
+    d->cursor = data->CursorPos;
   }
   return 0;
 }
-
-}  // namespace
 
 TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::string& value,
                                 const std::string& placeholder, FontFace face, float size,
@@ -81,20 +85,11 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
   if (pending.take_focus && !was_active) ImGui::SetKeyboardFocusHere(0);
 
   auto& mem = remembered[gid];
-  // An echo also retires the texts sent before it.
-  const auto echo = std::find(mem.sent.begin(), mem.sent.end(), value);
-  const bool app_changed = mem.value != value && echo == mem.sent.end();
-  if (app_changed) {
-    mem.sent.clear();
-  } else if (echo != mem.sent.end()) {
-    mem.sent.erase(mem.sent.begin(), echo + 1);
-  }
-  mem.value = value;
+  const bool app_changed = mem.echoes.changed_by_app(value);
 
   std::string buffer = value;
   buffer.reserve(value.size() + 64);
-  CallbackData cd{&buffer, (was_active && app_changed) ? &value : nullptr, pending.select_all,
-                  false};
+  FieldCallbackData cd{&buffer, (was_active && app_changed) ? &value : nullptr, pending.select_all};
   if (mem.refocused && !was_active) {
     // The focus comes back this frame; keep the caret where typing goes on.
   } else if (mem.refocused && was_active) {
@@ -122,7 +117,7 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
   ImGui::SetNextItemWidth(inner_w);
   const bool edited = ImGui::InputText(
       "##input", buffer.data(), buffer.capacity() + 1,
-      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, callback, &cd);
+      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, field_callback, &cd);
   const bool now_active = ImGui::IsItemActive();
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar(2);
@@ -133,9 +128,7 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
   if (edited && buffer != value) {
     out.changed = true;
     out.text = buffer;
-    auto& sent = remembered[gid].sent;
-    sent.push_back(buffer);
-    if (sent.size() > kSentKept) sent.pop_front();
+    mem.echoes.sent_edit(buffer);
   }
   // Enter ends the toolkit's edit; the input keeps the focus all the same.
   if (was_active && !now_active &&
@@ -143,7 +136,7 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))) {
     out.submitted = true;
     ImGui::SetKeyboardFocusHere(-1);
-    remembered[gid].refocused = true;
+    mem.refocused = true;
   }
   if (buffer.empty() && !placeholder.empty())
     paint::text(r.x + padding.left, r.y + std::max(0.0f, (r.height - line_h) / 2), face, size,

@@ -2,13 +2,17 @@
 // A workspace for view tests: the menus, the default keys and `tabs` tabs of
 // one pane each (ids 1, 2, ...), panes without sessions.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/app.hpp"
-#include "app/keymap.hpp"
 #include "app/commands/menus.hpp"
+#include "app/keymap.hpp"
+#include "app/style/view_style.hpp"
 
 namespace brisklane::app::testing {
 
@@ -28,6 +32,27 @@ inline App workspace(std::size_t tabs = 1) {
   }
   app.active_tab = 0;
   return app;
+}
+
+// Every text of a tree, depth first.
+inline void texts(const View& v, std::vector<std::string>& out) {
+  if (v.kind() == View::Kind::Text) out.push_back(v.text());
+  for (const View& c : v.children()) texts(c, out);
+}
+inline std::vector<std::string> texts(const View& v) {
+  std::vector<std::string> out;
+  texts(v, out);
+  return out;
+}
+inline bool has(const std::vector<std::string>& all, const std::string& s) {
+  return std::find(all.begin(), all.end(), s) != all.end();
+}
+// The first button holding the text, depth first; none when there is none.
+inline const View* button_with(const View& v, const std::string& s) {
+  if (v.kind() == View::Kind::Button && has(texts(v), s)) return &v;
+  for (const View& c : v.children())
+    if (const View* b = button_with(c, s)) return b;
+  return nullptr;
 }
 
 }  // namespace brisklane::app::testing

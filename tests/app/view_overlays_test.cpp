@@ -9,21 +9,23 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/keymap.hpp"
 #include "app/commands/menus.hpp"
-#include "app/palette/palette.hpp"
-#include "app/view.hpp"
 #include "app/commands/views.hpp"
 #include "app/find/views.hpp"
+#include "app/keymap.hpp"
+#include "app/palette/palette.hpp"
 #include "app/palette/views.hpp"
 #include "app/panes/views.hpp"
 #include "app/settings/views.hpp"
+#include "app/view.hpp"
 #include "app/workspace/views.hpp"
 #include "ui/headless.hpp"
 #include "view_fixture.hpp"
 
 namespace brisklane::app {
 namespace {
+
+using testing::texts;
 
 using testing::workspace;
 
@@ -35,16 +37,6 @@ CommandPalette palette_with(std::size_t rows) {
   return p;
 }
 
-// Every text of a tree, depth first.
-void texts(const View& v, std::vector<std::string>& out) {
-  if (v.kind() == View::Kind::Text) out.push_back(v.text());
-  for (const View& c : v.children()) texts(c, out);
-}
-std::vector<std::string> texts(const View& v) {
-  std::vector<std::string> out;
-  texts(v, out);
-  return out;
-}
 bool has_text(const View& v, const std::string& s) {
   const auto all = texts(v);
   return std::find(all.begin(), all.end(), s) != all.end();

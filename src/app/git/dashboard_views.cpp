@@ -110,25 +110,6 @@ Counts count_status(const git::GitStatus& status) {
   return c;
 }
 
-char change_letter(std::optional<git::ChangeKind> kind) {
-  if (!kind) return '?';
-  switch (*kind) {
-    case git::ChangeKind::Modified:
-      return 'M';
-    case git::ChangeKind::Added:
-      return 'A';
-    case git::ChangeKind::Deleted:
-      return 'D';
-    case git::ChangeKind::Renamed:
-      return 'R';
-    case git::ChangeKind::Copied:
-      return 'C';
-    case git::ChangeKind::TypeChanged:
-      return 'T';
-  }
-  return '?';
-}
-
 // ---- header, chips and cards ----
 
 View header_card(const std::filesystem::path& root, const git::GitStatus& status,

@@ -38,23 +38,6 @@ std::string entry_name(const std::string& path) {
   return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
 }
 
-char kind_letter(std::optional<git::ChangeKind> kind) {
-  switch (kind.value_or(git::ChangeKind::Modified)) {
-    case git::ChangeKind::Added:
-      return 'A';
-    case git::ChangeKind::Deleted:
-      return 'D';
-    case git::ChangeKind::Renamed:
-      return 'R';
-    case git::ChangeKind::Copied:
-      return 'C';
-    case git::ChangeKind::TypeChanged:
-      return 'T';
-    default:
-      return 'M';
-  }
-}
-
 }  // namespace
 
 std::vector<UiSlot> diff_line_kinds(const std::vector<std::string>& lines) {
@@ -94,10 +77,10 @@ View git_file_row(const git::FileChange& entry, int group, bool busy) {
     letter = 'U';
     colour = UiSlot::Red;
   } else if (group == 1) {
-    letter = kind_letter(entry.index);
+    letter = change_letter(entry.index);
     mode = DiffMode::Staged;
   } else if (group == 2) {
-    letter = kind_letter(entry.worktree);
+    letter = change_letter(entry.worktree);
     colour = UiSlot::Yellow;
   } else {
     mode = DiffMode::Untracked;
@@ -456,6 +439,25 @@ View git_panel(const App& app) {
                     .width(ui::Fixed(300))
                     .height(ui::Fill),
                 rule_style());
+}
+
+char change_letter(std::optional<git::ChangeKind> kind) {
+  if (!kind) return '?';
+  switch (*kind) {
+    case git::ChangeKind::Modified:
+      return 'M';
+    case git::ChangeKind::Added:
+      return 'A';
+    case git::ChangeKind::Deleted:
+      return 'D';
+    case git::ChangeKind::Renamed:
+      return 'R';
+    case git::ChangeKind::Copied:
+      return 'C';
+    case git::ChangeKind::TypeChanged:
+      return 'T';
+  }
+  return '?';
 }
 
 }  // namespace brisklane::app

@@ -30,6 +30,9 @@ View git_history_overlay(const App& app);
 // "--" line or an added "++" line.
 std::vector<UiSlot> diff_line_kinds(const std::vector<std::string>& lines);
 
+// A change's one-letter mark: M, A, D, R, C, T; '?' when there is none.
+char change_letter(std::optional<git::ChangeKind> kind);
+
 View git_file_row(const git::FileChange& entry, int group, bool busy);
 
 // ---- the Git Control Center ----

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "../view_fixture.hpp"
 #include "agent_fixture.hpp"
 #include "app/agents/actions.hpp"
 #include "app/agents/views.hpp"
@@ -15,21 +16,12 @@
 namespace brisklane::app {
 namespace {
 
+using testing::has;
+using testing::texts;
+
 namespace stdfs = std::filesystem;
 using namespace testing;
 
-void texts(const View& v, std::vector<std::string>& out) {
-  if (v.kind() == View::Kind::Text) out.push_back(v.text());
-  for (const View& c : v.children()) texts(c, out);
-}
-std::vector<std::string> texts(const View& v) {
-  std::vector<std::string> out;
-  texts(v, out);
-  return out;
-}
-bool has(const std::vector<std::string>& all, const std::string& s) {
-  return std::find(all.begin(), all.end(), s) != all.end();
-}
 std::vector<const View*> buttons_with(const View& v, const std::string& s) {
   std::vector<const View*> out;
   if (v.kind() == View::Kind::Button && has(texts(v), s)) out.push_back(&v);

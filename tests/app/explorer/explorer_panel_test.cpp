@@ -7,31 +7,18 @@
 #include <variant>
 #include <vector>
 
+#include "../view_fixture.hpp"
 #include "app/explorer/views.hpp"
 #include "explorer/tree.hpp"
 
 namespace brisklane::app {
 namespace {
 
-void texts(const View& v, std::vector<std::string>& out) {
-  if (v.kind() == View::Kind::Text) out.push_back(v.text());
-  for (const View& c : v.children()) texts(c, out);
-}
-std::vector<std::string> texts(const View& v) {
-  std::vector<std::string> out;
-  texts(v, out);
-  return out;
-}
-bool has(const std::vector<std::string>& all, const std::string& s) {
-  return std::find(all.begin(), all.end(), s) != all.end();
-}
+using testing::button_with;
+using testing::has;
+using testing::texts;
+
 // The button whose content holds the text `s`.
-const View* button_with(const View& v, const std::string& s) {
-  if (v.kind() == View::Kind::Button && has(texts(v), s)) return &v;
-  for (const View& c : v.children())
-    if (const View* b = button_with(c, s)) return b;
-  return nullptr;
-}
 
 App with_listing(const std::filesystem::path& root) {
   App app;

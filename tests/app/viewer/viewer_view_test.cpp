@@ -6,31 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "../view_fixture.hpp"
 #include "app/viewer/views.hpp"
 
 namespace brisklane::app {
 namespace {
 
+using testing::button_with;
+using testing::has;
+using testing::texts;
+
 namespace vm = viewer_msg;
 
-void texts(const View& v, std::vector<std::string>& out) {
-  if (v.kind() == View::Kind::Text) out.push_back(v.text());
-  for (const View& c : v.children()) texts(c, out);
-}
-std::vector<std::string> texts(const View& v) {
-  std::vector<std::string> out;
-  texts(v, out);
-  return out;
-}
-bool has(const std::vector<std::string>& all, const std::string& s) {
-  return std::find(all.begin(), all.end(), s) != all.end();
-}
-const View* button_with(const View& v, const std::string& s) {
-  if (v.kind() == View::Kind::Button && has(texts(v), s)) return &v;
-  for (const View& c : v.children())
-    if (const View* b = button_with(c, s)) return b;
-  return nullptr;
-}
 bool has_canvas(const View& v) {
   if (v.kind() == View::Kind::Canvas) return true;
   return std::any_of(v.children().begin(), v.children().end(), has_canvas);

@@ -10,16 +10,7 @@
 namespace brisklane::app {
 namespace {
 
-void texts(const View& v, std::vector<std::string>& out) {
-  if (v.kind() == View::Kind::Text) out.push_back(v.text());
-  for (const View& c : v.children()) texts(c, out);
-}
-
-std::vector<std::string> texts(const View& v) {
-  std::vector<std::string> out;
-  texts(v, out);
-  return out;
-}
+using testing::texts;
 
 // The scroll item is present always, and says how far back the view is only
 // while it is scrolled back.
