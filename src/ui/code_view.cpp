@@ -33,6 +33,13 @@ bool on_boundary(std::string_view s, std::size_t at) {
   return at == s.size() || (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) != 0x80);
 }
 
+// A span from the colouring job that fits this line, on character bounds;
+// a stale or odd one is skipped, not drawn cut through a character.
+bool usable_span(std::string_view shown, const CodeSpan& s) {
+  return s.start < s.end && s.end <= shown.size() && on_boundary(shown, s.start) &&
+         on_boundary(shown, s.end);
+}
+
 bool blank(std::string_view s) {
   return base::trim_unicode_space(s).empty();
 }
@@ -170,9 +177,7 @@ void paint_code_view(DrawList& out, GlyphSource& glyphs, const CodeView& view, f
     const std::string_view shown = lines.display(line);
     if (lines.has_spans(line)) {
       for (const CodeSpan& s : lines.spans(line)) {
-        if (s.start >= s.end || s.end > shown.size() || !on_boundary(shown, s.start) ||
-            !on_boundary(shown, s.end))
-          continue;
+        if (!usable_span(shown, s)) continue;
         const std::size_t before = char_count(shown.substr(0, s.start));
         if (before >= g.visible_columns) break;
         p.text(shown.substr(s.start, s.end - s.start), g.gutter + static_cast<float>(before) * a, y,
@@ -198,9 +203,7 @@ void paint_code_view(DrawList& out, GlyphSource& glyphs, const CodeView& view, f
     const std::string_view shown = lines.display(line);
     if (lines.has_spans(line)) {
       for (const CodeSpan& s : lines.spans(line)) {
-        if (s.start >= s.end || s.end > shown.size() || !on_boundary(shown, s.start) ||
-            !on_boundary(shown, s.end))
-          continue;
+        if (!usable_span(shown, s)) continue;
         const std::string_view piece = shown.substr(s.start, s.end - s.start);
         const std::size_t lead = piece.find_first_not_of(' ');
         const std::size_t pos = char_count(shown.substr(0, s.start)) +
