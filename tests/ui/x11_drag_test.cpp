@@ -18,6 +18,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "private_x_server.hpp"
 
 namespace brisklane::ui {
 namespace {
@@ -29,26 +30,8 @@ using Change = DragWatch::Change;
 class XDrag : public ::testing::Test {
  protected:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    server_ = ::fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives a test that dies
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    // Xvfb writes its display number and a line feed once it takes clients.
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) GTEST_SKIP() << "no Xvfb to run an X server";
-    display_name_ = ":" + number;
+    if (!server_.start()) GTEST_SKIP() << "no Xvfb to run an X server";
+    display_name_ = server_.display;
     if (const char* d = std::getenv("DISPLAY")) old_display_ = d;
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ::setenv("DISPLAY", display_name_.c_str(), 1);
@@ -75,10 +58,7 @@ class XDrag : public ::testing::Test {
       ::setenv("DISPLAY", old_display_->c_str(), 1);
     else
       ::unsetenv("DISPLAY");
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-    }
+    server_.stop();
   }
 
   Atom atom(const char* name) { return XInternAtom(source_, name, False); }
@@ -111,7 +91,7 @@ class XDrag : public ::testing::Test {
     return out;
   }
 
-  pid_t server_ = -1;
+  testing::PrivateXServer server_;
   std::string display_name_;
   std::optional<std::string> old_display_;
   SDL_Window* window_ = nullptr;

@@ -19,6 +19,7 @@
 // After gtest: Xlib defines None, which gtest uses as a name.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "private_x_server.hpp"
 
 namespace brisklane::ui {
 namespace {
@@ -28,25 +29,8 @@ namespace {
 class XSelection : public ::testing::Test {
  protected:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    server_ = ::fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) GTEST_SKIP() << "no Xvfb to run an X server";
-    display_ = ":" + number;
+    if (!server_.start()) GTEST_SKIP() << "no Xvfb to run an X server";
+    display_ = server_.display;
     probe_ = XOpenDisplay(display_.c_str());
     ASSERT_NE(probe_, nullptr);
     dir_ = std::filesystem::temp_directory_path() /
@@ -60,10 +44,7 @@ class XSelection : public ::testing::Test {
       ::waitpid(p, nullptr, 0);
     }
     if (probe_) XCloseDisplay(probe_);
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-    }
+    server_.stop();
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
@@ -117,7 +98,7 @@ class XSelection : public ::testing::Test {
     return out;
   }
 
-  pid_t server_ = -1;
+  testing::PrivateXServer server_;
   std::string display_;
   Display* probe_ = nullptr;
   std::filesystem::path dir_;
