@@ -153,6 +153,10 @@ class Element {
   Element max_height(float px) && { return max_height_ = px, std::move(*this); }
   // Width of a scrollable's bar (0 draws none; the wheel still scrolls).
   Element scrollbar_width(float px) && { return scrollbar_width_ = px, std::move(*this); }
+  // A scrollable's report of its offset, viewport and content extent along
+  // its axis, sent when any of them changed since the last report.
+  using OnScroll = std::function<M(float offset, float viewport, float content)>;
+  Element on_scroll(OnScroll f) && { return on_scroll_ = std::move(f), std::move(*this); }
   Element border(Color c, float width) && {
     return border_color_ = c, border_width_ = width, std::move(*this);
   }
@@ -165,6 +169,9 @@ class Element {
   // Sent while the pointer moves over the element; rows changing under a
   // still pointer send nothing.
   Element on_hover(M m) && { return on_hover_ = std::move(m), std::move(*this); }
+  // A button with it acts on the press, not the release, and sends `m`
+  // right after its press message on the second press of a double click.
+  Element on_double_click(M m) && { return on_double_click_ = std::move(m), std::move(*this); }
   // Presses inside go nowhere else (a dialog card over its backdrop).
   Element opaque() && { return opaque_ = true, std::move(*this); }
   // A soft drop shadow, approximated with layered rounded rectangles.
@@ -182,6 +189,7 @@ class Element {
   const std::string& text() const { return text_; }
   const std::optional<std::string>& tooltip_text() const { return tooltip_; }
   const std::optional<M>& on_press() const { return on_press_; }
+  const std::optional<M>& on_double_click() const { return on_double_click_; }
   const std::string& element_id() const { return id_; }
 
   // Where each element of a tree went.
@@ -240,8 +248,11 @@ class Element {
         const Rect view = inner_rect(r);
         const Rect& content = l.children.front().rect;
         const bool h = scroll_axis_ == ScrollAxis::Horizontal;
-        const float offset = layers::begin_scroll(id_, view, h ? content.width : content.height, h,
-                                                  scrollbar_width_);
+        const float extent = h ? content.width : content.height;
+        const float offset = layers::begin_scroll(id_, view, extent, h, scrollbar_width_);
+        if (on_scroll_ &&
+            layers::scroll_report_changed(id_, offset, h ? view.width : view.height, extent))
+          emitted.push_back(on_scroll_(offset, h ? view.width : view.height, extent));
         if (offset != 0) {
           Layout moved = l.children.front();
           shift(moved, h ? -offset : 0.0f, h ? 0.0f : -offset);
@@ -264,13 +275,14 @@ class Element {
       }
       case Kind::Button: {
         paint::push_id(id_.empty() ? std::string_view("button") : std::string_view(id_));
-        const auto in = paint::button("area", r);
+        const auto in = paint::button("area", r, on_double_click_.has_value());
         paint::pop_id();
         Color bg = background_.value_or(Color{0, 0, 0, 0});
         if (in.hovered || in.held) bg = hover_background_.value_or(bg);
         paint::fill(r, bg, radius_);
         paint::stroke(r, border_color_, radius_, border_width_);
         if (in.clicked && on_press_) emitted.push_back(*on_press_);
+        if (in.double_clicked && on_double_click_) emitted.push_back(*on_double_click_);
         if (in.hovered && on_hover_ && layers::pointer_moved()) emitted.push_back(*on_hover_);
         if ((in.hovered || in.held) && hover_color_) text_color = *hover_color_;
         if (in.hovered && hand_cursor_) layers::hand_cursor();
@@ -522,6 +534,8 @@ class Element {
   std::string text_;
   std::string id_;
   std::optional<M> on_press_;
+  std::optional<M> on_double_click_;
+  OnScroll on_scroll_;
   std::optional<M> on_hover_;
   bool opaque_ = false;
   struct Shadow {

@@ -152,6 +152,21 @@ float begin_scroll(std::string_view id, const Rect& viewport, float content_exte
   return offset;
 }
 
+bool scroll_report_changed(std::string_view id, float offset, float view, float content) {
+  std::string name(id.empty() ? std::string_view("scroll") : id);
+  name += "#reported";
+  const ImGuiID key = ImHashStr(name.c_str(), 0, 0x5c011);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const float values[] = {offset, view, content};
+  bool changed = storage->GetInt(key, 0) == 0;
+  for (int i = 0; i < 3; ++i)
+    changed = changed || storage->GetFloat(key + 1 + static_cast<ImGuiID>(i), -1.0f) != values[i];
+  if (!changed) return false;
+  storage->SetInt(key, 1);
+  for (int i = 0; i < 3; ++i) storage->SetFloat(key + 1 + static_cast<ImGuiID>(i), values[i]);
+  return true;
+}
+
 void end_scroll() {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   window->DrawList->PopClipRect();

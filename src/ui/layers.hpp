@@ -45,6 +45,9 @@ void resize_cursor(bool horizontal);
 float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
                    float bar_width);
 void end_scroll();
+// Whether `id`'s offset, viewport or content extent differ from what was
+// last reported for it; remembers them when they do.
+bool scroll_report_changed(std::string_view id, float offset, float view, float content);
 
 // A grab area kept by `id` across frames: pressed in it, it stays held until
 // the button goes up wherever the pointer goes.

@@ -97,12 +97,15 @@ void pop_id() {
   ImGui::PopID();
 }
 
-Interaction button(std::string_view id, const Rect& r) {
+Interaction button(std::string_view id, const Rect& r, bool on_press) {
   Interaction out;
   if (r.width <= 0 || r.height <= 0) return out;
   ImGui::SetCursorScreenPos({r.x, r.y});
   ImGui::PushID(id.data(), id.data() + id.size());
-  out.clicked = ImGui::InvisibleButton("##b", {r.width, r.height});
+  out.clicked = ImGui::InvisibleButton("##b", {r.width, r.height},
+                                       on_press ? ImGuiButtonFlags_PressedOnClick : 0);
+  out.double_clicked =
+      on_press && out.clicked && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   ImGui::PopID();
   out.hovered = ImGui::IsItemHovered();
   out.held = ImGui::IsItemActive();

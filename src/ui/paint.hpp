@@ -41,9 +41,12 @@ struct Interaction {
   bool hovered = false;
   bool held = false;
   bool clicked = false;
+  bool double_clicked = false;  // the second press of a double click (on_press areas only)
 };
-// A clickable area; `id` is unique within the current id scope.
-Interaction button(std::string_view id, const Rect& r);
+// A clickable area; `id` is unique within the current id scope. It is
+// clicked on release, or with `on_press` on the press itself, which is
+// also when a double click is told.
+Interaction button(std::string_view id, const Rect& r, bool on_press = false);
 
 }  // namespace brisklane::ui::paint
 

@@ -118,6 +118,37 @@ TEST(Headless, PressAndReleaseOnDifferentButtonsIsNoClick) {
   EXPECT_TRUE(h.frame(view).empty());
 }
 
+// A button with a double-click message acts on each press; the second press
+// of a quick pair sends the double click right after the press. Presses far
+// apart in time are two single clicks.
+TEST(Headless, DoubleClickFollowsThePressOfTheSecondClick) {
+  Headless h({400, 300});
+  const E view = E::column({E::button("row", Msg{1}).on_double_click(Msg{2}).width(Fixed(200)),
+                            E::button("plain", Msg{3}).width(Fixed(200))});
+  E::Layout l;
+  h.frame(view, &l);
+  const Rect row = l.children[0].rect;
+  h.mouse_move(row.x + 5, row.y + 5);
+  h.frame(view);
+  auto press = [&] {
+    h.mouse_button(0, true);
+    auto got = h.frame(view);
+    h.mouse_button(0, false);
+    for (auto& m : h.frame(view)) got.push_back(std::move(m));
+    return got;
+  };
+  EXPECT_EQ(press(), (std::vector<Msg>{Msg{1}}));
+  EXPECT_EQ(press(), (std::vector<Msg>{Msg{1}, Msg{2}}));
+
+  for (int i = 0; i < 60; ++i) h.frame(view);  // a second passes
+  EXPECT_EQ(press(), (std::vector<Msg>{Msg{1}}));
+
+  // A plain button still clicks on release, and only once per click.
+  const Rect plain = l.children[1].rect;
+  EXPECT_EQ(h.click(view, plain.x + 5, plain.y + 5), (std::vector<Msg>{Msg{3}}));
+  EXPECT_EQ(h.click(view, plain.x + 5, plain.y + 5), (std::vector<Msg>{Msg{3}}));
+}
+
 TEST(Headless, CanvasDrawsIntoItsRectAndEmits) {
   Headless h({400, 300});
   Rect seen;

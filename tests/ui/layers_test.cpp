@@ -119,6 +119,26 @@ TEST(Scrollable, SnapMovesTheContentAndHiddenItemsTakeNoPress) {
   EXPECT_EQ(h.click(view, 50, 85), (std::vector<Msg>{19}));
 }
 
+// The list reports where it stands once, then only after it moved.
+TEST(Scrollable, ReportsItsOffsetWhenItChanges) {
+  Headless h({400, 300});
+  std::vector<E> items;
+  for (int i = 0; i < 20; ++i) items.push_back(E::space(Fill, Fixed(30)));
+  const E view =
+      E::scrollable("list", E::column(std::move(items)).width(Fill), ScrollAxis::Vertical)
+          .on_scroll([](float offset, float viewport, float content) {
+            return Msg{std::to_string(int(offset)) + "/" + std::to_string(int(viewport)) + "/" +
+                       std::to_string(int(content))};
+          })
+          .width(Fixed(200))
+          .height(Fixed(100));
+  EXPECT_EQ(h.frame(view), (std::vector<Msg>{std::string("0/100/600")}));
+  EXPECT_TRUE(h.frame(view).empty());
+  h.ops().snap_to("list", 0, 1.0f);
+  EXPECT_EQ(h.frame(view), (std::vector<Msg>{std::string("500/100/600")}));
+  EXPECT_TRUE(h.frame(view).empty());
+}
+
 TEST(Scrollable, LeavesTheClipAsItFoundItForLayersAfterIt) {
   Headless h({400, 300});
   const E view =

@@ -73,6 +73,7 @@ View row_view(const explorer::ExplorerRow& row, const FolderEntry* selected, boo
                        .width(ui::Fill)
                        .align_y(ui::Align::Center),
                    Message{msg::ExplorerSelect{entry.path}})
+          .on_double_click(Message{msg::ExplorerActivate{entry.path, entry.is_dir}})
           .padding(ui::Padding(0, 0))
           .width(ui::Fill)
           .height(ui::Fixed(kExplorerRowHeight));
@@ -145,6 +146,9 @@ View explorer_panel(const App& app) {
                                    .padding(ui::Padding(0, 4)),
                                ui::ScrollAxis::Vertical)
                   .scrollbar_width(6)
+                  .on_scroll([](float offset, float viewport, float content) {
+                    return Message{msg::ExplorerScrolled{{offset, viewport, content}}};
+                  })
                   .width(ui::Fill)
                   .height(ui::Fill);
 

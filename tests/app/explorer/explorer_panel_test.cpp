@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
 #include "../view_fixture.hpp"
+#include "app/explorer/actions.hpp"
 #include "app/explorer/views.hpp"
 #include "explorer/tree.hpp"
+#include "ui/headless.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -62,6 +65,17 @@ TEST(ExplorerPanel, PressesSendTheirMessages) {
   const View* row = button_with(panel, "a.txt");
   ASSERT_NE(row, nullptr);
   ASSERT_TRUE(std::holds_alternative<msg::ExplorerSelect>(*row->on_press()));
+  // A double click activates the row: a file is inserted, a folder opens.
+  for (const auto& [name, path, folder] :
+       {std::tuple{"a.txt", "/home/me/a.txt", false}, std::tuple{"Docs", "/home/me/Docs", true}}) {
+    const View* b = button_with(panel, name);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->on_double_click());
+    const auto* activate = std::get_if<msg::ExplorerActivate>(&*b->on_double_click());
+    ASSERT_NE(activate, nullptr) << name;
+    EXPECT_EQ(activate->path, path);
+    EXPECT_EQ(activate->is_folder, folder);
+  }
 
   // At the file system's root the parent button does nothing; the title is the path.
   App top = with_listing("/");
@@ -71,6 +85,31 @@ TEST(ExplorerPanel, PressesSendTheirMessages) {
   EXPECT_FALSE(up->on_press());
   std::vector<std::string> t = texts(top_panel);
   EXPECT_EQ(std::count(t.begin(), t.end(), "/"), 2);
+}
+
+// The list tells the state its viewport, so keyboard moves can keep the
+// selection in view.
+TEST(ExplorerPanel, TheListReportsItsViewport) {
+  App app;
+  app.side_panel = SidePanel::Explorer;
+  app.explorer = explorer::new_explorer_tree("/home/me");
+  std::vector<FolderEntry> entries;
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    entries.push_back({name, "/home/me/" + name, false, false});
+  }
+  explorer::apply_listing(app.explorer, "/home/me", FolderListing{entries, 0, std::nullopt});
+  ui::Headless h({300, 400});
+  const std::vector<Message> out = h.frame(explorer_panel(app));
+  const auto it = std::find_if(out.begin(), out.end(), [](const Message& m) {
+    return std::holds_alternative<msg::ExplorerScrolled>(m);
+  });
+  ASSERT_NE(it, out.end());
+  const ScrollViewport& v = std::get<msg::ExplorerScrolled>(*it).viewport;
+  EXPECT_EQ(v.offset_y, 0);
+  EXPECT_GT(v.viewport_height, 0);
+  EXPECT_LT(v.viewport_height, 400);
+  EXPECT_GE(v.content_height, 100 * kExplorerRowHeight);
 }
 
 TEST(ExplorerPanel, GoToInputShowsItsHintOrError) {
