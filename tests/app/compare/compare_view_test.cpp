@@ -10,6 +10,7 @@
 
 #include "../view_fixture.hpp"
 #include "app/compare/views.hpp"
+#include "app/update.hpp"
 #include "ui/headless.hpp"
 
 namespace brisklane::app {
@@ -298,6 +299,31 @@ TEST_F(ComparePage, TheFileListDrawsTheRowsInViewAtTheirPlaces) {
   h.ops().snap_to("brisklane-compare-files", 0, 1);
   h.frame(root);
   EXPECT_EQ(pick(list.y + list.height - 5), "f499.txt");
+}
+
+// Typing in the prompt editor sends its edit; the edit applied through the
+// update is what the editor shows next, and a pasted CR LF is stored as LF.
+TEST_F(ComparePage, ThePromptEditorIsControlledByTheState) {
+  app.compare.result = comparison({}, {});
+  ui::Headless h({1280, 1000});
+  View root = compare_page_view(app);
+  View::Layout l;
+  h.frame(root, &l);
+  std::vector<ui::Rect> found;
+  canvases(root, l, found);
+  ASSERT_FALSE(found.empty());
+  const ui::Rect editor = found.back();
+  h.click(root, editor.x + 20, editor.y + 10);
+  h.type_text("fix it");
+  std::vector<msg::CompareEditorAction> edits;
+  for (Message& m : h.frame(root))
+    if (auto* e = std::get_if<msg::CompareEditorAction>(&m)) edits.push_back(std::move(*e));
+  ASSERT_EQ(edits.size(), 1u);
+  update(app, Message{edits.front()});
+  EXPECT_EQ(app.compare.prompt.text, "fix it");
+
+  update(app, Message{msg::CompareEditorAction{ui::TextEditorAction::paste("\r\nthen test\r\n")}});
+  EXPECT_EQ(app.compare.prompt.text, "fix it\nthen test\n");
 }
 
 }  // namespace
