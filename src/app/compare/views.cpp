@@ -254,9 +254,9 @@ View side_by_side_section(const App& app, const CompareResult& r) {
   } else {
     const std::size_t total = result->rows.value().rows.size();
     const std::size_t shown = std::min(total, kSideRows);
-    col.push_back(row_list(
-        "brisklane-compare-rows", shown, kSideRowHeight, list_height(shown, kSideRowHeight),
-        [result](std::size_t i) { return side_row(result->rows.value().rows[i]); }));
+    col.push_back(
+        row_list("brisklane-compare-rows", shown, kSideRowHeight, kListHeight,
+                 [result](std::size_t i) { return side_row(result->rows.value().rows[i]); }));
     if (total > kSideRows || result->truncated)
       col.push_back(dim(
           fmt::format("\u2026 only the first {} rows / {} diff lines are shown", kSideRows, 5000)));
