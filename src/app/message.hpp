@@ -306,7 +306,7 @@ struct CompareTestCommandChanged {
   std::string command;
 };
 struct CompareEditorAction {
-  TextEditorAction action;
+  ui::TextEditorAction action;
 };
 struct FastTick {};
 struct GitDashboardLoaded {

@@ -212,5 +212,24 @@ TEST_F(CompareFileJob, RowsAndFailures) {
   EXPECT_FALSE(job("big.txt").rows);
 }
 
+// The file job looks for each side first and diffs afterwards; a file that
+// goes in between is git's failure to read it, never an empty diff.
+TEST_F(CompareFileJob, AFileGoneBeforeTheDiffIsAFailure) {
+  write("f.txt", "one\n", a_);
+  write("f.txt", "one\n", b_);
+  const auto left = worktree_file_path("f.txt", a_);
+  const auto right = worktree_file_path("f.txt", b_);
+  ASSERT_TRUE(std::holds_alternative<stdfs::path>(left));
+  ASSERT_TRUE(std::holds_alternative<stdfs::path>(right));
+  const auto same =
+      git::diff_two_files(repo_, std::get<stdfs::path>(left), std::get<stdfs::path>(right));
+  ASSERT_TRUE(same) << same.error();
+  EXPECT_TRUE(git::side_by_side_rows(same.value().lines).rows.empty());  // identical
+  stdfs::remove(a_ / "f.txt");
+  const auto gone =
+      git::diff_two_files(repo_, std::get<stdfs::path>(left), std::get<stdfs::path>(right));
+  EXPECT_FALSE(gone);
+}
+
 }  // namespace
 }  // namespace brisklane::agents

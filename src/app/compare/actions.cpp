@@ -87,7 +87,7 @@ Task start_side_by_side(App& app, const std::string& file, bool force) {
   CompareState& c = app.compare;
   c.selected_file = file;
   if (force || !c.side_by_side || c.side_by_side->file != file)
-    c.side_by_side = SideBySideState{file, std::nullopt};
+    c.side_by_side = SideBySideState{file, nullptr};
   // Two runs for one file can come back in any order: each carries its
   // number and only the newest is shown.
   c.file_generation += 1;
@@ -111,7 +111,7 @@ void apply_compare_file(App& app, CompareFileResult result) {
       !fs::paths_equal(folders->second, result.folder_b))
     return;
   if (!c.side_by_side || c.side_by_side->file != result.path) return;
-  c.side_by_side->result = std::move(result);
+  c.side_by_side->result = std::make_shared<const CompareFileResult>(std::move(result));
 }
 
 bool compare_due(const App& app, std::chrono::steady_clock::time_point now) {

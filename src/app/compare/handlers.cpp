@@ -37,7 +37,7 @@ Task CompareHandlers::operator()(msg::CompareTestCommandChanged& m) {
 }
 
 Task CompareHandlers::operator()(msg::CompareEditorAction& m) {
-  app.compare.prompt.text = std::move(m.action.insert);
+  ui::apply(app.compare.prompt, m.action);
   return Task::none();
 }
 

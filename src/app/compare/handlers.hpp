@@ -1,5 +1,6 @@
 #pragma once
-// The compare page. Its results and picks wait for the compare page.
+// The compare page's messages: comparisons, the choices of A and B, the
+// side-by-side file, the test command, the prompt and the 500 ms tick.
 
 #include <string_view>
 

@@ -6,13 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "agents/compare.hpp"
 #include "agents/compare_file.hpp"
-#include "app/text_editor.hpp"
+#include "ui/text_editor.hpp"
 
 namespace brisklane::app {
 
@@ -26,7 +27,8 @@ using FileComparison = CompareFileResult;
 
 struct SideBySideState {
   std::string file;
-  std::optional<CompareFileResult> result;  // none while loading
+  // None while loading; shared with the frame's row list, which draws later.
+  std::shared_ptr<const CompareFileResult> result;
 };
 
 struct TestTerminals {
@@ -65,7 +67,7 @@ struct CompareState {
   std::uint64_t file_generation = 0;
   std::string test_command;
   bool test_command_edited = false;
-  TextEditor prompt;
+  ui::TextEditorContent prompt;
   std::optional<TestTerminals> test_terminals;
   TestTerminalState test_state_a;
   TestTerminalState test_state_b;

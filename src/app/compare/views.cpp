@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "app/compare/actions.hpp"
 #include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
+#include "ui/layers.hpp"
 #include "ui/pick_list.hpp"
 #include "ui/text_editor.hpp"
 
@@ -20,6 +24,37 @@ namespace {
 
 constexpr std::size_t kFileRows = 500;
 constexpr std::size_t kSideRows = 2000;
+constexpr float kListHeight = 420;
+constexpr float kBarWidth = 6;
+// Rows of one height, so that the rows in view follow from the offset alone.
+constexpr float kFileRowHeight = 30;
+constexpr float kSideRowHeight = 18;
+constexpr float kPromptLineHeight = 13 * 1.3f;
+
+// A scrolled list that builds, lays out and draws only the rows in view: a
+// long diff costs what its visible part costs.
+View row_list(std::string id, std::size_t count, float row_height, float height,
+              std::function<View(std::size_t)> build) {
+  return View::canvas(
+      ui::Fill, ui::Fixed(height),
+      [id = std::move(id), count, row_height, build = std::move(build)](const ui::Rect& r,
+                                                                        std::vector<Message>& out) {
+        const float content = static_cast<float>(count) * row_height;
+        const float offset = ui::layers::begin_scroll(id, r, content, false, kBarWidth);
+        const float width = r.width - (content > r.height ? kBarWidth : 0.0f);
+        const auto [first, last] = visible_row_range(count, row_height, offset, r.height);
+        for (std::size_t i = first; i < last; ++i) {
+          const View row = build(i).width(ui::Fill).height(ui::Fixed(row_height));
+          const ui::Rect at{r.x, r.y + static_cast<float>(i) * row_height - offset, width,
+                            row_height};
+          // Keyed by the row's index, so a row keeps its widget ids as it scrolls.
+          ui::paint::push_id(static_cast<int>(i));
+          row.draw(row.layout(at), out, slot(UiSlot::Text));
+          ui::paint::pop_id();
+        }
+        ui::layers::end_scroll();
+      });
+}
 
 View dim(std::string s) {
   return label(std::move(s), 11, slot(UiSlot::TextDim));
@@ -99,7 +134,23 @@ View change_bar(std::uint32_t added, std::uint32_t removed, std::uint64_t larges
                     View::space(ui::Fixed(w - green), ui::Fixed(4)).background(slot(UiSlot::Red))});
 }
 
-View compare_file_row(std::uint64_t largest, const git::ChangedFile* change) {
+// One side's counts of a file row; absent when that side did not change it.
+struct FileCell {
+  std::optional<std::uint32_t> added;
+  std::optional<std::uint32_t> removed;
+  bool untracked = false;
+};
+struct FileRow {
+  std::string path;
+  std::optional<FileCell> a, b;
+};
+
+std::optional<FileCell> cell_of(const git::ChangedFile* change) {
+  if (!change) return std::nullopt;
+  return FileCell{change->added, change->removed, change->untracked};
+}
+
+View file_cell(std::uint64_t largest, const std::optional<FileCell>& change) {
   std::vector<View> parts;
   if (!change) {
     parts.push_back(label("\u2014", 11, slot(UiSlot::TextFaint)));
@@ -114,6 +165,29 @@ View compare_file_row(std::uint64_t largest, const git::ChangedFile* change) {
                                       : label("binary", 11, slot(UiSlot::TextDim)));
   }
   return View::column(std::move(parts)).spacing(2).width(ui::Fixed(110));
+}
+
+View colored_label(std::string text, UiSlot colour) {
+  return View::container(label(std::move(text), 10, slot(colour)))
+      .padding(ui::Padding(1, 6, 1, 6))
+      .border(slot(colour, 0.5f), 1)
+      .radius(4);
+}
+
+View file_row(const FileRow& f, std::size_t index, bool selected, std::uint64_t largest) {
+  std::vector<View> name{label(f.path, 12, slot(selected ? UiSlot::Accent : UiSlot::Text))};
+  if (f.a && f.b) name.push_back(colored_label("both", UiSlot::Yellow));
+  View row = View::row({View::row(std::move(name)).spacing(6).width(ui::Fill),
+                        file_cell(largest, f.a), file_cell(largest, f.b)})
+                 .width(ui::Fill);
+  View press = View::button(std::move(row), Message{msg::CompareSelectFile{f.path}})
+                   .padding(ui::Padding(3, 4))
+                   .width(ui::Fill)
+                   .hover_background(slot(UiSlot::Bg3))
+                   .tooltip(fmt::format("{}\nClick: this file in A beside B", f.path))
+                   .id("compare-file-" + std::to_string(index));
+  if (selected) press = std::move(press).background(slot(UiSlot::Bg3));
+  return press;
 }
 
 View side_by_side_cell(const std::optional<git::NumberedLine>& line,
@@ -131,21 +205,44 @@ View side_by_side_cell(const std::optional<git::NumberedLine>& line,
   return row;
 }
 
+View side_row(const git::SideBySideRow& row) {
+  if (row.kind == git::SideRowKind::HunkHeader)
+    return label(row.left    ? row.left->text
+                 : row.right ? row.right->text
+                             : "",
+                 11, slot(UiSlot::Purple));
+  const bool left_tint =
+      row.kind == git::SideRowKind::Changed || row.kind == git::SideRowKind::Removed;
+  const bool right_tint =
+      row.kind == git::SideRowKind::Changed || row.kind == git::SideRowKind::Added;
+  return View::row({side_by_side_cell(
+                        row.left, left_tint ? std::optional(slot(UiSlot::Accent)) : std::nullopt),
+                    side_by_side_cell(row.right, right_tint ? std::optional(slot(UiSlot::Purple))
+                                                            : std::nullopt)})
+      .width(ui::Fill);
+}
+
+float list_height(std::size_t rows, float row_height) {
+  return std::min(kListHeight, static_cast<float>(rows) * row_height);
+}
+
 View side_by_side_section(const App& app, const CompareResult& r) {
   const CompareState& c = app.compare;
   std::vector<View> col{
       section("SIDE BY SIDE"),
-      View::row({label("A \u00b7 " + path_display_text(r.sides->first.worktree.path), 11,
-                       slot(UiSlot::Accent)),
-                 label("B \u00b7 " + path_display_text(r.sides->second.worktree.path), 11,
-                       slot(UiSlot::Purple))})
+      View::row({label("A \u00b7 " +
+                           truncate_path_label(path_display_text(r.sides->first.worktree.path), 40),
+                       11, slot(UiSlot::Accent)),
+                 label("B \u00b7 " + truncate_path_label(
+                                         path_display_text(r.sides->second.worktree.path), 40),
+                       11, slot(UiSlot::Purple))})
           .spacing(16)};
   if (!c.side_by_side) {
     col.push_back(dim("Click a file to see it in A beside B."));
     return View::column(std::move(col)).spacing(6).width(ui::FillPortion(3));
   }
   col.push_back(label(c.side_by_side->file, 12, slot(UiSlot::Text)));
-  const auto& result = c.side_by_side->result;
+  const std::shared_ptr<const CompareFileResult>& result = c.side_by_side->result;
   if (!result) {
     col.push_back(dim("Reading\u2026"));
   } else if (!result->rows) {
@@ -155,34 +252,12 @@ View side_by_side_section(const App& app, const CompareResult& r) {
   } else if (result->rows.value().rows.empty()) {
     col.push_back(dim("Identical in A and B."));
   } else {
-    const auto& rows = result->rows.value().rows;
-    std::vector<View> lines;
-    for (std::size_t i = 0; i < rows.size() && i < kSideRows; ++i) {
-      const auto& row = rows[i];
-      if (row.kind == git::SideRowKind::HunkHeader) {
-        lines.push_back(label(row.left    ? row.left->text
-                              : row.right ? row.right->text
-                                          : "",
-                              11, slot(UiSlot::Purple)));
-        continue;
-      }
-      const bool left_tint =
-          row.kind == git::SideRowKind::Changed || row.kind == git::SideRowKind::Removed;
-      const bool right_tint =
-          row.kind == git::SideRowKind::Changed || row.kind == git::SideRowKind::Added;
-      lines.push_back(
-          View::row({side_by_side_cell(
-                         row.left, left_tint ? std::optional(slot(UiSlot::Accent)) : std::nullopt),
-                     side_by_side_cell(row.right, right_tint ? std::optional(slot(UiSlot::Purple))
-                                                             : std::nullopt)})
-              .width(ui::Fill));
-    }
-    col.push_back(View::scrollable("brisklane-compare-rows", View::column(std::move(lines)),
-                                   ui::ScrollAxis::Vertical)
-                      .scrollbar_width(6)
-                      .width(ui::Fill)
-                      .height(ui::Fixed(420)));
-    if (rows.size() > kSideRows || result->truncated)
+    const std::size_t total = result->rows.value().rows.size();
+    const std::size_t shown = std::min(total, kSideRows);
+    col.push_back(
+        row_list("brisklane-compare-rows", shown, kSideRowHeight, kListHeight,
+                 [result](std::size_t i) { return side_row(result->rows.value().rows[i]); }));
+    if (total > kSideRows || result->truncated)
       col.push_back(dim(
           fmt::format("\u2026 only the first {} rows / {} diff lines are shown", kSideRows, 5000)));
   }
@@ -206,32 +281,23 @@ View files_section(const App& app, const CompareResult& r) {
     col.push_back(View::row({dim("file").width(ui::Fill),
                              label("A", 10, slot(UiSlot::Accent)).width(ui::Fixed(110)),
                              label("B", 10, slot(UiSlot::Purple)).width(ui::Fixed(110))})
+                      .padding(ui::Padding(0, 4))
                       .width(ui::Fill));
-    std::vector<View> rows;
-    for (std::size_t i = 0; i < r.files.size() && i < kFileRows; ++i) {
+    // The rows' few facts, copied: the list draws them after this build.
+    auto rows = std::make_shared<std::vector<FileRow>>();
+    const std::size_t shown = std::min(r.files.size(), kFileRows);
+    rows->reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i) {
       const agents::CompareFile& f = r.files[i];
-      const bool selected = app.compare.selected_file == f.path;
-      std::vector<View> name{label(f.path, 12, slot(selected ? UiSlot::Accent : UiSlot::Text))};
-      if (f.in_a && f.in_b) name.push_back(label("both", 10, slot(UiSlot::Yellow)));
-      View row =
-          View::row({View::row(std::move(name)).spacing(6).width(ui::Fill),
-                     compare_file_row(largest, f.in_a ? &a.changes.value()[*f.in_a] : nullptr),
-                     compare_file_row(largest, f.in_b ? &b.changes.value()[*f.in_b] : nullptr)})
-              .width(ui::Fill);
-      View press = View::button(std::move(row), Message{msg::CompareSelectFile{f.path}})
-                       .padding(ui::Padding(3, 4))
-                       .width(ui::Fill)
-                       .hover_background(slot(UiSlot::Bg3))
-                       .id("compare-file-" + std::to_string(i));
-      if (selected) press = std::move(press).background(slot(UiSlot::Bg3));
-      rows.push_back(std::move(press));
+      rows->push_back({f.path, cell_of(f.in_a ? &a.changes.value()[*f.in_a] : nullptr),
+                       cell_of(f.in_b ? &b.changes.value()[*f.in_b] : nullptr)});
     }
-    col.push_back(View::scrollable("brisklane-compare-files",
-                                   View::column(std::move(rows)).width(ui::Fill),
-                                   ui::ScrollAxis::Vertical)
-                      .scrollbar_width(6)
-                      .width(ui::Fill)
-                      .height(ui::Fixed(420)));
+    col.push_back(row_list("brisklane-compare-files", shown, kFileRowHeight,
+                           list_height(shown, kFileRowHeight),
+                           [rows, selected = app.compare.selected_file, largest](std::size_t i) {
+                             const FileRow& f = (*rows)[i];
+                             return file_row(f, i, selected == f.path, largest);
+                           }));
     if (r.files.size() > kFileRows)
       col.push_back(dim(fmt::format("\u2026 and {} more files (only the first {} are listed)",
                                     r.files.size() - kFileRows, kFileRows)));
@@ -336,9 +402,10 @@ View prompt_section(const App& app, const CompareResult& r) {
   std::optional<Message> insert;
   if (!base::trim_unicode_space(text).empty() && (!in_a.empty() || !in_b.empty()))
     insert = run(Command(CommandKind::CompareInsertPrompt));
-  const ui::TextEditorContent content = ui::TextEditorContent::with_text(text);
+  const ui::TextEditorContent& content = app.compare.prompt;
+  const float height = ui::text_editor_height(content.text, kPromptLineHeight, 12, 90, 160);
   View editor = View::canvas(
-      ui::Fill, ui::Fixed(90), [content](const ui::Rect& rect, std::vector<Message>& out) {
+      ui::Fill, ui::Fixed(height), [content](const ui::Rect& rect, std::vector<Message>& out) {
         const ui::TextInputLook look{slot(UiSlot::Bg0),
                                      slot(UiSlot::Border),
                                      slot(UiSlot::Accent),
@@ -349,7 +416,7 @@ View prompt_section(const App& app, const CompareResult& r) {
         if (auto a = ui::draw_text_editor("compare-prompt", rect, content,
                                           "The same instruction for both agents", ui::FontFace::Ui,
                                           13, ui::Padding(6, 8), look))
-          out.push_back(msg::CompareEditorAction{TextEditorAction{std::move(a->text)}});
+          out.push_back(msg::CompareEditorAction{std::move(*a)});
       });
   return View::column(
              {section("ONE PROMPT FOR BOTH AGENTS"), std::move(editor),
@@ -375,6 +442,32 @@ View placeholder(std::string title, std::string detail) {
 }
 
 }  // namespace
+
+View compare_file_row(std::uint64_t largest, const git::ChangedFile* change) {
+  return file_cell(largest, cell_of(change));
+}
+
+View side_by_side_row(const git::SideBySideRow& row) {
+  return side_row(row);
+}
+
+std::pair<std::size_t, std::size_t> visible_row_range(std::size_t count, float row_height,
+                                                      float offset, float viewport) {
+  if (count == 0 || row_height <= 0 || viewport <= 0) return {0, 0};
+  const float top = std::max(0.0f, offset);
+  const auto first = std::min(count, static_cast<std::size_t>(std::floor(top / row_height)));
+  const auto last =
+      std::min(count, static_cast<std::size_t>(std::ceil((top + viewport) / row_height)));
+  return {first, std::max(first, last)};
+}
+
+std::string truncate_path_label(std::string_view text, std::size_t limit) {
+  const std::u32string chars = base::decode_utf8(text);
+  if (chars.size() <= limit) return std::string(text);
+  if (limit == 0) return {};
+  return "\u2026" +
+         base::encode_utf8(std::u32string_view(chars).substr(chars.size() - (limit - 1)));
+}
 
 std::string path_display_text(const std::filesystem::path& path) {
   std::filesystem::path p = path;
