@@ -3,6 +3,9 @@
 #include <oniguruma.h>
 
 #include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace brisklane::viewer::syntax {
 namespace {
@@ -12,6 +15,16 @@ void initialise_once() {
   std::call_once(once, [] {
     OnigEncoding encodings[] = {ONIG_ENCODING_UTF8};
     onig_initialize(encodings, 1);
+#ifdef __GLIBC__
+    // A joint search allocates a match stack for each pattern it tries and
+    // frees them all at its end. Under glibc's default trim threshold
+    // (128 KiB) the heap's top then shrinks and grows again by brk, with a
+    // TLB flush, on nearly every search of a rule with many patterns: the
+    // x86 assembly grammar ran fifty times slower. Setting the threshold
+    // freezes the mmap threshold too, so it is raised alike.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+#endif
   });
 }
 

@@ -23,6 +23,12 @@ namespace {
 // stack, so a runaway stack would make every later line slower.
 constexpr int kMaxDepth = 10'000;
 
+// Lines remembered with their tokens: short ones at shallow nesting, and a
+// bounded number of them.
+constexpr std::size_t kSeenLineMaxLength = 256;
+constexpr int kSeenMaxDepth = 32;
+constexpr std::size_t kSeenLinesMax = 2048;
+
 struct StackElem;
 using Stack = std::shared_ptr<StackElem>;
 
@@ -135,6 +141,37 @@ struct Tokenizer::Impl {
   };
   std::unordered_map<const std::vector<ScanItem>*, std::array<std::unique_ptr<JointSet>, 4>>
       joint_sets;
+
+  // Lines seen before in the same state. A line's tokens and the state after
+  // it depend on the line and on what the stack holds (rules, scopes, filled
+  // in end patterns), nothing else; real files repeat many lines (blank
+  // ones, closing braces, separators) at the same nesting.
+  struct SeenLine {
+    Stack after;
+    std::vector<Token> tokens;
+  };
+  std::unordered_map<std::string, SeenLine> seen;
+  std::string seen_key;
+
+  // What decides the tokenizing of `line` after `stack`, as one string.
+  void make_seen_key(const Stack& stack, std::string_view line) {
+    const auto put = [&](const void* p, std::size_t n) {
+      seen_key.append(static_cast<const char*>(p), n);
+    };
+    const std::size_t size = line.size();
+    seen_key.clear();
+    put(&size, sizeof size);
+    seen_key.append(line);
+    for (const StackElem* e = stack.get(); e; e = e->parent.get()) {
+      put(&e->rule_id, sizeof e->rule_id);
+      put(&e->name_scopes, sizeof e->name_scopes);
+      put(&e->content_scopes, sizeof e->content_scopes);
+      seen_key.push_back(e->begin_captured_eol ? '1' : '0');
+      const std::size_t n = e->end_rule ? e->end_rule->size() + 1 : 0;
+      put(&n, sizeof n);
+      if (e->end_rule) seen_key.append(*e->end_rule);
+    }
+  }
 
   Impl(const Grammar& g, std::size_t joint_max)
       : grammar(g), joint_search_max_length(joint_max), slot_entry(g.cache_slots()) {}
@@ -633,6 +670,16 @@ base::Status Tokenizer::tokenize_line(std::string_view line, std::vector<Token>&
       e->anchor_pos = -1;
     }
   }
+  const bool remember =
+      !first_line && line.size() <= kSeenLineMaxLength && s.stack->depth <= kSeenMaxDepth;
+  if (remember) {
+    s.make_seen_key(s.stack, line);
+    if (auto it = s.seen.find(s.seen_key); it != s.seen.end()) {
+      out = it->second.tokens;
+      s.stack = it->second.after;
+      return {};
+    }
+  }
   std::string text;
   text.reserve(line.size() + 1);
   text.append(line);
@@ -651,6 +698,10 @@ base::Status Tokenizer::tokenize_line(std::string_view line, std::vector<Token>&
     lt.last_end = -1;
     lt.produce(s.stack, len);
     out.back().start = 0;
+  }
+  if (remember) {
+    if (s.seen.size() >= kSeenLinesMax) s.seen.clear();
+    s.seen.emplace(std::move(s.seen_key), Impl::SeenLine{s.stack, out});
   }
   return {};
 }

@@ -150,6 +150,12 @@ const std::vector<Case>& cases() {
             {"begin": "<<(\\S+)", "end": "^\\1$", "name": "heredoc"}]})j"},
        {"<<a.b", "axb", "a.b", "after"},
        {"1:0-3 source.t heredoc", "2:0-3 source.t heredoc", "3:0-5 source.t"}},
+      {"a line repeated in states that differ only in the filled-in end",
+       {R"j({"scopeName": "source.t", "patterns": [
+            {"begin": "<<(\\w+)", "end": "^\\1$", "name": "heredoc"}]})j"},
+       {"<<A", "B", "", "A", "<<B", "", "B", "", "A"},
+       {"1:0-1 source.t heredoc", "6:0-1 source.t heredoc", "8:0-1 source.t"},
+       {"8:0-1 source.t heredoc"}},
       {"applyEndPatternLast lets inner patterns win at the same place",
        {R"j({"scopeName": "source.t", "patterns": [
             {"begin": "a", "end": "b", "name": "first", "patterns": [{"match": "bb", "name": "inner"}]},
