@@ -16,6 +16,7 @@
 namespace brisklane::app {
 namespace {
 
+namespace stdfs = std::filesystem;
 using git::test::RepoTest;
 using testing::has;
 using testing::texts;

@@ -132,7 +132,11 @@ TEST(MissionFigures, CountsAndEndedOutcomes) {
 
 MissionCard card_in(CardState state, bool live, std::uint64_t pane = 7) {
   static const std::filesystem::path folder = "/work/app";
+  static const terminal::TerminalSnapshot screen;
+  static ui::CanvasCache cache;
   MissionCard card;
+  card.snapshot = &screen;
+  card.preview_cache = &cache;
   card.title = "Claude Code";
   card.folder = &folder;
   card.pane_id = pane;

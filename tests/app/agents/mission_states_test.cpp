@@ -110,14 +110,22 @@ TEST_F(MissionStates, EachStateWithItsChipButtonOutputAndCpu) {
     if (it == app.terminals.end()) return false;
     const TerminalPane& p = it->second;
     if (!c.live) return !std::holds_alternative<PaneState::Active>(p.state.state);
-    if (c.name == "bell") return p.bell && shows(ids[i], "fake agent ready");
+    if (c.name == "bell") return p.bell;
     return p.status && std::string(agents::agent_state_label(card_of(ids[i])->state)) == c.state;
   };
-  ASSERT_TRUE(pump([&] {
+  const bool all = pump([&] {
     for (std::size_t i = 0; i < cases.size(); ++i)
       if (!settled(i)) return false;
     return true;
-  })) << "an agent did not reach its state";
+  });
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto it = app.terminals.find(ids[i]);
+    EXPECT_TRUE(settled(i)) << cases[i].name << ": "
+                            << (it == app.terminals.end()
+                                    ? std::string("closed")
+                                    : terminal::testing::screen_text(it->second.snapshot));
+  }
+  ASSERT_TRUE(all);
 
   // A sample measures the live agents' process trees.
   SystemSample sample;

@@ -8,12 +8,14 @@
 
 #include "../view_fixture.hpp"
 #include "app/agents/actions.hpp"
+#include "app/agents/handlers.hpp"
 #include "app/agents/mission.hpp"
 #include "app/agents/mission_jobs.hpp"
 #include "app/command_table.hpp"
 #include "app/ended_agents.hpp"
 #include "app/panes/close.hpp"
 #include "app/update.hpp"
+#include "fs/path_equal.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -205,12 +207,12 @@ TEST(MissionHistory, FollowsEachAgentsProcess) {
     EXPECT_EQ(c.cpu_history != nullptr, c.pane_id == 2) << c.pane_id;
 }
 
-TEST(MissionHeads, EachFolderOnceAndFoundByComponents) {
+TEST(MissionFolders, EachFolderOnceAndFoundByComponents) {
   App app = agents_in_tabs(6);
   app.terminals.at(2).start_folder = "/work/a";
   app.terminals.at(3).reported_folder = "/work//a/";  // the same folder
   app.terminals.at(4).start_folder = "relative/b";
-  app.terminals.at(5).start_folder = std::string("/work/ÿ");
+  app.terminals.at(5).start_folder = std::string("/work/\xff");
   app.terminals.at(6).profile.kind = ProgramKind::Remote;
   app.terminals.at(6).start_folder = "/remote";
   const auto folders = agent_folders(app);
