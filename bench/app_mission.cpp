@@ -6,6 +6,7 @@
 // time per frame as a share of the grid's (vs_grid) and in ms (frame_ms).
 
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 #include <time.h>
 
 #include <chrono>
@@ -98,6 +99,12 @@ struct Workspace {
   }
 };
 
+// A window's renderer takes draw lists past 64k vertices (16 full screens
+// are); the headless toolkit is told the same.
+void large_draw_lists() {
+  ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+}
+
 double g_grid_frame = 0;  // CPU seconds per grid frame, from the reference
 
 // Runs `frame` once per iteration and reports its CPU time per frame.
@@ -119,6 +126,7 @@ double measure(benchmark::State& state, F frame) {
 void BM_PaneGridFrame16(benchmark::State& state) {
   Workspace w;
   ui::Headless h(kDisplay);
+  large_draw_lists();
   g_grid_frame = measure(state, [&](int round) {
     w.change_screens(round);
     benchmark::DoNotOptimize(h.frame(w.grid()).size());
@@ -129,6 +137,7 @@ BENCHMARK(BM_PaneGridFrame16)->Unit(benchmark::kMillisecond);
 void mission_frames(benchmark::State& state, bool changed) {
   Workspace w;
   ui::Headless h(kDisplay);
+  large_draw_lists();
   h.frame(app::mission_page_view(w.app, std::chrono::steady_clock::now()));
   const double per_frame = measure(state, [&](int round) {
     if (changed) w.change_screens(round);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include <imgui.h>
+
 #include "ui/canvas_glyphs.hpp"
 
 namespace brisklane::ui {
@@ -12,6 +14,15 @@ namespace {
 constexpr float kInset = 4;  // the text's distance from the box's edges
 // The painter starts its grid kGridPadding in; move it back to the inset.
 constexpr float kShift = kGridPadding - kInset;
+
+// Whether any part of `bounds` is inside the current clip: a card scrolled
+// out of the page's view paints and submits nothing.
+bool in_view(const Rect& bounds) {
+  const ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 lo = dl->GetClipRectMin(), hi = dl->GetClipRectMax();
+  return std::min(hi.x, bounds.x + bounds.width) > std::max(lo.x, bounds.x) &&
+         std::min(hi.y, bounds.y + bounds.height) > std::max(lo.y, bounds.y);
+}
 
 }  // namespace
 
@@ -84,7 +95,7 @@ void paint_preview(DrawList& out, GlyphSource& glyphs, const PaintGrid& grid, fl
 }
 
 bool run_terminal_preview(const PreviewGrid& grid, CanvasCache& cache, const Rect& bounds) {
-  if (!(bounds.width >= 1 && bounds.height >= 1)) return false;
+  if (!(bounds.width >= 1 && bounds.height >= 1) || !in_view(bounds)) return false;
   const CanvasGlyphs g = canvas_glyphs();
   const bool own_glyphs = g.cache && g.texture;
   const CanvasCache::Key key{bounds.width, bounds.height, false, 0, 0, 0};

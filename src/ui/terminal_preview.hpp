@@ -4,7 +4,8 @@
 // drawing cache and painted again only when the screen (the owner clears
 // the cache) or the size changed. Glyphs are rasterised at a size rounded
 // down to half a pixel, so a few small sizes serve every column count, and
-// only the rows inside the box are painted.
+// only the rows inside the box are painted; a miniature out of view is not
+// painted at all.
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,7 @@ void paint_preview(DrawList& out, GlyphSource& glyphs, const PaintGrid& grid, fl
 using PreviewGrid = std::function<PaintGrid()>;
 
 // One draw of the miniature in `bounds`; returns whether it painted anew.
+// Out of view (clipped away) it paints and draws nothing.
 bool run_terminal_preview(const PreviewGrid& grid, CanvasCache& cache, const Rect& bounds);
 
 template <class M>

@@ -195,8 +195,10 @@ TEST(TerminalPreview, RepaintsOnlyForANewScreenOrSize) {
     return s.grid;
   };
   float width = 435;
+  float above = 0;  // what stands above it; 400 scrolls it out of view
   auto view = [&] {
-    return Element<Msg>::column({Element<Msg>::container(terminal_preview<Msg>(grid, cache))
+    return Element<Msg>::column({Element<Msg>::space(Fixed(10), Fixed(above)),
+                                 Element<Msg>::container(terminal_preview<Msg>(grid, cache))
                                      .width(Fixed(width))
                                      .height(Fixed(150))});
   };
@@ -214,6 +216,14 @@ TEST(TerminalPreview, RepaintsOnlyForANewScreenOrSize) {
   EXPECT_EQ(built, 3);
   h.frame(view());
   EXPECT_EQ(built, 3);
+  // Out of view a changed screen waits until it is shown again.
+  cache.clear();
+  above = 400;
+  h.frame(view());
+  EXPECT_EQ(built, 3);
+  above = 0;
+  h.frame(view());
+  EXPECT_EQ(built, 4);
 }
 
 }  // namespace

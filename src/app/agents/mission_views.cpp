@@ -24,6 +24,16 @@ constexpr std::string_view kDot = "\u25cf";
 constexpr std::size_t kTitleLimit = 56;
 constexpr std::size_t kFolderLimit = 68;
 
+// The children of a row or column, moved in: a braced list would copy every
+// subtree once more at each level of the card.
+template <class... V>
+std::vector<View> views(V&&... v) {
+  std::vector<View> out;
+  out.reserve(sizeof...(v));
+  (out.push_back(std::forward<V>(v)), ...);
+  return out;
+}
+
 ui::Color with_alpha(ui::Color c, float a) {
   c.a = a;
   return c;
@@ -82,15 +92,16 @@ std::pair<std::string, UiSlot> detection_status(const AgentInstall& install) {
 
 View state_chip(const MissionCard& card, ui::Color colour, float glow) {
   ui::Color dot = with_alpha(colour, state_dot_alpha(state_is_live(card), glow));
-  View chip = View::container(
-                  View::row({text(std::string(kDot), 10, dot),
-                             text(std::string(agents::agent_state_label(card.state)), 12, colour)})
-                      .spacing(6)
-                      .align_y(ui::Align::Center))
-                  .padding(ui::Padding(4, 10, 4, 10))
-                  .background(with_alpha(colour, 0.12f))
-                  .border(with_alpha(colour, 0.4f), 1)
-                  .radius(12);
+  View chip =
+      View::container(
+          View::row(views(text(std::string(kDot), 10, dot),
+                          text(std::string(agents::agent_state_label(card.state)), 12, colour)))
+              .spacing(6)
+              .align_y(ui::Align::Center))
+          .padding(ui::Padding(4, 10, 4, 10))
+          .background(with_alpha(colour, 0.12f))
+          .border(with_alpha(colour, 0.4f), 1)
+          .radius(12);
   return std::move(chip).tooltip(std::string(agents::agent_state_tooltip(card.state)));
 }
 
@@ -103,10 +114,10 @@ View folder_block(const MissionCard& card) {
   } else {
     line.push_back(text("no git", 11, slot(UiSlot::TextFaint)));
   }
-  return View::column({View::row(std::move(line)).spacing(8).align_y(ui::Align::Center),
-                       View::container(text(truncate_label(shown(*card.folder), kFolderLimit), 11,
-                                            slot(UiSlot::TextDim)))
-                           .width(ui::Fill)})
+  return View::column(views(View::row(std::move(line)).spacing(8).align_y(ui::Align::Center),
+                            View::container(text(truncate_label(shown(*card.folder), kFolderLimit),
+                                                 11, slot(UiSlot::TextDim)))
+                                .width(ui::Fill)))
       .spacing(2)
       .width(ui::Fill);
 }
@@ -117,17 +128,18 @@ View measurements(const MissionCard& card, float glow) {
       card.run_time ? format_duration(whole_seconds(*card.run_time)) : "\u2014";
   const std::string output = live ? agents::output_age_text(card.output_age) : std::string();
   View run_column =
-      View::column({section_label("RUNTIME"), text(run_time, 14, slot(UiSlot::Text)),
-                    text(output, 11, slot(glow > 0 ? UiSlot::Accent : UiSlot::TextDim))})
+      View::column(views(section_label("RUNTIME"), text(run_time, 14, slot(UiSlot::Text)),
+                         text(output, 11, slot(glow > 0 ? UiSlot::Accent : UiSlot::TextDim))))
           .spacing(2)
           .width(ui::FillPortion(3));
   View cpu_column =
-      View::column({section_label("CPU"),
-                    View::row({text(cpu_text(card.process_tree, live), 14, slot(UiSlot::Text)),
-                               cpu_sparkline(card.cpu_history)})
-                        .spacing(8)
-                        .align_y(ui::Align::Center)
-                        .width(ui::Fill)})
+      View::column(
+          views(section_label("CPU"),
+                View::row(views(text(cpu_text(card.process_tree, live), 14, slot(UiSlot::Text)),
+                                cpu_sparkline(card.cpu_history)))
+                    .spacing(8)
+                    .align_y(ui::Align::Center)
+                    .width(ui::Fill)))
           .spacing(2)
           .width(ui::FillPortion(4));
   const system::ProcessTreeUsage* tree = card.process_tree;
@@ -138,7 +150,7 @@ View measurements(const MissionCard& card, float glow) {
            text(tree ? process_count_text(tree->process_count) : "", 11, slot(UiSlot::TextDim))})
           .spacing(2)
           .width(ui::FillPortion(3));
-  return View::row({std::move(run_column), std::move(cpu_column), std::move(memory_column)})
+  return View::row(views(std::move(run_column), std::move(cpu_column), std::move(memory_column)))
       .spacing(14)
       .width(ui::Fill)
       .tooltip(
@@ -149,19 +161,20 @@ View measurements(const MissionCard& card, float glow) {
 View card_buttons(const MissionCard& card) {
   const ui::Color accent = slot(UiSlot::Accent);
   const bool live = state_is_live(card);
-  return View::row({action_button("Open", pane_command(CommandKind::GoToTerminal, card.pane_id),
-                                  accent, true),
-                    action_button("Files", pane_command(CommandKind::TerminalFolder, card.pane_id),
-                                  accent, false)
-                        .tooltip("Show this agent's folder in the explorer"),
-                    action_button("Changes", pane_command(CommandKind::TerminalGit, card.pane_id),
-                                  accent, false)
-                        .tooltip("Open the terminal with the Git panel: status, diffs, history"),
-                    View::space(ui::Fill),
-                    action_button(live ? "Stop" : "Close",
-                                  pane_command(CommandKind::StopTerminal, card.pane_id),
-                                  slot(UiSlot::Red), false)
-                        .tooltip(live ? "Ends the agent (asks first)" : "Closes this pane")})
+  return View::row(
+             views(action_button("Open", pane_command(CommandKind::GoToTerminal, card.pane_id),
+                                 accent, true),
+                   action_button("Files", pane_command(CommandKind::TerminalFolder, card.pane_id),
+                                 accent, false)
+                       .tooltip("Show this agent's folder in the explorer"),
+                   action_button("Changes", pane_command(CommandKind::TerminalGit, card.pane_id),
+                                 accent, false)
+                       .tooltip("Open the terminal with the Git panel: status, diffs, history"),
+                   View::space(ui::Fill),
+                   action_button(live ? "Stop" : "Close",
+                                 pane_command(CommandKind::StopTerminal, card.pane_id),
+                                 slot(UiSlot::Red), false)
+                       .tooltip(live ? "Ends the agent (asks first)" : "Closes this pane")))
       .spacing(6)
       .align_y(ui::Align::Center)
       .width(ui::Fill);
@@ -177,14 +190,16 @@ View empty_state(const MissionPageInput& input) {
     for (const AgentInstall& install : *input.agents) {
       auto [status, colour] = detection_status(install);
       rows.push_back(
-          View::row({agent_kind_icon(install.kind),
-                     View::column({text(kind_name(install.kind), 14, slot(UiSlot::Text)),
-                                   View::row({text(std::string(kDot), 9, slot(colour)),
-                                              text(std::move(status), 11, slot(UiSlot::TextDim))})
-                                       .spacing(6)
-                                       .align_y(ui::Align::Center)})
-                         .spacing(2),
-                     View::space(ui::Fill), agent_detection_row(install, input.project_folder)})
+          View::row(
+              views(agent_kind_icon(install.kind),
+                    View::column(
+                        views(text(kind_name(install.kind), 14, slot(UiSlot::Text)),
+                              View::row(views(text(std::string(kDot), 9, slot(colour)),
+                                              text(std::move(status), 11, slot(UiSlot::TextDim))))
+                                  .spacing(6)
+                                  .align_y(ui::Align::Center)))
+                        .spacing(2),
+                    View::space(ui::Fill), agent_detection_row(install, input.project_folder)))
               .spacing(12)
               .align_y(ui::Align::Center)
               .width(ui::Fill));
@@ -292,12 +307,12 @@ View colored_label(std::string_view s, ui::Color colour) {
 
 View count_chip(std::string s, ui::Color colour, bool highlight) {
   const ui::Color chip = highlight ? colour : slot(UiSlot::TextDim);
-  View box =
-      View::container(View::row({text(std::string(kDot), 9, chip), text(std::move(s), 12, chip)})
-                          .spacing(6)
-                          .align_y(ui::Align::Center))
-          .padding(ui::Padding(4, 10, 4, 10))
-          .radius(12);
+  View box = View::container(
+                 View::row(views(text(std::string(kDot), 9, chip), text(std::move(s), 12, chip)))
+                     .spacing(6)
+                     .align_y(ui::Align::Center))
+                 .padding(ui::Padding(4, 10, 4, 10))
+                 .radius(12);
   if (highlight)
     return std::move(box)
         .background(with_alpha(colour, 0.12f))
@@ -397,14 +412,15 @@ View agent_card(MissionCard card) {
   const bool needs_user = agents::agent_state_needs_user(card.state);
 
   std::vector<View> blocks;
-  blocks.push_back(View::row({agent_kind_icon(card.kind),
-                              View::column({text(kind_name(card.kind), 15, slot(UiSlot::Text)),
-                                            text(card_meta_line(card), 11, slot(UiSlot::TextDim))})
-                                  .spacing(1),
-                              View::space(ui::Fill), state_chip(card, colour, glow)})
-                       .spacing(10)
-                       .align_y(ui::Align::Center)
-                       .width(ui::Fill));
+  blocks.push_back(
+      View::row(views(agent_kind_icon(card.kind),
+                      View::column(views(text(kind_name(card.kind), 15, slot(UiSlot::Text)),
+                                         text(card_meta_line(card), 11, slot(UiSlot::TextDim))))
+                          .spacing(1),
+                      View::space(ui::Fill), state_chip(card, colour, glow)))
+          .spacing(10)
+          .align_y(ui::Align::Center)
+          .width(ui::Fill));
   blocks.push_back(folder_block(card));
   if (card.reported_text)
     blocks.push_back(View::container(text("\u201c" + *card.reported_text + "\u201d", 12, colour))
@@ -441,7 +457,7 @@ View agent_card(MissionCard card) {
                   .padding(ui::Padding(14, 16, 14, 16))
                   .width(ui::Fill);
   View stripe = View::space(ui::Fixed(3), ui::Fill).background(colour).radius(2);
-  return View::container(View::row({std::move(stripe), std::move(body)}).width(ui::Fill))
+  return View::container(View::row(views(std::move(stripe), std::move(body))).width(ui::Fill))
       .width(ui::Fixed(470))
       .background(slot(UiSlot::Bg2))
       .radius(10)
@@ -496,23 +512,24 @@ View mission_page(MissionPageInput input) {
                                     : "Needs a Git repository (trusted) and an installed agent"));
 
   View title =
-      View::column({View::row({text("\u25c6", 16, slot(UiSlot::Accent)),
-                               text("Mission Control", 20, slot(UiSlot::Text))})
-                        .spacing(10)
-                        .align_y(ui::Align::Center),
-                    text("Your AI agents in this window, live", 12, slot(UiSlot::TextDim))})
+      View::column(views(View::row(views(text("\u25c6", 16, slot(UiSlot::Accent)),
+                                         text("Mission Control", 20, slot(UiSlot::Text))))
+                             .spacing(10)
+                             .align_y(ui::Align::Center),
+                         text("Your AI agents in this window, live", 12, slot(UiSlot::TextDim))))
           .spacing(2);
-  View header = View::container(
-                    View::row({std::move(title), View::space(ui::Fill),
-                               View::row(std::move(chips)).spacing(8).align_y(ui::Align::Center),
-                               View::space(ui::Fixed(24)),
-                               View::row(std::move(starts)).spacing(8).align_y(ui::Align::Center)})
-                        .align_y(ui::Align::Center)
-                        .width(ui::Fill))
-                    .width(ui::Fill)
-                    .background(slot(UiSlot::Bg1))
-                    .border(slot(UiSlot::Border), 1)
-                    .padding(ui::Padding(16, 22, 16, 22));
+  View header =
+      View::container(
+          View::row(views(std::move(title), View::space(ui::Fill),
+                          View::row(std::move(chips)).spacing(8).align_y(ui::Align::Center),
+                          View::space(ui::Fixed(24)),
+                          View::row(std::move(starts)).spacing(8).align_y(ui::Align::Center)))
+              .align_y(ui::Align::Center)
+              .width(ui::Fill))
+          .width(ui::Fill)
+          .background(slot(UiSlot::Bg1))
+          .border(slot(UiSlot::Border), 1)
+          .padding(ui::Padding(16, 22, 16, 22));
 
   std::vector<View> body;
   if (input.cards.empty()) {
@@ -539,7 +556,7 @@ View mission_page(MissionPageInput input) {
                     .scrollbar_width(6)
                     .width(ui::Fill)
                     .height(ui::Fill);
-  return View::container(View::column({std::move(header), std::move(scroll)})
+  return View::container(View::column(views(std::move(header), std::move(scroll)))
                              .spacing(10)
                              .width(ui::Fill)
                              .height(ui::Fill))
