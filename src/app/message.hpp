@@ -313,7 +313,7 @@ struct GitDashboardLoaded {
   DashboardData dashboard;
 };
 struct BranchesRead {
-  std::vector<FolderBranch> branches;
+  std::vector<FolderHead> heads;
 };
 struct ScreenshotTick {};
 struct ScreenshotTaken {

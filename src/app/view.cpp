@@ -1,9 +1,11 @@
 #include "app/view.hpp"
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/agents/mission_views.hpp"
 #include "app/agents/views.hpp"
 #include "app/commands/views.hpp"
 #include "app/compare/views.hpp"
@@ -69,11 +71,13 @@ View app_view(const App& app) {
                         .width(ui::Fill)
                         .height(ui::Fill)
                         .center()
-                  : app.compare.open ? compare_page_view(app)
-                                     : pane_grid_view(app);
+              : app.compare.open ? compare_page_view(app)
+                                 : pane_grid_view(app);
   // The Control Center replaces only the pane grid.
   if (!app.workspace_message && app.git_dashboard.open && !app.mission_open)
     body = git_dashboard_view(app);
+  if (!app.workspace_message && app.mission_open)
+    body = mission_page_view(app, std::chrono::steady_clock::now());
   body = View::container(std::move(body))
              .width(ui::Fill)
              .height(ui::Fill)

@@ -37,6 +37,7 @@ class Element {
     Layer,
     TextInput,
     Scrollable,
+    Wrap,
   };
 
   static Element row(std::vector<Element> children) {
@@ -46,6 +47,13 @@ class Element {
   }
   static Element column(std::vector<Element> children) {
     Element e(Kind::Column);
+    e.children_ = std::move(children);
+    return e;
+  }
+  // Children left to right, going on to a new line when the next one would
+  // pass the right edge; `spacing` apart across and down.
+  static Element wrap(std::vector<Element> children) {
+    Element e(Kind::Wrap);
     e.children_ = std::move(children);
     return e;
   }
@@ -144,6 +152,8 @@ class Element {
   Element hover_background(Color c) && { return hover_background_ = c, std::move(*this); }
   // Text colour of a button's content while it is hovered or pressed.
   Element hover_color(Color c) && { return hover_color_ = c, std::move(*this); }
+  // Border colour of a button while it is hovered or pressed.
+  Element hover_border(Color c) && { return hover_border_ = c, std::move(*this); }
   // The pointing hand over a button.
   Element hand_cursor() && { return hand_cursor_ = true, std::move(*this); }
   // Text shown beside the pointer while it rests over the element.
@@ -280,7 +290,9 @@ class Element {
         Color bg = background_.value_or(Color{0, 0, 0, 0});
         if (in.hovered || in.held) bg = hover_background_.value_or(bg);
         paint::fill(r, bg, radius_);
-        paint::stroke(r, border_color_, radius_, border_width_);
+        paint::stroke(
+            r, (in.hovered || in.held) ? hover_border_.value_or(border_color_) : border_color_,
+            radius_, border_width_);
         if (in.clicked && on_press_) emitted.push_back(*on_press_);
         if (in.double_clicked && on_double_click_) emitted.push_back(*on_double_click_);
         if (in.hovered && on_hover_ && layers::pointer_moved()) emitted.push_back(*on_hover_);
@@ -315,8 +327,13 @@ class Element {
 
   bool horizontal() const { return kind_ == Kind::Row; }
 
-  // The size the content asks for when nothing constrains it.
-  Size natural(const Measure& measure) const {
+  // The size the content asks for when nothing constrains it. `limit`, the
+  // outer width it will get when known, matters only to wrapping rows (and
+  // to what holds them), whose height follows from their width.
+  Size natural(const Measure& measure, std::optional<float> limit = std::nullopt) const {
+    const std::optional<float> inner_limit =
+        limit ? std::optional(std::max(0.0f, *limit - padding_.left - padding_.right))
+              : std::nullopt;
     Size content;
     switch (kind_) {
       case Kind::Text:
@@ -332,15 +349,18 @@ class Element {
       case Kind::Layer:
       case Kind::Scrollable:
         for (const auto& c : children_) {
-          const Size s = c.outer_natural(measure);
+          const Size s = c.outer_natural(measure, inner_limit);
           content = {std::max(content.width, s.width), std::max(content.height, s.height)};
         }
+        break;
+      case Kind::Wrap:
+        content = wrapped(measure, inner_limit);
         break;
       case Kind::Row:
       case Kind::Column: {
         float main = 0, cross = 0;
         for (const auto& c : children_) {
-          const Size s = c.outer_natural(measure);
+          const Size s = c.outer_natural(measure, horizontal() ? std::nullopt : inner_limit);
           main += horizontal() ? s.width : s.height;
           cross = std::max(cross, horizontal() ? s.height : s.width);
         }
@@ -350,17 +370,39 @@ class Element {
       }
       case Kind::Container:
       case Kind::Button:
-        if (!children_.empty()) content = children_.front().outer_natural(measure);
+        if (!children_.empty()) content = children_.front().outer_natural(measure, inner_limit);
         break;
     }
     return {content.width + padding_.left + padding_.right,
             content.height + padding_.top + padding_.bottom};
   }
 
-  Size outer_natural(const Measure& measure) const {
+  // A wrapping row's lines within `limit` (one line without a limit).
+  Size wrapped(const Measure& measure, std::optional<float> limit) const {
+    float width = 0, height = 0, line_width = 0, line_height = 0;
+    bool first = true;
+    for (const auto& c : children_) {
+      const Size s = c.outer_natural(measure);
+      if (!first && limit && line_width + spacing_ + s.width > *limit) {
+        width = std::max(width, line_width);
+        height += line_height + spacing_;
+        line_width = line_height = 0;
+        first = true;
+      }
+      line_width += (first ? 0.0f : spacing_) + s.width;
+      line_height = std::max(line_height, s.height);
+      first = false;
+    }
+    return {std::max(width, line_width), height + line_height};
+  }
+
+  Size outer_natural(const Measure& measure, std::optional<float> limit = std::nullopt) const {
+    if (width_.kind == Length::Kind::Fixed)
+      limit = limit ? std::min(*limit, width_.value) : width_.value;
+    if (max_width_ && limit) limit = std::min(*limit, *max_width_);
     Size n{0, 0};
     if (width_.kind != Length::Kind::Fixed || height_.kind != Length::Kind::Fixed)
-      n = natural(measure);
+      n = natural(measure, limit);
     if (width_.kind == Length::Kind::Fixed) n.width = width_.value;
     if (height_.kind == Length::Kind::Fixed) n.height = height_.value;
     if (max_width_) n.width = std::min(n.width, *max_width_);
@@ -383,8 +425,14 @@ class Element {
 
   // This element's size within the space offered.
   Size resolve(Size available, const Measure& measure) const {
+    if (width_.kind != Length::Kind::Shrink && height_.kind == Length::Kind::Shrink) {
+      // The width is known first, so what wraps can tell its height.
+      const float w = resolve_axis(width_, available.width, 0, max_width_);
+      const Size n = natural(measure, w);
+      return {w, resolve_axis(height_, available.height, n.height, max_height_)};
+    }
     const Size n = (width_.kind == Length::Kind::Shrink || height_.kind == Length::Kind::Shrink)
-                       ? natural(measure)
+                       ? natural(measure, available.width)
                        : Size{};
     return {resolve_axis(width_, available.width, n.width, max_width_),
             resolve_axis(height_, available.height, n.height, max_height_)};
@@ -447,6 +495,24 @@ class Element {
       case Kind::Column:
         place_linear(inner, measure, out.children);
         break;
+      case Kind::Wrap: {
+        float x = inner.x, y = inner.y, line_height = 0;
+        bool first = true;
+        for (const Element& c : children_) {
+          const Size n = c.outer_natural(measure);
+          if (!first && x + n.width > inner.x + inner.width) {
+            x = inner.x;
+            y += line_height + spacing_;
+            line_height = 0;
+          }
+          const Size s = c.resolve({std::min(n.width, inner.width), n.height}, measure);
+          out.children.push_back(c.place({x, y, s.width, s.height}, measure));
+          x += s.width + spacing_;
+          line_height = std::max(line_height, s.height);
+          first = false;
+        }
+        break;
+      }
       case Kind::Scrollable:
         if (!children_.empty()) out.children.push_back(place_scrolled(inner, measure));
         break;
@@ -458,13 +524,15 @@ class Element {
   // viewport's), the viewport's across it less a shown bar.
   Layout place_scrolled(const Rect& inner, const Measure& measure) const {
     const Element& c = children_.front();
-    const Size n = c.outer_natural(measure);
     if (scroll_axis_ == ScrollAxis::Horizontal) {
+      const Size n = c.outer_natural(measure);
       const Size s = c.resolve({std::max(inner.width, n.width), inner.height}, measure);
       return c.place({inner.x, inner.y, s.width, s.height}, measure);
     }
-    const bool bar = n.height > inner.height && scrollbar_width_ > 0;
+    const bool bar =
+        c.outer_natural(measure, inner.width).height > inner.height && scrollbar_width_ > 0;
     const float across = std::max(0.0f, inner.width - (bar ? scrollbar_width_ : 0.0f));
+    const Size n = c.outer_natural(measure, across);
     const Size s = c.resolve({across, std::max(inner.height, n.height)}, measure);
     return c.place({inner.x, inner.y, s.width, s.height}, measure);
   }
@@ -485,7 +553,7 @@ class Element {
         portions += std::max(0.0f, l.value);
         continue;
       }
-      const Size s = c.outer_natural(measure);
+      const Size s = c.outer_natural(measure, h ? std::nullopt : std::optional(cross_total));
       main[i] = std::clamp(h ? s.width : s.height, 0.0f, std::max(0.0f, free));
       free -= main[i];
     }
@@ -519,6 +587,7 @@ class Element {
   std::optional<Color> background_;
   std::optional<Color> hover_background_;
   std::optional<Color> hover_color_;
+  std::optional<Color> hover_border_;
   bool hand_cursor_ = false;
   std::optional<std::string> tooltip_;
   std::optional<float> max_width_;

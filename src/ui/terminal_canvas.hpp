@@ -195,6 +195,8 @@ struct CanvasCache {
   };
   DrawList list;
   std::optional<Key> key;
+  // The glyph atlas generation the list's texture coordinates belong to.
+  std::uint64_t generation = 0;
   void clear() {
     key.reset();
     list.clear();

@@ -23,6 +23,31 @@ TEST(ViewText, TitlesShortenAtTwentyEightCharacters) {
   EXPECT_EQ(shorten_title(repeat("日", 40)), repeat("日", 27) + "…");
 }
 
+// Labels keep their end: "…" and the last limit − 1 characters. A limit of
+// 0 gives nothing rather than reaching before the text's start.
+TEST(ViewText, TruncateLabelKeepsTheEnd) {
+  const std::string path = "C:/work/project";  // 15 characters
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string want;
+  };
+  const std::string wide = repeat("\u00e9", 40) + repeat("\u2603", 30);  // 70 characters
+  const std::vector<Case> cases = {
+      {path, 0, ""},
+      {path, 1, "\u2026"},
+      {path, 10, "\u2026k/project"},
+      {path, 15, path},
+      {path, 16, path},
+      {"", 0, ""},
+      {"", 1, ""},
+      {"ab", 1, "\u2026"},
+      {wide, 68, "\u2026" + repeat("\u00e9", 37) + repeat("\u2603", 30)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(truncate_label(c.text, c.limit), c.want) << c.text << " " << c.limit;
+}
+
 TEST(ViewText, FolderUnderHomeByComponent) {
   const std::filesystem::path home = "/home/user";
   struct Case {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "ui/headless.hpp"
 
@@ -75,6 +76,44 @@ TEST(Layout, OverflowIsClampedNotNegative) {
   EXPECT_FLOAT_EQ(l.children[1].rect.width, 20);
   EXPECT_FLOAT_EQ(l.children[2].rect.width, 0);
   EXPECT_LE(l.children[2].rect.x + l.children[2].rect.width, 100);
+}
+
+// Cards of a fixed width flow onto as many lines as the width needs, and
+// what holds them (a column in a scrolled view) grows to the lines' height.
+TEST(Layout, WrapGoesOnToNewLinesAndHoldersGrow) {
+  auto cards = [](int n) {
+    std::vector<E> v;
+    for (int i = 0; i < n; ++i) v.push_back(E::space(Fixed(100), Fixed(40 + 10 * (i % 2))));
+    return E::wrap(std::move(v)).spacing(10).width(Fill);
+  };
+  struct Case {
+    float width;
+    std::vector<Rect> want;
+    float content_height;
+  };
+  const std::vector<Case> cases = {
+      // Two fit in 250 (100 + 10 + 100); the third starts a line below the
+      // taller one.
+      {250, {{0, 0, 100, 40}, {110, 0, 100, 50}, {0, 60, 100, 40}}, 100},
+      // Exactly three widths and two gaps.
+      {320, {{0, 0, 100, 40}, {110, 0, 100, 50}, {220, 0, 100, 40}}, 50},
+      // Narrower than one card: one per line, none dropped.
+      {60, {{0, 0, 60, 40}, {0, 50, 60, 50}, {0, 110, 60, 40}}, 150},
+  };
+  for (const Case& c : cases) {
+    const E root =
+        E::scrollable("s", E::column({cards(3), E::space(Fixed(10), Fixed(7))}).width(Fill),
+                      ScrollAxis::Vertical);
+    const auto l = root.layout({0, 0, c.width, 30}, fake_measure);
+    const auto& column = l.children.at(0);
+    const auto& wrap = column.children.at(0);
+    ASSERT_EQ(wrap.children.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(wrap.children[i].rect, c.want[i]) << c.width;
+    EXPECT_FLOAT_EQ(wrap.rect.height, c.content_height) << c.width;
+    // The next child sits below every line.
+    EXPECT_FLOAT_EQ(column.children.at(1).rect.y, c.content_height) << c.width;
+    EXPECT_FLOAT_EQ(column.rect.height, c.content_height + 7) << c.width;
+  }
 }
 
 TEST(Headless, ClickingAButtonEmitsItsMessage) {

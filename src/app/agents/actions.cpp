@@ -5,6 +5,7 @@
 #include "agents/scan.hpp"
 #include "agents/tools.hpp"
 #include "app/agents/mission.hpp"
+#include "app/agents/mission_jobs.hpp"
 #include "app/terminals.hpp"
 #include "base/utf8.hpp"
 #include "fs/repo_root.hpp"
@@ -92,9 +93,8 @@ Task toggle_mission_control(App& app) {
   if (!app.mission_selection ||
       std::find(order.begin(), order.end(), *app.mission_selection) == order.end())
     app.mission_selection = order.empty() ? std::nullopt : std::optional(order.front());
-  // The branch and sample jobs join here with git core's head reads and the
-  // monitor's sampler.
-  return Task::none();
+  // The monitor takes a sample for the cards as it follows this command.
+  return start_branch_job(app);
 }
 
 void go_to_terminal(App& app, std::uint64_t pane_id) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/agents/actions.hpp"
+#include "app/agents/mission_jobs.hpp"
 #include "app/terminals.hpp"
 #include "fs/path_equal.hpp"
 
@@ -24,7 +25,14 @@ Task AgentsHandlers::operator()(msg::WorktreeCreated&) {
   return Task::none();
 }
 
-Task AgentsHandlers::operator()(msg::BranchesRead&) {
+Task AgentsHandlers::operator()(msg::BranchesRead& m) {
+  app.agents.branch_read_busy = false;
+  app.agents.folder_heads = std::move(m.heads);
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(const msg::MonitorSampled& m) {
+  record_process_history(app, m.sample);
   return Task::none();
 }
 
@@ -43,8 +51,7 @@ Task AgentsHandlers::operator()(msg::MissionTick&) {
   app.mission_tick += 1;
   for (auto& [id, pane] : app.terminals)
     if (pane.agent != AgentKind::None && pane.needs_refresh) refresh_pane_by_id(app, id);
-  // The pane-branch read joins here with the agents subsystem.
-  return Task::none();
+  return app.mission_tick % 5 == 0 ? start_branch_job(app) : Task::none();
 }
 
 Task AgentsHandlers::operator()(msg::WorktreeBranchInput& m) {

@@ -20,7 +20,9 @@ struct AgentsHandlers {
   Task operator()(msg::WorktreeBranchesLoaded&);
   Task operator()(msg::WorktreeSubmit&);
   Task operator()(msg::WorktreeCreated&);
-  Task operator()(msg::BranchesRead&);
+  Task operator()(msg::BranchesRead& m);
+  // Each agent's CPU history follows the monitor's samples.
+  Task operator()(const msg::MonitorSampled& m);
   Task operator()(msg::AgentsProbed& m);
   Task operator()(msg::ProjectContextScanned& m);
   Task operator()(msg::MissionTick&);

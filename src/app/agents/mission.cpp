@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fs/path_equal.hpp"
 #include "terminal/status.hpp"
 
 namespace brisklane::app {
@@ -96,6 +97,14 @@ std::vector<MissionCard> mission_cards(const App& app, panes::Instant now) {
         auto tree = app.monitor.latest->process_trees.find(*pid);
         if (tree != app.monitor.latest->process_trees.end()) card.process_tree = &tree->second;
       }
+      for (const FolderHead& h : app.agents.folder_heads) {
+        if (!fs::paths_equal(h.folder, *folder)) continue;
+        if (h.head) card.head = &*h.head;
+        break;
+      }
+      if (auto history = app.agents.cpu_histories.find(id);
+          history != app.agents.cpu_histories.end())
+        card.cpu_history = &history->second.readings;
       card.snapshot = &pane.snapshot;
       card.preview_cache = &pane.preview_cache;
       card.pane_id = id;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,10 +31,16 @@ struct MissionCard {
   std::optional<std::chrono::nanoseconds> output_age;
   const std::filesystem::path* folder = nullptr;
   const terminal::TerminalSnapshot* snapshot = nullptr;
-  const ui::CanvasCache* preview_cache = nullptr;
+  // The miniature's picture; the view fills it while it draws.
+  ui::CanvasCache* preview_cache = nullptr;
   std::uint64_t pane_id = 0;
   std::size_t tab_index = 0;
+  // The git head last read for `folder`; none outside a repository or
+  // before the first read.
+  const git::HeadInfo* head = nullptr;
   const system::ProcessTreeUsage* process_tree = nullptr;
+  // The CPU readings of the pane's process tree, oldest first.
+  const std::deque<float>* cpu_history = nullptr;
   AgentKind kind = AgentKind::Claude;
   bool selected = false;
   bool focused = false;

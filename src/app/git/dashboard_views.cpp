@@ -506,10 +506,6 @@ View branches_section(const DashboardData* data) {
 
 }  // namespace
 
-std::string truncate_label(std::string_view text, std::size_t max) {
-  return shorten_front(text, max);
-}
-
 std::string format_duration(std::uint64_t s) {
   if (s < 60) return fmt::format("{}s", s);
   if (s < 3600) return fmt::format("{}m {:02}s", s / 60, s % 60);

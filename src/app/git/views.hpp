@@ -72,7 +72,6 @@ float activity_bar_height(std::uint32_t commits, std::uint32_t max);
 std::string activity_day_text(const git::ActivityDay& day);
 
 // Text helpers of the git views.
-std::string truncate_label(std::string_view text, std::size_t max);
 std::string format_duration(std::uint64_t seconds);
 std::pair<std::string, UiSlot> change_summary_label(std::size_t changes, std::size_t conflicts);
 // A card's caption from a line-count list: none while counting.

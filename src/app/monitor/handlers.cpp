@@ -6,16 +6,19 @@
 
 namespace brisklane::app {
 
-Task MonitorHandlers::operator()(msg::MonitorSampled& m) {
-  // Mission Control's per-pane history is recorded from the sample here,
-  // before the panel stores it, once Mission Control lands.
-  system::monitor_push_sample(app.monitor, std::move(m.sample));
+Task MonitorHandlers::operator()(const msg::MonitorSampled& m) {
+  system::monitor_push_sample(app.monitor, m.sample);
   return Task::none();
 }
 
 Task MonitorHandlers::operator()(const msg::Tick&) {
   // Samples while the panel or Mission Control shows them; otherwise it
   // only lets the GPU library go once no job holds it.
+  return start_sample_job(app);
+}
+
+Task MonitorHandlers::operator()(const CommandRan& ran) {
+  if (ran.command.kind != CommandKind::MissionControl || !app.mission_open) return Task::none();
   return start_sample_job(app);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/app.hpp"
 #include "app/message.hpp"
+#include "app/slices.hpp"
 
 namespace brisklane::app {
 
@@ -12,9 +13,11 @@ inline constexpr std::string_view kMonitorSampleJob = "monitor-sample";
 
 struct MonitorHandlers {
   App& app;
-  Task operator()(msg::MonitorSampled&);
+  Task operator()(const msg::MonitorSampled&);
   Task operator()(const msg::Tick&);
   Task operator()(const msg::TaskFailed& m);
+  // Mission Control's cards show a sample as soon as it opens.
+  Task operator()(const CommandRan& ran);
 };
 
 }  // namespace brisklane::app

@@ -1,16 +1,18 @@
 #include "app/panes/close.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <variant>
 
 #include <fmt/format.h>
 
-#include "app/command_table.hpp"
 #include "app/agent_kind.hpp"
-#include "app/terminals.hpp"
+#include "app/command_table.hpp"
+#include "app/ended_agents.hpp"
 #include "app/panes/pane_events.hpp"
 #include "app/session_store.hpp"
+#include "app/terminals.hpp"
 #include "log/log.hpp"
 #include "terminal/session.hpp"
 
@@ -56,7 +58,7 @@ Task quit(App& app) {
 
 // Drops a pane: its session ends the shell and everything it started.
 void drop_pane(App& app, std::uint64_t pane_id) {
-  // Mission Control's record of an ended agent joins here with that page.
+  record_ended_agent(app, pane_id, std::chrono::steady_clock::now());
   app.terminals.erase(pane_id);
   if (app.pending_paste && app.pending_paste->pane_id == pane_id) app.pending_paste.reset();
 }

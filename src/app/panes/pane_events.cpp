@@ -1,6 +1,7 @@
 #include "app/panes/pane_events.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -10,6 +11,7 @@
 
 #include "app/command_table.hpp"
 #include "app/desktop.hpp"
+#include "app/ended_agents.hpp"
 #include "app/panes/close.hpp"
 #include "app/session_store.hpp"
 #include "app/terminals.hpp"
@@ -266,6 +268,7 @@ Task close_pane_by_id(App& app, std::uint64_t pane_id) {
     }
     break;
   }
+  record_ended_agent(app, pane_id, std::chrono::steady_clock::now());
   // Dropping the record ends its session and the shell with it.
   app.terminals.erase(pane_id);
   ui::forget_terminal_canvas(pane_id);

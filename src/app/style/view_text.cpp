@@ -82,7 +82,7 @@ std::optional<StatusWord> tab_status_word(const std::vector<terminal::AgentStatu
   return std::nullopt;
 }
 
-std::string shorten_front(std::string_view text, std::size_t max) {
+std::string truncate_label(std::string_view text, std::size_t max) {
   if (max == 0) return {};
   if (char_count(text) <= max) return std::string(text);
   return "…" + last_chars(text, max - 1);
@@ -100,7 +100,7 @@ std::string folder_text(const std::filesystem::path& folder,
   } else {
     text = folder.string();
   }
-  return shorten_front(text, 48);
+  return truncate_label(text, 48);
 }
 
 std::optional<std::filesystem::path> home_folder() {

@@ -23,8 +23,9 @@ std::string last_chars(std::string_view s, std::size_t n);
 
 // Titles of more than 28 characters become their first 27 and "…".
 std::string shorten_title(std::string_view title);
-// Text of more than `max` characters becomes "…" and its last max − 1.
-std::string shorten_front(std::string_view text, std::size_t max);
+// Text of more than `max` characters becomes "…" and its last max − 1; a
+// limit of 0 gives an empty text.
+std::string truncate_label(std::string_view text, std::size_t max);
 
 // The word a tab shows for its panes' program status summaries (in the
 // grid's order; the most urgent counts, the later pane's among equals) and

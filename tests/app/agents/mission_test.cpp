@@ -8,9 +8,14 @@
 
 #include "../view_fixture.hpp"
 #include "app/agents/actions.hpp"
+#include "app/agents/handlers.hpp"
 #include "app/agents/mission.hpp"
+#include "app/agents/mission_jobs.hpp"
 #include "app/command_table.hpp"
+#include "app/ended_agents.hpp"
+#include "app/panes/close.hpp"
 #include "app/update.hpp"
+#include "fs/path_equal.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -116,6 +121,127 @@ TEST(MissionControl, OpeningSelectsAndEnterGoesToTheTerminal) {
   // Going to a pane that does not exist changes nothing.
   go_to_terminal(app, 42);
   EXPECT_EQ(app.tabs[app.active_tab].focused, chosen);
+}
+
+// Closing agent panes, alone or with their tab, leaves the newest twelve in
+// "recently ended"; shells leave nothing.
+TEST(MissionEnded, ClosedAgentsAreRecordedNewestFirst) {
+  App app = agents_in_tabs(16);
+  const auto now = std::chrono::steady_clock::now();
+  TerminalPane& exited = app.terminals.at(2);
+  exited.state.state = PaneState::Exited{true, 2};
+  exited.started_at = now - 100s;
+  exited.exited_at = now - 30s;
+  exited.reported_folder = "/work/moved/";
+  app.terminals.at(3).state.state = PaneState::StartFailed{"no such file"};
+  app.terminals.at(4).state.state = PaneState::Exited{false, 0};
+  app.terminals.at(5).started_at = now - 10s;
+  app.terminals.at(6).profile.kind = ProgramKind::Remote;
+  app.mission_selection = 5;
+
+  perform_close(app, CloseTarget{CloseTarget::Pane{1}});  // a shell
+  EXPECT_TRUE(app.recently_ended.empty());
+  for (std::uint64_t id = 2; id <= 5; ++id) perform_close(app, CloseTarget{CloseTarget::Pane{id}});
+  EXPECT_FALSE(app.mission_selection);
+  ASSERT_EQ(app.recently_ended.size(), 4u);
+  const EndedAgent& running = app.recently_ended[0];
+  EXPECT_EQ(running.end, EndedAgent::End::ClosedRunning);
+  EXPECT_EQ(running.label, "p5");
+  ASSERT_TRUE(running.run_time);
+  EXPECT_GE(*running.run_time, 10s);
+  EXPECT_EQ(app.recently_ended[1].end, EndedAgent::End::ExitedWithoutCode);
+  EXPECT_EQ(app.recently_ended[2].end, EndedAgent::End::StartFailed);
+  EXPECT_FALSE(app.recently_ended[2].run_time);
+  const EndedAgent& code = app.recently_ended[3];
+  EXPECT_EQ(code.end, EndedAgent::End::Exited);
+  EXPECT_EQ(code.exit_code, 2);
+  EXPECT_EQ(code.label, "moved");
+  EXPECT_EQ(code.run_time, 70s);
+  EXPECT_EQ(code.kind, AgentKind::Claude);
+
+  // A closed tab records each of its agents; the remote one has no label.
+  perform_close(app, CloseTarget{CloseTarget::Tab{{6}}});
+  EXPECT_EQ(app.recently_ended.front().label, "");
+  for (std::uint64_t id = 7; id <= 15; ++id)
+    perform_close(app, CloseTarget{CloseTarget::Tab{{id}}});
+  ASSERT_EQ(app.recently_ended.size(), kRecentlyEndedLimit);
+  EXPECT_EQ(app.recently_ended.front().label, "p15");
+  // Fourteen were closed: the first two (p2, p3) are gone.
+  EXPECT_EQ(app.recently_ended.back().label, "p4");
+}
+
+SystemSample sample_of(std::vector<std::pair<std::uint32_t, std::optional<float>>> trees) {
+  SystemSample s;
+  for (auto [pid, cpu] : trees) s.process_trees[pid] = system::ProcessTreeUsage{{}, cpu, 1, 1};
+  return s;
+}
+
+TEST(MissionHistory, FollowsEachAgentsProcess) {
+  App app = agents_in_tabs(3);
+  app.terminals.at(2).session.emplace();
+  app.terminals.at(2).session->pid = 200;
+  app.terminals.at(3).session.emplace();
+  app.terminals.at(3).session->pid = 300;
+
+  // The first sample of a process has no CPU reading: nothing is appended.
+  record_process_history(app, sample_of({{200, std::nullopt}, {300, std::nullopt}}));
+  EXPECT_TRUE(app.agents.cpu_histories.empty());
+  for (int i = 0; i < 61; ++i)
+    record_process_history(app, sample_of({{200, float(i)}, {300, 1.0f}}));
+  const PaneHistory& h = app.agents.cpu_histories.at(2);
+  ASSERT_EQ(h.readings.size(), kPaneHistoryLimit);
+  EXPECT_EQ(h.readings.front(), 1.0f);
+  EXPECT_EQ(h.readings.back(), 60.0f);
+
+  // A restarted shell has a new process: its history starts again.
+  app.terminals.at(2).session->pid = 201;
+  record_process_history(app, sample_of({{201, 7.5f}}));
+  EXPECT_EQ(app.agents.cpu_histories.at(2).readings, std::deque<float>{7.5f});
+  EXPECT_EQ(app.agents.cpu_histories.at(2).pid, 201u);
+
+  // A pane without a process loses its history; the card shows the rest.
+  app.terminals.at(3).session.reset();
+  record_process_history(app, sample_of({{201, 8.0f}}));
+  EXPECT_FALSE(app.agents.cpu_histories.contains(3));
+  for (const MissionCard& c : mission_cards(app, std::chrono::steady_clock::now()))
+    EXPECT_EQ(c.cpu_history != nullptr, c.pane_id == 2) << c.pane_id;
+}
+
+TEST(MissionFolders, EachFolderOnceAndFoundByComponents) {
+  App app = agents_in_tabs(6);
+  app.terminals.at(2).start_folder = "/work/a";
+  app.terminals.at(3).reported_folder = "/work//a/";  // the same folder
+  app.terminals.at(4).start_folder = "relative/b";
+  app.terminals.at(5).start_folder = std::string("/work/\xff");
+  app.terminals.at(6).profile.kind = ProgramKind::Remote;
+  app.terminals.at(6).start_folder = "/remote";
+  const auto folders = agent_folders(app);
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(fs::paths_equal(folders[0], "/work/a"));
+
+  // Every fifth tick reads the heads, one read at a time.
+  app.mission_open = true;
+  for (int tick = 1; tick <= 4; ++tick) {
+    update(app, msg::MissionTick{});
+    EXPECT_FALSE(app.agents.branch_read_busy) << tick;
+  }
+  update(app, msg::MissionTick{});
+  EXPECT_TRUE(app.agents.branch_read_busy);
+  EXPECT_TRUE(start_branch_job(app).ops().empty());  // one read at a time
+  update(app, msg::BranchesRead{{FolderHead{"/work/a/", git::HeadInfo{"main", false, false}}}});
+  EXPECT_FALSE(app.agents.branch_read_busy);
+  for (const MissionCard& c : mission_cards(app, std::chrono::steady_clock::now())) {
+    if (c.pane_id == 2 || c.pane_id == 3) {
+      ASSERT_TRUE(c.head) << c.pane_id;
+      EXPECT_EQ(c.head->name, "main");
+    } else {
+      EXPECT_FALSE(c.head) << c.pane_id;
+    }
+  }
+  // A failed read frees the flag for the next tick.
+  app.agents.branch_read_busy = true;
+  update(app, msg::TaskFailed{kBranchReadJob});
+  EXPECT_FALSE(app.agents.branch_read_busy);
 }
 
 }  // namespace
