@@ -13,6 +13,7 @@
 
 #include "app/agent_kind.hpp"
 #include "app/compare/actions.hpp"
+#include "app/style/view_text.hpp"
 #include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
 #include "ui/layers.hpp"
@@ -230,12 +231,11 @@ View side_by_side_section(const App& app, const CompareResult& r) {
   const CompareState& c = app.compare;
   std::vector<View> col{
       section("SIDE BY SIDE"),
-      View::row({label("A \u00b7 " +
-                           truncate_path_label(path_display_text(r.sides->first.worktree.path), 40),
-                       11, slot(UiSlot::Accent)),
-                 label("B \u00b7 " + truncate_path_label(
-                                         path_display_text(r.sides->second.worktree.path), 40),
-                       11, slot(UiSlot::Purple))})
+      View::row(
+          {label("A \u00b7 " + truncate_label(path_display_text(r.sides->first.worktree.path), 40),
+                 11, slot(UiSlot::Accent)),
+           label("B \u00b7 " + truncate_label(path_display_text(r.sides->second.worktree.path), 40),
+                 11, slot(UiSlot::Purple))})
           .spacing(16)};
   if (!c.side_by_side) {
     col.push_back(dim("Click a file to see it in A beside B."));
@@ -459,14 +459,6 @@ std::pair<std::size_t, std::size_t> visible_row_range(std::size_t count, float r
   const auto last =
       std::min(count, static_cast<std::size_t>(std::ceil((top + viewport) / row_height)));
   return {first, std::max(first, last)};
-}
-
-std::string truncate_path_label(std::string_view text, std::size_t limit) {
-  const std::u32string chars = base::decode_utf8(text);
-  if (chars.size() <= limit) return std::string(text);
-  if (limit == 0) return {};
-  return "\u2026" +
-         base::encode_utf8(std::u32string_view(chars).substr(chars.size() - (limit - 1)));
 }
 
 std::string path_display_text(const std::filesystem::path& path) {

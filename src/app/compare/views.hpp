@@ -27,9 +27,6 @@ View side_by_side_row(const git::SideBySideRow& row);
 std::pair<std::size_t, std::size_t> visible_row_range(std::size_t count, float row_height,
                                                       float offset, float viewport);
 
-// `text` cut to `limit` characters keeping its end, behind a leading "…".
-std::string truncate_path_label(std::string_view text, std::size_t limit);
-
 // A folder's last name, or the whole path when it has none.
 std::string path_display_text(const std::filesystem::path& path);
 

@@ -10,6 +10,7 @@
 
 #include "../view_fixture.hpp"
 #include "app/compare/views.hpp"
+#include "app/style/view_text.hpp"
 #include "app/update.hpp"
 #include "ui/headless.hpp"
 
@@ -257,11 +258,11 @@ TEST(CompareRows, VisibleRangeAndLabels) {
     EXPECT_EQ(last, r.last) << r.count << " at " << r.offset;
   }
 
-  EXPECT_EQ(truncate_path_label("C:/work/project", 15), "C:/work/project");
-  EXPECT_EQ(truncate_path_label("C:/work/project", 10), "\u2026k/project");
-  EXPECT_EQ(truncate_path_label("abc", 1), "\u2026");
-  EXPECT_EQ(truncate_path_label("", 1), "");
-  EXPECT_EQ(truncate_path_label("\u00e9\u00e9\u00e9\u00e9", 3), "\u2026\u00e9\u00e9");
+  EXPECT_EQ(truncate_label("C:/work/project", 15), "C:/work/project");
+  EXPECT_EQ(truncate_label("C:/work/project", 10), "\u2026k/project");
+  EXPECT_EQ(truncate_label("abc", 1), "\u2026");
+  EXPECT_EQ(truncate_label("", 1), "");
+  EXPECT_EQ(truncate_label("\u00e9\u00e9\u00e9\u00e9", 3), "\u2026\u00e9\u00e9");
   EXPECT_EQ(path_display_text("/r/wt-a/"), "wt-a");
   EXPECT_EQ(path_display_text("/"), "/");
 }
