@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/agents/views.hpp"
+#include "app/agents/worktree_dialog.hpp"
 #include "app/commands/views.hpp"
 #include "app/compare/views.hpp"
 #include "app/explorer/views.hpp"
@@ -69,8 +70,8 @@ View app_view(const App& app) {
                         .width(ui::Fill)
                         .height(ui::Fill)
                         .center()
-                  : app.compare.open ? compare_page_view(app)
-                                     : pane_grid_view(app);
+              : app.compare.open ? compare_page_view(app)
+                                 : pane_grid_view(app);
   // The Control Center replaces only the pane grid.
   if (!app.workspace_message && app.git_dashboard.open && !app.mission_open)
     body = git_dashboard_view(app);
@@ -91,6 +92,7 @@ View app_view(const App& app) {
   if (app.shortcuts_shown) layers.push_back(shortcuts_modal(app));
   if (app.git.history) layers.push_back(git_history_overlay(app));
   if (app.git.diff) layers.push_back(git_diff_overlay(app));
+  if (app.worktree_dialog) layers.push_back(new_worktree_overlay(app));
   if (app.remove_worktree_dialog) layers.push_back(remove_worktree_overlay(app));
   if (app.prompt_studio && !app.studio_docked) layers.push_back(prompt_studio_overlay(app));
   if (app.pending_close) layers.push_back(close_confirm_overlay(app));
