@@ -190,7 +190,7 @@ struct UnstagePaths {
   std::vector<std::string> paths;
 };
 struct CommitEditorAction {
-  TextEditorAction action;
+  ui::TextEditorAction action;
 };
 struct GitJobDone {
   Result<std::string> result;  // the success text, or git's error text

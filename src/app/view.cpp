@@ -7,6 +7,7 @@
 
 #include "app/agents/mission_views.hpp"
 #include "app/agents/views.hpp"
+#include "app/agents/worktree_dialog.hpp"
 #include "app/commands/views.hpp"
 #include "app/compare/views.hpp"
 #include "app/explorer/views.hpp"
@@ -95,6 +96,7 @@ View app_view(const App& app) {
   if (app.shortcuts_shown) layers.push_back(shortcuts_modal(app));
   if (app.git.history) layers.push_back(git_history_overlay(app));
   if (app.git.diff) layers.push_back(git_diff_overlay(app));
+  if (app.worktree_dialog) layers.push_back(new_worktree_overlay(app));
   if (app.remove_worktree_dialog) layers.push_back(remove_worktree_overlay(app));
   if (app.prompt_studio && !app.studio_docked) layers.push_back(prompt_studio_overlay(app));
   if (app.pending_close) layers.push_back(close_confirm_overlay(app));

@@ -86,6 +86,12 @@ void push_clip(const Rect& r) {
 void pop_clip() {
   ImGui::GetWindowDrawList()->PopClipRect();
 }
+Rect clip_rect() {
+  const ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 min = list->GetClipRectMin();
+  const ImVec2 max = list->GetClipRectMax();
+  return {min.x, min.y, std::max(0.0f, max.x - min.x), std::max(0.0f, max.y - min.y)};
+}
 
 void push_id(int n) {
   ImGui::PushID(n);

@@ -31,6 +31,8 @@ std::optional<Point> pointer_over(const Rect& r);
 // Clip everything drawn until pop_clip to the rectangle.
 void push_clip(const Rect& r);
 void pop_clip();
+// The rectangle drawing is clipped to now: what of a canvas can be seen.
+Rect clip_rect();
 
 // Scoped widget ids.
 void push_id(int n);

@@ -93,7 +93,7 @@ TEST(Update, ScreenshotTickAsksForTheWindowImage) {
 TEST(Update, TaskFailedFreesTheFlagOfItsJob) {
   auto busy = [](App& app) {
     app.worktree_dialog = WorktreeDialog{};
-    app.worktree_dialog->busy = true;
+    app.worktree_dialog->creating = true;
     app.git.pending_request = "/repo";
     app.git.job_busy = true;
     app.monitor.sampling = true;
@@ -105,7 +105,7 @@ TEST(Update, TaskFailedFreesTheFlagOfItsJob) {
     app.compare.busy = true;
   };
   auto flags = [](const App& app) {
-    return std::vector<bool>{app.worktree_dialog->busy,
+    return std::vector<bool>{app.worktree_dialog->creating,
                              app.git.pending_request.has_value(),
                              app.git.job_busy,
                              app.monitor.sampling,
@@ -351,13 +351,13 @@ TEST(Update, DialogInputsNeedTheirDialog) {
 
   app.worktree_dialog = WorktreeDialog{};
   app.worktree_dialog->error = "Type a branch name.";
-  app.worktree_dialog->busy = true;
+  app.worktree_dialog->creating = true;
   dispatch_message(app, msg::WorktreeBranchInput{"agent/x"});
   EXPECT_EQ(app.worktree_dialog->branch, "agent/x");
   EXPECT_FALSE(app.worktree_dialog->error);
   dispatch_message(app, msg::WorktreeCancel{});
-  EXPECT_TRUE(app.worktree_dialog);  // busy: stays
-  app.worktree_dialog->busy = false;
+  EXPECT_TRUE(app.worktree_dialog);  // creating: stays
+  app.worktree_dialog->creating = false;
   dispatch_message(app, msg::WorktreeCancel{});
   EXPECT_FALSE(app.worktree_dialog);
 }

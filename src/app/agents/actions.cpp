@@ -107,10 +107,6 @@ void go_to_terminal(App& app, std::uint64_t pane_id) {
   refresh_active_tab(app);
 }
 
-Task open_worktree_dialog(App&) {
-  return Task::none();
-}
-
 Task find_agents_task(App&) {
   return Task::job(
       []() -> Message {

@@ -32,6 +32,8 @@ Task toggle_mission_control(App& app);
 
 void go_to_terminal(App& app, std::uint64_t pane_id);
 
+// Opens the new-agent-worktree dialog for the ready repository with the
+// first agent found and a free branch name (worktree_dialog.cpp).
 Task open_worktree_dialog(App& app);
 
 // Looks up and probes both tools on a job thread; answers AgentsProbed.

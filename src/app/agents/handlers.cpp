@@ -9,22 +9,6 @@
 
 namespace brisklane::app {
 
-Task AgentsHandlers::operator()(msg::WorktreeAgentChosen&) {
-  return Task::none();
-}
-
-Task AgentsHandlers::operator()(msg::WorktreeBranchesLoaded&) {
-  return Task::none();
-}
-
-Task AgentsHandlers::operator()(msg::WorktreeSubmit&) {
-  return Task::none();
-}
-
-Task AgentsHandlers::operator()(msg::WorktreeCreated&) {
-  return Task::none();
-}
-
 Task AgentsHandlers::operator()(msg::BranchesRead& m) {
   app.agents.branch_read_busy = false;
   app.agents.folder_heads = std::move(m.heads);
@@ -54,19 +38,6 @@ Task AgentsHandlers::operator()(msg::MissionTick&) {
   return app.mission_tick % 5 == 0 ? start_branch_job(app) : Task::none();
 }
 
-Task AgentsHandlers::operator()(msg::WorktreeBranchInput& m) {
-  if (app.worktree_dialog) {
-    app.worktree_dialog->branch = std::move(m.branch);
-    app.worktree_dialog->error.reset();
-  }
-  return Task::none();
-}
-
-Task AgentsHandlers::operator()(msg::WorktreeCancel&) {
-  if (app.worktree_dialog && !app.worktree_dialog->busy) app.worktree_dialog.reset();
-  return Task::none();
-}
-
 Task AgentsHandlers::operator()(const msg::TaskFailed& m) {
   if (m.job == kBranchReadJob) app.agents.branch_read_busy = false;
   // No answer: the tools still being looked for are not found.
@@ -75,7 +46,7 @@ Task AgentsHandlers::operator()(const msg::TaskFailed& m) {
       if (install.found == AgentInstall::Found::NotProbed)
         install.found = AgentInstall::Found::Missing;
   // A wedged dialog could not be closed.
-  if (m.job == kWorktreeCreateJob && app.worktree_dialog) app.worktree_dialog->busy = false;
+  if (m.job == kWorktreeCreateJob && app.worktree_dialog) app.worktree_dialog->creating = false;
   return Task::none();
 }
 

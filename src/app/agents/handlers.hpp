@@ -1,7 +1,6 @@
 #pragma once
 // Agents: the tools found, the project scanned, Mission Control's tick and
-// the new-worktree dialog. Worktree creation and branch reads wait for the
-// agent subsystem.
+// the new-worktree dialog (its handlers live beside its view).
 
 #include <string_view>
 
@@ -16,10 +15,10 @@ inline constexpr std::string_view kWorktreeCreateJob = "worktree-create";
 
 struct AgentsHandlers {
   App& app;
-  Task operator()(msg::WorktreeAgentChosen&);
-  Task operator()(msg::WorktreeBranchesLoaded&);
+  Task operator()(msg::WorktreeAgentChosen& m);
+  Task operator()(msg::WorktreeBranchesLoaded& m);
   Task operator()(msg::WorktreeSubmit&);
-  Task operator()(msg::WorktreeCreated&);
+  Task operator()(msg::WorktreeCreated& m);
   Task operator()(msg::BranchesRead& m);
   // Each agent's CPU history follows the monitor's samples.
   Task operator()(const msg::MonitorSampled& m);

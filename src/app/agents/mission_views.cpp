@@ -159,7 +159,7 @@ View measurements(const MissionCard& card, float glow) {
 }
 
 View card_buttons(const MissionCard& card) {
-  const ui::Color accent = slot(UiSlot::Accent);
+  const UiSlot accent = UiSlot::Accent;
   const bool live = state_is_live(card);
   return View::row(
              views(action_button("Open", pane_command(CommandKind::GoToTerminal, card.pane_id),
@@ -172,8 +172,8 @@ View card_buttons(const MissionCard& card) {
                        .tooltip("Open the terminal with the Git panel: status, diffs, history"),
                    View::space(ui::Fill),
                    action_button(live ? "Stop" : "Close",
-                                 pane_command(CommandKind::StopTerminal, card.pane_id),
-                                 slot(UiSlot::Red), false)
+                                 pane_command(CommandKind::StopTerminal, card.pane_id), UiSlot::Red,
+                                 false)
                        .tooltip(live ? "Ends the agent (asks first)" : "Closes this pane")))
       .spacing(6)
       .align_y(ui::Align::Center)
@@ -191,7 +191,7 @@ View empty_state(const MissionPageInput& input) {
       auto [status, colour] = detection_status(install);
       rows.push_back(
           View::row(
-              views(agent_kind_icon(install.kind),
+              views(agent_presence_icon(install.kind),
                     View::column(
                         views(text(kind_name(install.kind), 14, slot(UiSlot::Text)),
                               View::row(views(text(std::string(kDot), 9, slot(colour)),
@@ -255,48 +255,6 @@ View ended_section(const std::deque<EndedAgent>& ended, panes::Instant now) {
 }
 
 }  // namespace
-
-View section_label(std::string_view s) {
-  return text(std::string(s), 10, slot(UiSlot::TextDim));
-}
-
-View agent_kind_icon(AgentKind kind) {
-  const bool codex = kind != AgentKind::Claude;
-  const ui::Color colour = slot(codex ? UiSlot::Accent : UiSlot::Yellow);
-  return View::container(text(codex ? "\u25ce" : "\u2736", 16, colour))
-      .width(ui::Fixed(34))
-      .height(ui::Fixed(34))
-      .center()
-      .background(with_alpha(colour, 0.12f))
-      .border(with_alpha(colour, 0.35f), 1)
-      .radius(8);
-}
-
-View action_button(std::string label_text, std::optional<Message> message, ui::Color colour,
-                   bool primary) {
-  const bool enabled = message.has_value();
-  View b = View::button(View::text(std::move(label_text)).size(12), std::move(message))
-               .padding(ui::Padding(5, 12, 5, 12))
-               .radius(6);
-  if (!enabled)
-    return std::move(b)
-        .background(slot(UiSlot::Bg1))
-        .color(slot(UiSlot::TextFaint))
-        .border(slot(UiSlot::Border), 1);
-  if (primary)
-    return std::move(b)
-        .background(with_alpha(colour, 0.16f))
-        .hover_background(with_alpha(colour, 0.28f))
-        .color(colour)
-        .border(with_alpha(colour, 0.5f), 1);
-  return std::move(b)
-      .background(slot(UiSlot::Bg1))
-      .hover_background(slot(UiSlot::Bg3))
-      .color(slot(UiSlot::Text))
-      .hover_color(colour)
-      .border(slot(UiSlot::Border), 1)
-      .hover_border(with_alpha(colour, 0.5f));
-}
 
 View colored_label(std::string_view s, ui::Color colour) {
   return View::container(text(std::string(s), 10, colour))
@@ -413,7 +371,7 @@ View agent_card(MissionCard card) {
 
   std::vector<View> blocks;
   blocks.push_back(
-      View::row(views(agent_kind_icon(card.kind),
+      View::row(views(agent_presence_icon(card.kind),
                       View::column(views(text(kind_name(card.kind), 15, slot(UiSlot::Text)),
                                          text(card_meta_line(card), 11, slot(UiSlot::TextDim))))
                           .spacing(1),
@@ -480,7 +438,7 @@ View agent_detection_row(const AgentInstall& install,
     tooltip = project_folder ? fmt::format("Start {} in {}", name, shown(*project_folder))
                              : fmt::format("Start {} in the project", name);
   }
-  return action_button("+ " + name, std::move(message), slot(UiSlot::Accent), true)
+  return action_button("+ " + name, std::move(message), UiSlot::Accent, true)
       .tooltip(std::move(tooltip));
 }
 
@@ -506,7 +464,7 @@ View mission_page(MissionPageInput input) {
                                  input.worktree_allowed ? std::optional<Message>(run(
                                                               Command(CommandKind::AgentWorktree)))
                                                         : std::nullopt,
-                                 slot(UiSlot::Accent), false)
+                                 UiSlot::Accent, false)
                        .tooltip(input.worktree_allowed
                                     ? "New branch in its own folder, so agents work side by side"
                                     : "Needs a Git repository (trusted) and an installed agent"));

@@ -14,16 +14,13 @@
 
 #include "app/agents/mission.hpp"
 #include "app/app.hpp"
+#include "app/style/dialog.hpp"
 #include "app/style/view_style.hpp"
 
 namespace brisklane::app {
 
-// Page building blocks.
-View section_label(std::string_view text);
-View agent_kind_icon(AgentKind kind);
-// A button sending `message`; without one it shows the disabled look.
-View action_button(std::string label, std::optional<Message> message, ui::Color colour,
-                   bool primary);
+// Page building blocks (with section_label, action_button and the agent chip
+// of the shared dialog style).
 View colored_label(std::string_view text, ui::Color colour);
 View count_chip(std::string text, ui::Color colour, bool highlight);
 

@@ -76,10 +76,12 @@ struct AgentState {
 };
 
 struct WorktreeDialog {
-  AgentKind agent = AgentKind::Claude;
+  std::filesystem::path repo_root;
   std::string branch;
+  std::vector<std::string> branch_names;  // the repository's, to propose a free name
   std::optional<std::string> error;
-  bool busy = false;
+  AgentKind agent = AgentKind::Claude;
+  bool creating = false;
 };
 
 struct AgentsSlice {

@@ -137,7 +137,7 @@ Task apply_git_change(App& app, Result<std::string>& result) {
   GitPanelState& git = app.git;
   git.job_busy = false;
   if (result.ok()) {
-    if (git.committing) git.commit_message.text.clear();
+    if (git.committing) git.commit_message = {};
     if (git.creating_branch) git.new_branch_name.clear();
   }
   git.committing = false;

@@ -57,10 +57,12 @@ View activity_chart(const git::CommitActivity& activity) {
     View bar =
         View::container(View::space(ui::Fill, ui::Fixed(h))).width(ui::Fill).height(ui::Fixed(h));
     if (h > 0) bar = std::move(bar).background(slot(UiSlot::AccentDark)).radius(2);
+    // A day without commits keeps its place and its tooltip.
     bars.push_back(View::container(std::move(bar))
                        .width(ui::Fill)
                        .height(ui::Fixed(kBarRow))
-                       .align_y(ui::Align::End));
+                       .align_y(ui::Align::End)
+                       .tooltip(activity_day_text(d)));
   }
   View bar_row = View::row(std::move(bars)).spacing(2).width(ui::Fill).height(ui::Fixed(kBarRow));
   View base = View::container(View::space(ui::Fill, ui::Fixed(1)))

@@ -31,9 +31,6 @@ View mono(std::string s, float size, UiSlot colour) {
 View dim_label(std::string s) {
   return text(std::move(s), 11, UiSlot::TextDim);
 }
-View section_label(std::string s) {
-  return text(std::move(s), 10, UiSlot::TextDim);
-}
 View loading() {
   return dim_label("Loading\u2026");
 }
@@ -53,11 +50,6 @@ BoxStyle dashboard_card_style(bool highlight) {
           0,
           0,
           0};
-}
-
-View action_button(std::string s, std::optional<Message> m, UiSlot colour, bool emphasised) {
-  if (emphasised) return accent_button(std::move(s), std::move(m), slot(colour), 12, {5, 12});
-  return button(std::move(s), std::move(m), ButtonLook::Bordered, 12, {5, 12}, slot(colour));
 }
 
 View colored_label(std::string s, UiSlot colour) {
@@ -130,7 +122,6 @@ View header_card(const std::filesystem::path& root, const git::GitStatus& status
   }
   std::string compare_tip = "Two worktrees side by side: changed files, diffs, tests";
   if (ctx.compare_shortcut) compare_tip += fmt::format(" ({})", *ctx.compare_shortcut);
-  (void)compare_tip;  // tooltips wait for the toolkit
   View toolbar =
       View::row(
           {dim_label(updated),
@@ -138,11 +129,15 @@ View header_card(const std::filesystem::path& root, const git::GitStatus& status
            action_button("History\u2026", run(Command(CommandKind::GitHistory)), UiSlot::Accent,
                          false),
            action_button("Agent in new worktree\u2026", run(Command(CommandKind::AgentWorktree)),
-                         UiSlot::Accent, false),
+                         UiSlot::Accent, false)
+               .tooltip("New branch in its own folder beside the repository, with an agent "
+                        "started in it (asks first)"),
            action_button("Compare\u2026", run(Command(CommandKind::CompareWorktrees)),
-                         UiSlot::Accent, false),
+                         UiSlot::Accent, false)
+               .tooltip(std::move(compare_tip)),
            action_button("Stage & commit", run(Command(CommandKind::ToggleGitPanel)),
-                         UiSlot::Accent, true)})
+                         UiSlot::Accent, true)
+               .tooltip("Opens the Git panel beside this page")})
           .spacing(8)
           .align_y(ui::Align::Center);
 
@@ -254,6 +249,7 @@ View page_file_row(const git::FileChange& e, char letter, UiSlot colour, DiffMod
                     .align_x(ui::Align::End));
   return View::button(View::row(std::move(row)).spacing(10).align_y(ui::Align::Center),
                       Message{msg::ShowDiff{e.path, mode}})
+      .tooltip(file_row_tooltip(e))
       .padding(ui::Padding(2, 4))
       .hover_background(slot(UiSlot::Bg2))
       .radius(5)
@@ -403,7 +399,9 @@ View worktrees_section(const std::filesystem::path& root, const DashboardData* d
               .padding(ui::Padding(2, 6))
               .background(slot(UiSlot::Bg2))
               .hover_background(slot(UiSlot::Bg3))
-              .radius(5));
+              .radius(5)
+              .tooltip(fmt::format("{} works in this worktree \u2014 click to open its terminal",
+                                   name)));
     }
     const bool missing = std::holds_alternative<WorktreeFolderMissing>(state) ||
                          std::holds_alternative<WorktreeNotLocal>(state);
@@ -411,14 +409,19 @@ View worktrees_section(const std::filesystem::path& root, const DashboardData* d
     if (!missing && !wt.bare)
       actions.push_back(action_button("Terminal here",
                                       run(Command::with_key(CommandKind::WorktreeTerminal, key)),
-                                      UiSlot::Accent, false));
+                                      UiSlot::Accent, false)
+                            .tooltip("New tab with your default shell in this worktree"));
     const bool removable = (std::holds_alternative<WorktreeCurrent>(state) ||
                             std::holds_alternative<WorktreeRead>(state)) &&
                            i != 0 && !shown && !wt.bare && !wt.locked;
     if (removable) {
       std::optional<Message> remove;
       if (terminals[i] == 0) remove = run(Command::with_key(CommandKind::RemoveWorktree, key));
-      actions.push_back(action_button("Remove\u2026", std::move(remove), UiSlot::Red, false));
+      const char* tip = remove ? "Removes the folder (asks first; git refuses if it has changes). "
+                                 "The branch is kept."
+                               : "A terminal of this window is in this worktree: close it first";
+      actions.push_back(
+          action_button("Remove\u2026", std::move(remove), UiSlot::Red, false).tooltip(tip));
     }
     col.push_back(
         styled(View::container(
@@ -557,11 +560,6 @@ View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t larges
   return View::row({part(w.green, UiSlot::Green), part(w.red, UiSlot::Red)}).spacing(1);
 }
 
-View agent_presence_icon(AgentKind kind) {
-  return text(kind == AgentKind::Codex ? "\u25c6" : "\u2731", 11,
-              kind == AgentKind::Codex ? UiSlot::Green : UiSlot::Accent);
-}
-
 View git_placeholder(std::string title, std::optional<std::string> detail) {
   std::vector<View> col{text(std::move(title), 18, UiSlot::Text)};
   if (detail) col.push_back(text(std::move(*detail), 12, UiSlot::TextDim));
@@ -674,27 +672,27 @@ View git_dashboard_view(const App& app) {
 View remove_worktree_overlay(const App& app) {
   const RemoveWorktreeDialog& d = *app.remove_worktree_dialog;
   const std::string branch = d.branch ? " " + *d.branch : std::string();
-  View card = View::column(
-                  {text("Remove this worktree?", 18, UiSlot::Text),
-                   mono(d.folder.string(), 12, UiSlot::TextDim),
-                   text(fmt::format("The folder is deleted. The branch{} is kept, with all its "
-                                    "commits. Git refuses if the worktree has uncommitted changes "
-                                    "or untracked files; nothing is forced.",
-                                    branch),
-                        12, UiSlot::Text),
-                   View::row({View::space(),
-                              action_button("Cancel (Esc)", Message{msg::RemoveWorktreeCancel{}},
-                                            UiSlot::Accent, false),
-                              action_button("Remove (Enter)", Message{msg::RemoveWorktreeConfirm{}},
-                                            UiSlot::Red, true)})
-                       .spacing(8)})
-                  .spacing(10)
-                  .width(ui::Fill);
-  return modal_layer(
-      "brisklane-remove-worktree",
-      styled(View::container(std::move(card)).padding(22).width(ui::Fill).max_width(620).opaque(),
-             dialog_card_style()),
-      dialog_scrim_style(), Message{msg::RemoveWorktreeCancel{}});
+  View content =
+      View::column(
+          {text("Remove this worktree?", 18, UiSlot::Text),
+           mono(d.folder.string(), 12, UiSlot::TextDim),
+           text(wrap_text(fmt::format("The folder is deleted. The branch{} is kept, with all its "
+                                      "commits. Git refuses if the worktree has uncommitted "
+                                      "changes or untracked files; nothing is forced.",
+                                      branch),
+                          96),
+                12, UiSlot::Text),
+           View::row({View::space(),
+                      action_button("Cancel (Esc)", Message{msg::RemoveWorktreeCancel{}},
+                                    UiSlot::Accent, false),
+                      action_button("Remove (Enter)", Message{msg::RemoveWorktreeConfirm{}},
+                                    UiSlot::Red, true)})
+               .spacing(8)
+               .width(ui::Fill)})
+          .spacing(10)
+          .width(ui::Fill);
+  return modal_frame("brisklane-remove-worktree", std::move(content),
+                     Message{msg::RemoveWorktreeCancel{}});
 }
 
 }  // namespace brisklane::app

@@ -47,7 +47,7 @@ Task GitHandlers::operator()(msg::UnstagePaths& m) {
 }
 
 Task GitHandlers::operator()(msg::CommitEditorAction& m) {
-  app.git.commit_message.text = std::move(m.action.insert);
+  ui::apply(app.git.commit_message, m.action);
   return Task::none();
 }
 

@@ -11,13 +11,13 @@
 #include <variant>
 #include <vector>
 
-#include "app/text_editor.hpp"
 #include "base/result.hpp"
 #include "git/diff.hpp"
 #include "git/head.hpp"
 #include "git/history.hpp"
 #include "git/status.hpp"
 #include "git/worktrees.hpp"
+#include "ui/text_editor.hpp"
 
 namespace brisklane::app {
 
@@ -149,7 +149,7 @@ struct GitPanelState {
   std::optional<Result<std::vector<git::Branch>>> branches;
   // Roots the user trusted; in memory only, for this run.
   std::vector<std::filesystem::path> trusted_roots;
-  TextEditor commit_message;
+  ui::TextEditorContent commit_message;
   std::string new_branch_name;
   std::optional<DiffView> diff;
   std::optional<HistoryView> history;

@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 #include "app/git/actions.hpp"
 #include "git/status.hpp"
 #include "git/text.hpp"
+#include "ui/paint.hpp"
+#include "ui/text_editor.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -24,6 +27,10 @@ View caption(std::string s) {
 }
 View small_button(std::string s, std::optional<Message> m) {
   return button(std::move(s), std::move(m), ButtonLook::Bordered, 11, ui::Padding(3, 8));
+}
+// A small button that says on hover what it runs.
+View tooltip_button(std::string s, std::optional<Message> m, std::string tip) {
+  return small_button(std::move(s), std::move(m)).tooltip(std::move(tip));
 }
 std::string plural(std::size_t n) {
   return n == 1 ? "" : "s";
@@ -69,6 +76,26 @@ std::vector<UiSlot> diff_line_kinds(const std::vector<std::string>& lines) {
   return out;
 }
 
+DiffLineRange diff_visible_lines(float top, float clip_top, float clip_bottom, std::size_t count) {
+  const float bottom = top + static_cast<float>(count) * kDiffLineHeight;
+  if (count == 0 || clip_bottom <= clip_top || clip_bottom <= top || clip_top >= bottom) return {};
+  const auto line_at = [&](float y) {
+    const float at = std::floor((y - top) / kDiffLineHeight);
+    if (!(at > 0)) return std::size_t{0};  // also NaN
+    return std::min(count, static_cast<std::size_t>(at));
+  };
+  const std::size_t first = line_at(clip_top);
+  // The line the bottom edge cuts is drawn too.
+  const std::size_t last = std::min(count, line_at(clip_bottom) + 1);
+  return {first, std::max(first, last)};
+}
+
+std::string file_row_tooltip(const git::FileChange& entry) {
+  if (entry.orig_path)
+    return fmt::format("{} \u2192 {}\nClick to show the diff", *entry.orig_path, entry.path);
+  return fmt::format("{}\nClick to show the diff", entry.path);
+}
+
 View git_file_row(const git::FileChange& entry, int group, bool busy) {
   char letter = '?';
   UiSlot colour = UiSlot::Green;
@@ -92,8 +119,11 @@ View git_file_row(const git::FileChange& entry, int group, bool busy) {
   row.push_back(text(std::string(1, letter), 11, colour).font(ui::FontFace::Mono));
   row.push_back(button(entry_name(entry.path), Message{msg::ShowDiff{entry.path, mode}},
                        ButtonLook::Bare, 12, ui::Padding(1, 2))
-                    .width(ui::Fill));
-  if (group != 0) row.push_back(small_button(group == 1 ? "\u2212" : "+", std::move(change)));
+                    .width(ui::Fill)
+                    .tooltip(file_row_tooltip(entry)));
+  if (group != 0)
+    row.push_back(tooltip_button(group == 1 ? "\u2212" : "+", std::move(change),
+                                 group == 1 ? "Unstage" : "Stage"));
   return View::row(std::move(row)).spacing(4);
 }
 
@@ -113,7 +143,8 @@ View group_view(const char* title, const std::vector<const git::FileChange*>& en
     if (!busy)
       m = group == 1 ? Message{msg::UnstagePaths{std::move(paths)}}
                      : Message{msg::StagePaths{std::move(paths)}};
-    header.push_back(small_button(group == 1 ? "\u2212 all" : "+ all", std::move(m)));
+    header.push_back(tooltip_button(group == 1 ? "\u2212 all" : "+ all", std::move(m),
+                                    group == 1 ? "Unstage all" : "Stage all"));
   }
   col.push_back(View::row(std::move(header)));
   for (std::size_t i = 0; i < entries.size() && i < kGroupRows; ++i)
@@ -137,8 +168,30 @@ void paused_view(std::vector<View>& out, const GitPaused& paused) {
   out.push_back(caption(
       "Only trust it if you know this repository (for example your own). The choice lasts until "
       "Brisklane closes."));
-  out.push_back(
-      small_button("Trust this repository", run(Command(CommandKind::GitTrustRepository))));
+  out.push_back(tooltip_button("Trust this repository",
+                               run(Command(CommandKind::GitTrustRepository)),
+                               "Run git status here, including the programs above"));
+}
+
+constexpr float kEditorLineHeight = 12 * 1.3f;
+
+// The multi-line commit message: Enter starts a new line, and the message
+// is committed with every line.
+View commit_editor(const ui::TextEditorContent& content) {
+  const float height = ui::text_editor_height(content.text, kEditorLineHeight, 12, 52, 140);
+  return View::canvas(
+      ui::Fill, ui::Fixed(height), [content](const ui::Rect& r, std::vector<Message>& out) {
+        const ui::TextInputLook look{slot(UiSlot::Bg0),
+                                     slot(UiSlot::Border),
+                                     slot(UiSlot::Accent),
+                                     slot(UiSlot::Text),
+                                     slot(UiSlot::TextDim),
+                                     6,
+                                     1};
+        if (auto action = ui::draw_text_editor("git-commit-message", r, content, "Commit message",
+                                               ui::FontFace::Ui, 12, ui::Padding(6, 8), look))
+          out.push_back(msg::CommitEditorAction{std::move(*action)});
+      });
 }
 
 void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {
@@ -181,18 +234,10 @@ void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {
                      : !staged.empty()  ? "Runs git commit (including the repository's hooks)."
                                         : "Stage files with + to commit them.";
   out.push_back(
-      View::column(
-          {caption("COMMIT"),
-           styled_input(View::text_input(
-                            "git-commit-message", git.commit_message.text, "Commit message",
-                            [](std::string s) -> Message {
-                              return msg::CommitEditorAction{TextEditorAction{std::move(s)}};
-                            },
-                            std::nullopt),
-                        input_style())
-               .size(12),
-           View::row({View::space(), small_button(commit_label, std::move(commit))}),
-           caption(hint)})
+      View::column({caption("COMMIT"), commit_editor(git.commit_message),
+                    View::row({View::space(), tooltip_button(commit_label, std::move(commit),
+                                                             "git commit -m <message>")}),
+                    caption(hint)})
           .spacing(6));
 
   // Branches.
@@ -212,8 +257,9 @@ void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {
                    caption("git switch keeps your uncommitted changes, or refuses if they would be "
                            "overwritten."),
                    View::row({View::space(),
-                              small_button("Cancel", Message{msg::CancelSwitchBranch{}}),
-                              small_button("Switch", std::move(confirm))})
+                              tooltip_button("Cancel", Message{msg::CancelSwitchBranch{}},
+                                             "Stay on this branch"),
+                              tooltip_button("Switch", std::move(confirm), "git switch")})
                        .spacing(6)})
                   .spacing(4))
               .padding(6)
@@ -239,7 +285,8 @@ void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {
       branches.push_back(
           View::row({text(name, 12, b.head ? UiSlot::Accent : UiSlot::Text).width(ui::Fill),
                      b.head ? text("current", 10, UiSlot::TextDim)
-                            : small_button("Switch", std::move(ask))})
+                            : tooltip_button("Switch", std::move(ask),
+                                             "Switch to this branch (asks first)")})
               .spacing(4));
     }
     if (locals > kBranchRows)
@@ -248,15 +295,16 @@ void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {
     std::optional<Message> create;
     if (!typed.empty() && !git.job_busy) create = Message{msg::CreateBranchSubmit{}};
     branches.push_back(
-        View::row({styled_input(View::text_input(
-                                    "git-new-branch", git.new_branch_name, "new-branch-name",
-                                    [](std::string s) -> Message {
-                                      return msg::NewBranchNameChanged{std::move(s)};
-                                    },
-                                    create),
-                                input_style())
-                       .size(12),
-                   small_button("Create", create)})
+        View::row(
+            {styled_input(View::text_input(
+                              "git-new-branch", git.new_branch_name, "new-branch-name",
+                              [](std::string s) -> Message {
+                                return msg::NewBranchNameChanged{std::move(s)};
+                              },
+                              create),
+                          input_style())
+                 .size(12),
+             tooltip_button("Create", create, "git switch -c <name> (from the current commit)")})
             .spacing(4));
     if (remotes > 0) {
       branches.push_back(
@@ -275,7 +323,9 @@ void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {
           if (std::find(local_names.begin(), local_names.end(), short_name) == local_names.end()) {
             std::optional<Message> track;
             if (!git.job_busy) track = Message{msg::TrackBranch{b.name}};
-            row.push_back(small_button("Track", std::move(track)));
+            row.push_back(
+                tooltip_button("Track", std::move(track),
+                               "git switch --track (creates a local branch and switches to it)"));
           }
           branches.push_back(View::row(std::move(row)).spacing(4));
         }
@@ -305,21 +355,35 @@ void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {
               .spacing(1));
   }
   out.push_back(View::column(std::move(recent)).spacing(4));
-  out.push_back(small_button("History & activity\u2026", run(Command(CommandKind::GitHistory))));
+  out.push_back(tooltip_button("History & activity\u2026", run(Command(CommandKind::GitHistory)),
+                               "All recent commits, their changes, and commits per day"));
 }
 
 }  // namespace
 
 namespace {
 
-View diff_lines(const std::vector<std::string>& lines, bool truncated, const std::string& id) {
-  const auto kinds = diff_line_kinds(lines);
-  std::vector<View> rows;
-  rows.reserve(lines.size() + 1);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    rows.push_back(text(lines[i], 12, kinds[i]).font(ui::FontFace::Mono));
-  if (truncated) rows.push_back(caption("\u2026 (diff cut off)"));
-  return View::scrollable(id, View::column(std::move(rows)).width(ui::Fill),
+// One canvas as tall as the whole text inside the scrollable; each frame
+// paints only the lines inside the viewport, so a 5,000-line diff costs a
+// screenful. The tree lives for one frame, built and drawn while the state
+// stands still, so the canvas may read the state's lines in place.
+View diff_lines(const DiffText& diff, const std::string& id) {
+  if (diff.lines.empty()) return caption("No differences (binary, or only mode changes).");
+  const std::vector<std::string>* lines = &diff.lines;
+  const float height = static_cast<float>(lines->size()) * kDiffLineHeight;
+  View canvas = View::canvas(
+      ui::Fill, ui::Fixed(height),
+      [lines, kinds = diff_line_kinds(diff.lines)](const ui::Rect& r, std::vector<Message>&) {
+        const ui::Rect clip = ui::paint::clip_rect();
+        const DiffLineRange shown =
+            diff_visible_lines(r.y, clip.y, clip.y + clip.height, lines->size());
+        for (std::size_t i = shown.first; i < shown.last; ++i)
+          ui::paint::text(r.x, r.y + static_cast<float>(i) * kDiffLineHeight, ui::FontFace::Mono,
+                          12, slot(kinds[i]), (*lines)[i]);
+      });
+  std::vector<View> col{std::move(canvas)};
+  if (diff.truncated) col.push_back(caption("\u2026 (diff cut off)"));
+  return View::scrollable(id, View::column(std::move(col)).width(ui::Fill),
                           ui::ScrollAxis::Vertical)
       .height(ui::Fill);
 }
@@ -353,12 +417,12 @@ View git_diff_overlay(const App& app) {
   const DiffView& view = *app.git.diff;
   View body = caption("Reading\u2026");
   if (view.diff && !view.diff->ok()) body = text(view.diff->error(), 12, UiSlot::Red);
-  if (view.diff && view.diff->ok())
-    body = diff_lines(view.diff->value().lines, view.diff->value().truncated, "git-diff-lines");
+  if (view.diff && view.diff->ok()) body = diff_lines(view.diff->value(), "git-diff-lines");
   View header =
       View::row({text(view.path, 14, UiSlot::Text), caption(mode_text(view.mode)), View::space(),
-                 flat_button("Open in viewer", Message{msg::OpenChangedFile{view.path}}),
-                 flat_button("Close", Message{msg::CloseDiff{}})})
+                 flat_button("Open in viewer", Message{msg::OpenChangedFile{view.path}})
+                     .tooltip("Show the whole file in the code viewer"),
+                 flat_button("Close (Esc)", Message{msg::CloseDiff{}}).tooltip("Close")})
           .spacing(10);
   return overlay_card("git-diff", View::column({std::move(header), std::move(body)}).spacing(10),
                       Message{msg::CloseDiff{}});
@@ -398,10 +462,10 @@ View git_history_overlay(const App& app) {
   if (view.commit_asked && !view.commit) right = caption("Reading\u2026");
   if (view.commit && !view.commit->ok()) right = text(view.commit->error(), 12, UiSlot::Red);
   if (view.commit && view.commit->ok())
-    right =
-        diff_lines(view.commit->value().lines, view.commit->value().truncated, "git-commit-lines");
-  View header = View::row({text("History & activity", 14, UiSlot::Text), View::space(),
-                           flat_button("Close", Message{msg::CloseCommit{}})});
+    right = diff_lines(view.commit->value(), "git-commit-lines");
+  View header =
+      View::row({text("History & activity", 14, UiSlot::Text), View::space(),
+                 flat_button("Close (Esc)", Message{msg::CloseCommit{}}).tooltip("Close")});
   View columns =
       View::row({View::column(std::move(left)).spacing(8).width(ui::Fixed(420)).height(ui::Fill),
                  View::container(std::move(right)).width(ui::Fill).height(ui::Fill)})
@@ -427,8 +491,9 @@ View git_panel(const App& app) {
   } else {
     ready_view(content, app, std::get<GitReady>(*git.snapshot));
   }
-  View title = View::row({caption("GIT"), View::space(),
-                          small_button("\u21bb", run(Command(CommandKind::GitRefresh)))});
+  View title =
+      View::row({caption("GIT"), View::space(),
+                 tooltip_button("\u21bb", run(Command(CommandKind::GitRefresh)), "Refresh")});
   View body =
       View::scrollable("git-panel", View::column(std::move(content)).spacing(10).width(ui::Fill),
                        ui::ScrollAxis::Vertical)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/style/dialog.hpp"
 #include "app/style/view_style.hpp"
 
 namespace brisklane::app {
@@ -30,10 +31,24 @@ View git_history_overlay(const App& app);
 // "--" line or an added "++" line.
 std::vector<UiSlot> diff_line_kinds(const std::vector<std::string>& lines);
 
+// A diff line's height: 12 px text at 1.3.
+inline constexpr float kDiffLineHeight = 12 * 1.3f;
+// The lines [first, last) of a text whose first line is at `top` that meet
+// the visible band [clip_top, clip_bottom).
+struct DiffLineRange {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool operator==(const DiffLineRange&) const = default;
+};
+DiffLineRange diff_visible_lines(float top, float clip_top, float clip_bottom, std::size_t count);
+
 // A change's one-letter mark: M, A, D, R, C, T; '?' when there is none.
 char change_letter(std::optional<git::ChangeKind> kind);
 
 View git_file_row(const git::FileChange& entry, int group, bool busy);
+// A changed file's tooltip: its path (a rename's old path, an arrow and the
+// new one) and what a click does.
+std::string file_row_tooltip(const git::FileChange& entry);
 
 // ---- the Git Control Center ----
 
@@ -86,6 +101,5 @@ struct ChangeBar {
 // Widths of a row's added and removed parts against the largest total.
 ChangeBar change_bar_widths(std::uint64_t added, std::uint64_t removed, std::uint64_t largest);
 View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t largest);
-View agent_presence_icon(AgentKind kind);
 
 }  // namespace brisklane::app

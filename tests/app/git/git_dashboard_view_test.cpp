@@ -57,6 +57,17 @@ struct Tree {
     }
     return out;
   }
+  // Every tooltip of the tree.
+  std::vector<std::string> tooltips() const {
+    std::vector<std::string> out;
+    for (const View* v : all)
+      if (v->tooltip_text()) out.push_back(*v->tooltip_text());
+    return out;
+  }
+  bool has_tooltip(const std::string& tip) const {
+    const auto t = tooltips();
+    return std::find(t.begin(), t.end(), tip) != t.end();
+  }
   template <class Pred>
   std::size_t buttons_sending(Pred sends) const {
     std::size_t n = 0;
@@ -228,6 +239,40 @@ TEST(GitDashboardPage, WorktreeBoxesShowStatesTagsAndActions) {
       1);
 }
 
+TEST(GitDashboardPage, TooltipsSayWhatEachButtonDoes) {
+  git::GitStatus status;
+  git::FileChange renamed = change("new/name.txt", git::ChangeKind::Renamed, std::nullopt);
+  renamed.orig_path = "old/name.txt";
+  status.entries = {renamed, change("b.txt", std::nullopt, M)};
+  DashboardData d = data_with({{worktree("/r"), WorktreeCurrent{}},
+                               {worktree("/w/free", "f"), WorktreeRead{0, 0}},
+                               {worktree("/w/busy", "b"), WorktreeRead{0, 0}}});
+  GitDashboardContext ctx;
+  ctx.terminal_folders = {"/w/busy"};
+  ctx.agents = {{"/w/free", 7, 0, AgentKind::Codex}};
+  Tree page(git_dashboard_page("/r", status, &d, ctx));
+  for (const char* tip : {
+           "New branch in its own folder beside the repository, with an agent started in it (asks "
+           "first)",
+           "Two worktrees side by side: changed files, diffs, tests",
+           "Opens the Git panel beside this page",
+           "old/name.txt \u2192 new/name.txt\nClick to show the diff",
+           "b.txt\nClick to show the diff",
+           "Codex works in this worktree \u2014 click to open its terminal",
+           "New tab with your default shell in this worktree",
+           "Removes the folder (asks first; git refuses if it has changes). The branch is kept.",
+           "A terminal of this window is in this worktree: close it first",
+       })
+    EXPECT_TRUE(page.has_tooltip(tip)) << tip;
+  // Refresh and History have none.
+  EXPECT_FALSE(page.buttons("Refresh").front()->tooltip_text());
+
+  ctx.compare_shortcut = "Ctrl+Shift+D";
+  Tree bound(git_dashboard_page("/r", status, &d, ctx));
+  EXPECT_TRUE(
+      bound.has_tooltip("Two worktrees side by side: changed files, diffs, tests (Ctrl+Shift+D)"));
+}
+
 TEST(GitDashboardPage, OneWorktreeOnlyGetsTheNote) {
   DashboardData d = data_with({{worktree("/r"), WorktreeCurrent{}}});
   Tree page(git_dashboard_page("/r", {}, &d, {}));
@@ -325,6 +370,9 @@ TEST(ActivityChart, BarsHeadingAndTooltipTexts) {
   EXPECT_TRUE(chart.has(""));  // no maximum
   EXPECT_TRUE(chart.has("1 Nov"));
   EXPECT_TRUE(chart.has("today"));
+  // A day without commits has no bar but its tooltip.
+  EXPECT_EQ(chart.tooltips().size(), 30u);
+  EXPECT_TRUE(chart.has_tooltip("Sun 1 Nov 2026: 0 commits"));
 
   Tree empty(activity_chart(git::CommitActivity{{}, 4}));
   EXPECT_TRUE(empty.has("Commits per day \u00b7 last 0 days \u00b7 4 total"));

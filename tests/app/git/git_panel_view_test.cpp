@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,10 @@ struct Panel {
   std::size_t count(const std::string& text) const {
     const auto t = texts();
     return static_cast<std::size_t>(std::count(t.begin(), t.end(), text));
+  }
+  std::optional<std::string> tooltip(const std::string& label) const {
+    const View* b = button(label);
+    return b ? b->tooltip_text() : std::nullopt;
   }
 };
 
@@ -104,6 +110,52 @@ TEST(GitPanelView, GroupsListAHundredFiftyRowsAndStageThemAll) {
   Panel busy(app);
   EXPECT_FALSE(busy.button("+ all")->on_press());
   EXPECT_TRUE(busy.has("Working\u2026"));
+}
+
+TEST(GitPanelView, ButtonsAndFilesCarryTheirTooltips) {
+  App app;
+  GitReady ready{"/r/repo", {}};
+  git::FileChange renamed;
+  renamed.path = "src/new.cpp";
+  renamed.orig_path = "src/old.cpp";
+  renamed.index = git::ChangeKind::Renamed;
+  ready.status.entries = {renamed, untracked("notes.txt")};
+  ready.status.branch.oid = "abc";
+  ready.status.branch.head = "main";
+  app.git.snapshot = ready;
+  git::Branch main_branch;
+  main_branch.name = "main";
+  main_branch.head = true;
+  git::Branch topic;
+  topic.name = "topic";
+  git::Branch remote;
+  remote.name = "origin/feature";
+  remote.remote = true;
+  app.git.branches = std::vector<git::Branch>{main_branch, topic, remote};
+  app.git.show_remote_branches = true;
+  Panel p(app);
+  const std::vector<std::pair<std::string, std::string>> tips = {
+      {"\u21bb", "Refresh"},
+      {"\u2212 all", "Unstage all"},
+      {"+ all", "Stage all"},
+      {"\u2212", "Unstage"},
+      {"+", "Stage"},
+      {"new.cpp", "src/old.cpp \u2192 src/new.cpp\nClick to show the diff"},
+      {"notes.txt", "notes.txt\nClick to show the diff"},
+      {"Commit 1 staged file", "git commit -m <message>"},
+      {"Switch", "Switch to this branch (asks first)"},
+      {"Create", "git switch -c <name> (from the current commit)"},
+      {"Track", "git switch --track (creates a local branch and switches to it)"},
+      {"History & activity\u2026", "All recent commits, their changes, and commits per day"},
+  };
+  for (const auto& [label, tip] : tips) EXPECT_EQ(p.tooltip(label), tip) << label;
+
+  app.git.switch_branch = "topic";
+  Panel asking(app);
+  EXPECT_EQ(asking.tooltip("Cancel"), "Stay on this branch");
+  app.git.snapshot = GitPaused{"/r", {"core.fsmonitor"}};
+  EXPECT_EQ(Panel(app).tooltip("Trust this repository"),
+            "Run git status here, including the programs above");
 }
 
 TEST(GitPanelView, FolderEntriesShowTheirLastFolderName) {
@@ -192,9 +244,46 @@ TEST(GitDiffOverlay, NamesTheModeAndOffersTheViewer) {
       open = v;
   }
   EXPECT_NE(std::find(texts.begin(), texts.end(), "staged changes"), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "-- x"), texts.end());
+  // The lines are painted by one canvas as tall as the whole text.
+  const auto canvas = std::find_if(all.begin(), all.end(),
+                                   [](const View* v) { return v->kind() == View::Kind::Canvas; });
+  ASSERT_NE(canvas, all.end());
+  EXPECT_FLOAT_EQ((*canvas)->height().value, 2 * kDiffLineHeight);
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(std::get<msg::OpenChangedFile>(*open->on_press()).path, "a.txt");
+  EXPECT_EQ(open->tooltip_text(), "Show the whole file in the code viewer");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Close (Esc)"), texts.end());
+
+  app.git.diff->diff = DiffText{{}, false};
+  std::vector<const View*> empty;
+  const View nothing = git_diff_overlay(app);
+  collect(nothing, empty);
+  EXPECT_TRUE(std::any_of(empty.begin(), empty.end(), [](const View* v) {
+    return v->kind() == View::Kind::Text &&
+           v->text() == "No differences (binary, or only mode changes).";
+  }));
+}
+
+TEST(GitDiffOverlay, OnlyTheLinesInTheViewportArePainted) {
+  const float h = kDiffLineHeight;
+  const struct {
+    float top, clip_top, clip_bottom;
+    std::size_t count;
+    DiffLineRange expected;
+  } cases[] = {
+      {0, 0, 10.5f * h, 5000, {0, 11}},               // the line the bottom edge cuts too
+      {0, 0, 9.5f * h, 5000, {0, 10}},                //
+      {-100.5f * h, 0, 10 * h, 5000, {100, 111}},     // scrolled by a hundred lines
+      {-4995.5f * h, 0, 10 * h, 5000, {4995, 5000}},  // the end
+      {50, 0, 10 * h, 3, {0, 3}},                     // text below the top edge
+      {0, 0, 10 * h, 0, {0, 0}},                      // nothing
+      {0, 5, 5, 100, {0, 0}},                         // an empty viewport
+      {200.5f * h, 0, 10 * h, 5000, {0, 0}},          // entirely below it
+      {-20.5f * h, 0, 10 * h, 20, {0, 0}},            // entirely above it
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(diff_visible_lines(c.top, c.clip_top, c.clip_bottom, c.count), c.expected)
+        << c.top << " " << c.clip_top << " " << c.clip_bottom;
 }
 
 }  // namespace

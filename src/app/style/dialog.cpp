@@ -1,0 +1,99 @@
+#include "app/style/dialog.hpp"
+
+#include <utility>
+
+#include "app/style/view_text.hpp"
+
+namespace brisklane::app {
+
+View modal_frame(std::string id, View content, Message dismiss) {
+  // Opaque: a press on the card, outside its widgets, must not reach the
+  // scrim and close the dialog.
+  const bool fills = content.width().kind == ui::Length::Kind::Fill;
+  View box = View::container(std::move(content)).padding(kDialogPadding).max_width(kDialogMaxWidth);
+  if (fills) box = std::move(box).width(ui::Fill);
+  View card = styled(std::move(box).opaque(), dialog_card_style());
+  return modal_layer(std::move(id), std::move(card), dialog_scrim_style(), std::move(dismiss));
+}
+
+ActionButtonLook action_button_style(UiSlot colour, bool enabled, bool primary) {
+  if (!enabled) {
+    const ui::Color bg = slot(UiSlot::Bg1);
+    const ui::Color faint = slot(UiSlot::TextFaint);
+    return {bg, bg, faint, faint, slot(UiSlot::Border), slot(UiSlot::Border)};
+  }
+  if (primary)
+    return {slot(colour, 0.16f), slot(colour, 0.28f), slot(colour),
+            slot(colour),        slot(colour, 0.5f),  slot(colour, 0.5f)};
+  return {slot(UiSlot::Bg1), slot(UiSlot::Bg3),    slot(UiSlot::Text),
+          slot(colour),      slot(UiSlot::Border), slot(colour, 0.5f)};
+}
+
+View action_button(std::string caption, std::optional<Message> on_press, UiSlot colour,
+                   bool primary) {
+  const ActionButtonLook look = action_button_style(colour, on_press.has_value(), primary);
+  return View::button(View::text(std::move(caption)).size(12), std::move(on_press))
+      .padding(ui::Padding(5, 12))
+      .background(look.background)
+      .hover_background(look.hot_background)
+      .color(look.text)
+      .hover_color(look.hot_text)
+      .border(look.border, 1)
+      .hover_border(look.hot_border)
+      .radius(6);
+}
+
+View section_label(std::string text) {
+  return label(std::move(text), 10, slot(UiSlot::TextDim));
+}
+
+View agent_presence_icon(AgentKind kind) {
+  const bool codex = kind == AgentKind::Codex;
+  const UiSlot colour = codex ? UiSlot::Accent : UiSlot::Yellow;
+  return View::container(label(codex ? "\u25ce" : "\u2736", 16, slot(colour)))
+      .width(ui::Fixed(34))
+      .height(ui::Fixed(34))
+      .center()
+      .background(slot(colour, 0.12f))
+      .border(slot(colour, 0.35f), 1)
+      .radius(8);
+}
+
+AgentChoiceLook agent_choice_style(bool selected, bool available) {
+  const ui::Color text = slot(available ? UiSlot::Text : UiSlot::TextFaint);
+  if (selected) {
+    const ui::Color tint = slot(UiSlot::Accent, 0.16f);
+    return {tint, tint, slot(UiSlot::Accent), text};
+  }
+  const ui::Color bg = slot(UiSlot::Bg1);
+  return {bg, available ? slot(UiSlot::Bg3) : bg, slot(UiSlot::Border), text};
+}
+
+std::string wrap_text(std::string_view text, std::size_t max) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t line = 0;  // characters on the current line
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t blank = text.find(' ', at);
+    const std::string_view word =
+        text.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
+    std::size_t chars = 0;
+    for (const char c : word)
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+    if (line > 0 && line + 1 + chars > max) {
+      out += '\n';
+      line = 0;
+    } else if (at > 0) {
+      out += ' ';
+      ++line;
+    }
+    out += word;
+    line += chars;
+    if (blank == std::string_view::npos) break;
+    at = blank + 1;
+  }
+  return out;
+}
+
+}  // namespace brisklane::app

@@ -1,0 +1,61 @@
+#pragma once
+// Pieces the dialogs and pages of several subsystems share: the modal frame,
+// the caption-and-colour button, section captions, the agent chips and a
+// path shortener that keeps the end visible.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/agent_kind.hpp"
+#include "app/style/view_style.hpp"
+#include "app/style/view_text.hpp"
+
+namespace brisklane::app {
+
+inline constexpr float kDialogMaxWidth = 620;
+inline constexpr float kDialogPadding = 22;
+
+// A dialog's layer: the scrim (a press on it sends `dismiss`) and the card,
+// centred, at most 620 px wide, holding `content`.
+View modal_frame(std::string id, View content, Message dismiss);
+
+// The looks of an action button: disabled ignores the colour; primary is
+// tinted with it.
+struct ActionButtonLook {
+  ui::Color background;
+  ui::Color hot_background;
+  ui::Color text;
+  ui::Color hot_text;
+  ui::Color border;
+  ui::Color hot_border;
+};
+ActionButtonLook action_button_style(UiSlot colour, bool enabled, bool primary);
+
+// A caption button in a colour; without a message it is disabled.
+View action_button(std::string caption, std::optional<Message> on_press, UiSlot colour,
+                   bool primary);
+
+// Size 10, dimmed: the heading of a group.
+View section_label(std::string text);
+
+// A 34 x 34 chip with the agent's glyph.
+View agent_presence_icon(AgentKind kind);
+
+// The look of an agent choice: selected shows in every state; an
+// unavailable one has faint text and no hover change.
+struct AgentChoiceLook {
+  ui::Color background;
+  ui::Color hot_background;
+  ui::Color border;
+  ui::Color text;
+};
+AgentChoiceLook agent_choice_style(bool selected, bool available);
+
+// The text with its blanks turned into line breaks where a line would pass
+// `max` characters; a longer word keeps its own line. Layout does not wrap,
+// and dialog sentences are longer than their card.
+std::string wrap_text(std::string_view text, std::size_t max);
+
+}  // namespace brisklane::app

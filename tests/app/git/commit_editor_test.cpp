@@ -1,0 +1,91 @@
+// The git panel's commit message editor, typed into in a window-less
+// toolkit context, committing with real git in a temporary repository.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../fs/temp_dir.hpp"
+#include "app/git/actions.hpp"
+#include "app/git/views.hpp"
+#include "app/update.hpp"
+#include "git/runner.hpp"
+#include "ui/headless.hpp"
+
+namespace brisklane::app {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+void drain(App& app, Task task) {
+  for (auto& op : task.ops()) {
+    if (auto* job = std::get_if<Task::Job>(&op)) drain(app, update(app, job->run()));
+    if (auto* send = std::get_if<Task::Send>(&op))
+      drain(app, update(app, std::move(send->message)));
+  }
+}
+
+class CommitEditorTest : public fs::test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    stdfs::create_directories(dir_ / "home");
+    std::ofstream(dir_ / "home" / ".gitconfig")
+        << "[user]\n\tname = Test User\n\temail = test@example.org\n";
+    ::setenv("HOME", (dir_ / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "home" / ".config").c_str(), 1);
+    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    repo_ = dir_ / "repo";
+    stdfs::create_directories(repo_);
+    ASSERT_TRUE(git::run_git(repo_, {"init", "-q"}, std::chrono::seconds(30)).ok());
+    app_.start_folder = repo_;
+  }
+
+  App app_;
+  stdfs::path repo_;
+};
+
+TEST_F(CommitEditorTest, EnterStartsALineAndTheCommitKeepsEveryLine) {
+  fs::test::spit(repo_ / "a.txt", "a\n");
+  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, update(app_, msg::StagePaths{{"a.txt"}}));
+  app_.side_panel = SidePanel::Git;
+
+  // Typed into the panel's own editor, each edit going through update.
+  ui::Headless h({1200, 760});
+  auto frame = [&] {
+    for (Message& m : h.frame(git_panel(app_))) drain(app_, update(app_, std::move(m)));
+  };
+  auto enter = [&] {
+    h.key(ui::NamedKey::Enter, true);
+    frame();
+    h.key(ui::NamedKey::Enter, false);
+    frame();
+  };
+  h.ops().focus("git-commit-message");
+  for (int i = 0; i < 3; ++i) frame();
+  h.type_text("Subject line");
+  frame();
+  enter();
+  enter();
+  h.type_text("Body line");
+  frame();
+  frame();
+  ASSERT_EQ(app_.git.commit_message.text, "Subject line\n\nBody line");
+  EXPECT_TRUE(can_commit(app_));
+
+  drain(app_, update(app_, msg::RunCommand{Command(CommandKind::GitCommit)}));
+  ASSERT_TRUE(app_.git.last_result && app_.git.last_result->ok());
+  auto log = git::run_git(repo_, {"log", "-1", "--format=%B"}, std::chrono::seconds(30));
+  ASSERT_TRUE(log.ok());
+  EXPECT_EQ(log.value().stdout, "Subject line\n\nBody line\n\n");
+  EXPECT_TRUE(app_.git.commit_message.text.empty());
+  EXPECT_EQ(app_.git.commit_message.cursor, 0u);
+}
+
+}  // namespace
+}  // namespace brisklane::app
