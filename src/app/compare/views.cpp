@@ -14,6 +14,7 @@
 #include "app/agent_kind.hpp"
 #include "app/compare/actions.hpp"
 #include "app/style/view_text.hpp"
+#include "app/style/widgets.hpp"
 #include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
 #include "ui/layers.hpp"
@@ -30,7 +31,6 @@ constexpr float kBarWidth = 6;
 // Rows of one height, so that the rows in view follow from the offset alone.
 constexpr float kFileRowHeight = 30;
 constexpr float kSideRowHeight = 18;
-constexpr float kPromptLineHeight = 13 * 1.3f;
 
 // A scrolled list that builds, lays out and draws only the rows in view: a
 // long diff costs what its visible part costs.
@@ -402,22 +402,10 @@ View prompt_section(const App& app, const CompareResult& r) {
   std::optional<Message> insert;
   if (!base::trim_unicode_space(text).empty() && (!in_a.empty() || !in_b.empty()))
     insert = run(Command(CommandKind::CompareInsertPrompt));
-  const ui::TextEditorContent& content = app.compare.prompt;
-  const float height = ui::text_editor_height(content.text, kPromptLineHeight, 12, 90, 160);
-  View editor = View::canvas(
-      ui::Fill, ui::Fixed(height), [content](const ui::Rect& rect, std::vector<Message>& out) {
-        const ui::TextInputLook look{slot(UiSlot::Bg0),
-                                     slot(UiSlot::Border),
-                                     slot(UiSlot::Accent),
-                                     slot(UiSlot::Text),
-                                     slot(UiSlot::TextDim),
-                                     4,
-                                     1};
-        if (auto a = ui::draw_text_editor("compare-prompt", rect, content,
-                                          "The same instruction for both agents", ui::FontFace::Ui,
-                                          13, ui::Padding(6, 8), look))
-          out.push_back(msg::CompareEditorAction{std::move(*a)});
-      });
+  View editor = multi_line_editor(
+      "compare-prompt", app.compare.prompt, "The same instruction for both agents",
+      {13, 4, 90, 160},
+      [](ui::TextEditorAction a) -> Message { return msg::CompareEditorAction{std::move(a)}; });
   return View::column(
              {section("ONE PROMPT FOR BOTH AGENTS"), std::move(editor),
               View::row({View::space(ui::Fill, ui::Shrink),

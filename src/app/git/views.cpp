@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/git/actions.hpp"
+#include "app/style/widgets.hpp"
 #include "git/status.hpp"
 #include "git/text.hpp"
 #include "ui/paint.hpp"
@@ -173,25 +174,12 @@ void paused_view(std::vector<View>& out, const GitPaused& paused) {
                                "Run git status here, including the programs above"));
 }
 
-constexpr float kEditorLineHeight = 12 * 1.3f;
-
 // The multi-line commit message: Enter starts a new line, and the message
 // is committed with every line.
 View commit_editor(const ui::TextEditorContent& content) {
-  const float height = ui::text_editor_height(content.text, kEditorLineHeight, 12, 52, 140);
-  return View::canvas(
-      ui::Fill, ui::Fixed(height), [content](const ui::Rect& r, std::vector<Message>& out) {
-        const ui::TextInputLook look{slot(UiSlot::Bg0),
-                                     slot(UiSlot::Border),
-                                     slot(UiSlot::Accent),
-                                     slot(UiSlot::Text),
-                                     slot(UiSlot::TextDim),
-                                     6,
-                                     1};
-        if (auto action = ui::draw_text_editor("git-commit-message", r, content, "Commit message",
-                                               ui::FontFace::Ui, 12, ui::Padding(6, 8), look))
-          out.push_back(msg::CommitEditorAction{std::move(*action)});
-      });
+  return multi_line_editor(
+      "git-commit-message", content, "Commit message", {12, 6, 52, 140},
+      [](ui::TextEditorAction a) -> Message { return msg::CommitEditorAction{std::move(a)}; });
 }
 
 void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/prompts/actions.hpp"
+#include "app/style/widgets.hpp"
 #include "ui/text_editor.hpp"
 
 namespace brisklane::app {
@@ -27,24 +28,11 @@ std::string join(const std::vector<std::string>& names) {
   return out;
 }
 
-constexpr float kEditorLineHeight = 13 * 1.3f;
-
 View variable_editor(const std::string& name, const ui::TextEditorContent& content) {
-  const float height = ui::text_editor_height(content.text, kEditorLineHeight, 12, 30, 110);
-  return View::canvas(
-      ui::Fill, ui::Fixed(height), [name, content](const ui::Rect& r, std::vector<Message>& out) {
-        const ui::TextInputLook look{slot(UiSlot::Bg0),
-                                     slot(UiSlot::Border),
-                                     slot(UiSlot::Accent),
-                                     slot(UiSlot::Text),
-                                     slot(UiSlot::TextDim),
-                                     4,
-                                     1};
-        if (auto action =
-                ui::draw_text_editor("prompt-var-" + name, r, content, "type a value\u2026",
-                                     ui::FontFace::Ui, 13, ui::Padding(6, 8), look))
-          out.push_back(msg::StudioVariableEdit{name, std::move(*action)});
-      });
+  return multi_line_editor("prompt-var-" + name, content, "type a value\u2026", {13, 4, 30, 110},
+                           [name](ui::TextEditorAction a) -> Message {
+                             return msg::StudioVariableEdit{name, std::move(a)};
+                           });
 }
 
 }  // namespace

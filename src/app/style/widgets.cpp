@@ -43,4 +43,27 @@ View stat_row(std::string label, std::string value, const std::deque<float>& his
       .spacing(4);
 }
 
+View multi_line_editor(std::string id, const ui::TextEditorContent& content,
+                       std::string placeholder, EditorBox box,
+                       std::function<Message(ui::TextEditorAction)> on_edit) {
+  const float height = ui::text_editor_height(content.text, box.font_size * 1.3f, 12,
+                                              box.min_height, box.max_height);
+  // The content is copied: the canvas may be drawn after the state moved on.
+  return View::canvas(
+      ui::Fill, ui::Fixed(height),
+      [id = std::move(id), content, placeholder = std::move(placeholder), box,
+       on_edit = std::move(on_edit)](const ui::Rect& r, std::vector<Message>& out) {
+        const ui::TextInputLook look{slot(UiSlot::Bg0),
+                                     slot(UiSlot::Border),
+                                     slot(UiSlot::Accent),
+                                     slot(UiSlot::Text),
+                                     slot(UiSlot::TextDim),
+                                     box.radius,
+                                     1};
+        if (auto action = ui::draw_text_editor(id, r, content, placeholder, ui::FontFace::Ui,
+                                               box.font_size, ui::Padding(6, 8), look))
+          out.push_back(on_edit(std::move(*action)));
+      });
+}
+
 }  // namespace brisklane::app

@@ -1,12 +1,15 @@
 #pragma once
 // Row builders several panels share: a small dim caption, a labelled value
-// with a caption line under it, and a labelled value over a history graph.
+// with a caption line under it, a labelled value over a history graph, and
+// the multi-line editor in the theme's input colours.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/style/view_style.hpp"
+#include "ui/text_editor.hpp"
 
 namespace brisklane::app {
 
@@ -18,5 +21,17 @@ View metric_row(std::string label, std::string value, std::optional<std::string>
 
 // "LABEL ... VALUE" over a graph of `history` (percent, oldest first).
 View stat_row(std::string label, std::string value, const std::deque<float>& history);
+
+struct EditorBox {
+  float font_size = 13;
+  float radius = 4;
+  float min_height = 30;
+  float max_height = 110;
+};
+// A controlled multi-line editor, as tall as its text within the box's
+// bounds (it scrolls inside beyond them); `on_edit` makes each edit a message.
+View multi_line_editor(std::string id, const ui::TextEditorContent& content,
+                       std::string placeholder, EditorBox box,
+                       std::function<Message(ui::TextEditorAction)> on_edit);
 
 }  // namespace brisklane::app

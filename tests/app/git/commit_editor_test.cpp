@@ -13,6 +13,7 @@
 #include "app/git/actions.hpp"
 #include "app/git/views.hpp"
 #include "app/update.hpp"
+#include "git_app_fixture.hpp"
 #include "git/runner.hpp"
 #include "ui/headless.hpp"
 
@@ -21,33 +22,8 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-void drain(App& app, Task task) {
-  for (auto& op : task.ops()) {
-    if (auto* job = std::get_if<Task::Job>(&op)) drain(app, update(app, job->run()));
-    if (auto* send = std::get_if<Task::Send>(&op))
-      drain(app, update(app, std::move(send->message)));
-  }
-}
-
-class CommitEditorTest : public fs::test::TempDirTest {
- protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    stdfs::create_directories(dir_ / "home");
-    std::ofstream(dir_ / "home" / ".gitconfig")
-        << "[user]\n\tname = Test User\n\temail = test@example.org\n";
-    ::setenv("HOME", (dir_ / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "home" / ".config").c_str(), 1);
-    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    repo_ = dir_ / "repo";
-    stdfs::create_directories(repo_);
-    ASSERT_TRUE(git::run_git(repo_, {"init", "-q"}, std::chrono::seconds(30)).ok());
-    app_.start_folder = repo_;
-  }
-
-  App app_;
-  stdfs::path repo_;
-};
+using testing::drain;
+using CommitEditorTest = testing::GitRepoTest;
 
 TEST_F(CommitEditorTest, EnterStartsALineAndTheCommitKeepsEveryLine) {
   fs::test::spit(repo_ / "a.txt", "a\n");

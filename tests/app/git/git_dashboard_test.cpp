@@ -15,6 +15,7 @@
 #include "app/git/actions.hpp"
 #include "app/git/commands.hpp"
 #include "app/update.hpp"
+#include "git_app_fixture.hpp"
 #include "fs/path_equal.hpp"
 #include "git/paths.hpp"
 #include "git/runner.hpp"
@@ -24,14 +25,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// Runs every job of a task on this thread and feeds its message back.
-void drain(App& app, Task task) {
-  for (auto& op : task.ops()) {
-    if (auto* job = std::get_if<Task::Job>(&op)) drain(app, update(app, job->run()));
-    if (auto* send = std::get_if<Task::Send>(&op))
-      drain(app, update(app, std::move(send->message)));
-  }
-}
+using testing::drain;
 
 std::size_t jobs_in(const Task& task) {
   std::size_t n = 0;
@@ -39,31 +33,15 @@ std::size_t jobs_in(const Task& task) {
   return n;
 }
 
-class GitDashboardTest : public fs::test::TempDirTest {
+class GitDashboardTest : public testing::GitRepoTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    stdfs::create_directories(dir_ / "home");
-    std::ofstream(dir_ / "home" / ".gitconfig")
-        << "[user]\n\tname = Test User\n\temail = test@example.org\n"
-           "[init]\n\tdefaultBranch = main\n";
-    ::setenv("HOME", (dir_ / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "home" / ".config").c_str(), 1);
-    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    repo_ = dir_ / "repo";
-    stdfs::create_directories(repo_);
-    git(repo_, {"init", "-q"});
+    GitRepoTest::SetUp();
     write(repo_ / "a.txt", "a\n");
     git(repo_, {"add", "-A"});
     git(repo_, {"commit", "-q", "-m", "first"});
-    app_.start_folder = repo_;
   }
 
-  void git(const stdfs::path& at, std::vector<std::string> args) {
-    auto run = git::run_git(at, args, std::chrono::seconds(30));
-    ASSERT_TRUE(run.ok()) << run.error();
-    ASSERT_EQ(run.value().code, 0) << args.front() << ": " << run.value().stderr;
-  }
   void write(const stdfs::path& path, const std::string& text) { fs::test::spit(path, text); }
   stdfs::path add_worktree(const std::string& name, bool detached = false) {
     const stdfs::path folder = dir_ / "wt" / name;
@@ -88,9 +66,6 @@ class GitDashboardTest : public fs::test::TempDirTest {
   static Command key_command(CommandKind kind, const stdfs::path& folder) {
     return Command::with_key(kind, git::path_key(folder));
   }
-
-  App app_;
-  stdfs::path repo_;
 };
 
 TEST_F(GitDashboardTest, FourteenWorktreesAreReadByTheirRules) {

@@ -14,6 +14,7 @@
 #include "app/git/actions.hpp"
 #include "app/git/commands.hpp"
 #include "app/update.hpp"
+#include "git_app_fixture.hpp"
 #include "git/runner.hpp"
 
 namespace brisklane::app {
@@ -21,38 +22,11 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// Runs every job of a task on this thread and feeds its message back.
-void drain(App& app, Task task) {
-  for (auto& op : task.ops()) {
-    if (auto* job = std::get_if<Task::Job>(&op)) drain(app, update(app, job->run()));
-    if (auto* send = std::get_if<Task::Send>(&op))
-      drain(app, update(app, std::move(send->message)));
-  }
-}
+using testing::drain;
 
-class GitPanelTest : public fs::test::TempDirTest {
+class GitPanelTest : public testing::GitRepoTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    // The user's and the system's configuration never reach the tests.
-    stdfs::create_directories(dir_ / "home");
-    std::ofstream(dir_ / "home" / ".gitconfig")
-        << "[user]\n\tname = Test User\n\temail = test@example.org\n"
-           "[init]\n\tdefaultBranch = main\n";
-    ::setenv("HOME", (dir_ / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "home" / ".config").c_str(), 1);
-    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    repo_ = dir_ / "repo";
-    stdfs::create_directories(repo_);
-    git({"init", "-q"});
-    app_.start_folder = repo_;
-  }
-
-  void git(std::vector<std::string> args) {
-    auto run = git::run_git(repo_, args, std::chrono::seconds(30));
-    ASSERT_TRUE(run.ok()) << run.error();
-    ASSERT_EQ(run.value().code, 0) << args.front() << ": " << run.value().stderr;
-  }
+  void git(std::vector<std::string> args) { GitRepoTest::git(repo_, std::move(args)); }
   void write(const std::string& rel, const std::string& text) { fs::test::spit(repo_ / rel, text); }
   void commit_all(const std::string& message) {
     git({"add", "-A"});
@@ -65,8 +39,6 @@ class GitPanelTest : public fs::test::TempDirTest {
                                       : "error: " + app_.git.last_result->error();
   }
 
-  App app_;
-  stdfs::path repo_;
 };
 
 TEST_F(GitPanelTest, PausedRepositoryIsReadOnlyAfterTrust) {
