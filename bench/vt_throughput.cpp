@@ -9,10 +9,12 @@
 #include <malloc.h>
 #include <vterm.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "vt/row_memory.hpp"
 #include "vt/terminal.hpp"
 
 namespace {
@@ -201,6 +203,47 @@ void BM_Libvterm_MixedUnicode(benchmark::State& s) {
   run_libvterm(s, 3);
 }
 
+// From an empty terminal each time: the scrollback fills from nothing, as
+// in a new tab, so what the history's memory costs to take counts too.
+void BM_Ours_MixedUnicodeFromEmpty(benchmark::State& state) {
+  const std::string& data = workload(3);
+  for (auto _ : state) {
+    TerminalConfig cfg;
+    cfg.columns = kCols;
+    cfg.rows = kRows;
+    cfg.scrollback = 10000;
+    auto t = std::make_unique<Terminal>(cfg);
+    for (size_t pos = 0; pos < data.size(); pos += 65536)
+      t->advance(std::string_view(data).substr(pos, 65536));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+void BM_Libvterm_MixedUnicodeFromEmpty(benchmark::State& state) {
+  const std::string& data = workload(3);
+  for (auto _ : state) {
+    VTerm* vt = vterm_new(kRows, kCols);
+    vterm_set_utf8(vt, 1);
+    vterm_output_set_callback(
+        vt, [](const char*, size_t, void*) {}, nullptr);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    VTermScreenCallbacks cb{};
+    cb.sb_pushline = push_line;
+    Scrollback sb;
+    vterm_screen_set_callbacks(screen, &cb, &sb);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+    for (size_t pos = 0; pos < data.size(); pos += 65536) {
+      const size_t n = std::min<size_t>(65536, data.size() - pos);
+      vterm_input_write(vt, data.data() + pos, n);
+    }
+    vterm_screen_flush_damage(screen);
+    benchmark::ClobberMemory();
+    vterm_free(vt);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+
 BENCHMARK(BM_Ours_PlainAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_PlainAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_DenseSgr)->Unit(benchmark::kMillisecond);
@@ -209,14 +252,16 @@ BENCHMARK(BM_Ours_RegionScrolling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_RegionScrolling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_MixedUnicode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_MixedUnicode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_MixedUnicodeFromEmpty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libvterm_MixedUnicodeFromEmpty)->Unit(benchmark::kMillisecond);
 
 // Memory: a terminal of 120x48 whose 10000-line scrollback is full of
-// 120-column lines, measured as the heap it holds.
+// 120-column lines, measured as the heap and the row slabs it holds.
 void BM_ScrollbackMemory(benchmark::State& state) {
   std::string line(120, 'x');
   line += "\r\n";
   for (auto _ : state) {
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = mallinfo2().uordblks + brisklane::vt::row_memory::stats().slab_bytes;
     {
       TerminalConfig cfg;
       cfg.columns = 120;
@@ -224,7 +269,7 @@ void BM_ScrollbackMemory(benchmark::State& state) {
       cfg.scrollback = 10000;
       auto* t = new Terminal(cfg);
       for (int i = 0; i < 10100; ++i) t->advance(line);
-      const size_t after = mallinfo2().uordblks;
+      const size_t after = mallinfo2().uordblks + brisklane::vt::row_memory::stats().slab_bytes;
       state.counters["history_lines"] = double(t->history_size());
       state.counters["heap_MB"] = double(after - before) / (1024.0 * 1024.0);
       state.counters["bytes_per_cell"] = double(sizeof(brisklane::vt::Cell));

@@ -41,6 +41,10 @@ int main() {
   window.height = 760;
   window.min_width = 480;
   window.min_height = 300;
+  // The interface sizes the workspace's first frame draws with (tab strip,
+  // status bar, panels); building them with the default font saves a second
+  // build of the whole atlas before anything is shown.
+  window.ui_sizes_at_start = {9, 12, 13, 15};
   window.backend_named = backend_named;
 
   ui::Application<app::App, app::Message> application;

@@ -51,7 +51,7 @@ std::optional<PromptLinkRef> find_prompt_marks(const vt::Terminal& term, int lin
   if (!row.has_extras()) return std::nullopt;
   const vt::CellExtra* best = nullptr;
   std::optional<std::uint64_t> best_number;
-  for (const vt::CellExtra& extra : *row.extras()) {
+  for (const vt::CellExtra& extra : row.extras()) {
     if (!extra.link || (best && extra.column >= best->column)) continue;
     if (extra.column >= row.size() || !row[extra.column].has_extra()) continue;
     if (auto number = prompt_link_number(extra.link->uri)) {

@@ -149,7 +149,7 @@ ImFont* use(std::vector<Slot>& list, Slot& slot, float size) {
 
 }  // namespace
 
-bool load_fonts(float size, bool lazy) {
+bool load_fonts(float size, bool lazy, std::span<const float> ui_sizes) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   atlas->Clear();
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
@@ -172,7 +172,10 @@ bool load_fonts(float size, bool lazy) {
   add_sizes(FontFace::Mono, kMonoSizes, kMonoCommonRanges);
   add_sizes(FontFace::MonoBold, first, kMonoRanges);
   add_sizes(FontFace::MonoItalic, first, kMonoRanges);
-  // The default font is always there: it is the first in the atlas.
+  // The default font is always there: it is the first in the atlas. The
+  // first frame's sizes are built with it, as each build redoes every font.
+  for (Slot& slot : f.slots[static_cast<int>(FontFace::Ui)])
+    for (float s : ui_sizes) slot.wanted = slot.wanted || slot.size == s;
   f.slots[static_cast<int>(FontFace::Ui)].front().wanted = true;
   if (!build_wanted()) {
     f = Faces{};

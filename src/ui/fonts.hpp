@@ -25,9 +25,11 @@ std::span<const unsigned char> font_bytes(FontFace face);
 // FreeType. Each face is rasterised at every size the interface draws it at:
 // text scaled from another size blurs, and thin strokes such as a hyphen at
 // 11 px fade out. Returns false when the atlas could not be built.
-// With `lazy`, only the default font is built now; the others when first
+// With `lazy`, only the default font and the interface sizes in `ui_sizes`
+// (those the first frame draws with) are built now; the others when first
 // asked for (see `build_wanted_fonts`), which shortens the start-up.
-bool load_fonts(float size = kDefaultTextSize, bool lazy = false);
+bool load_fonts(float size = kDefaultTextSize, bool lazy = false,
+                std::span<const float> ui_sizes = {});
 
 // Whether a frame asked for a font not yet built: it was drawn with the
 // closest built size standing in, and must not be shown.

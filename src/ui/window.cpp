@@ -208,8 +208,10 @@ struct Window::Impl {
   // draw only the parts of a frame that changed.
   FrameDamage damage;
   bool must_present = true;
-  bool presented = false;  // by the last end_frame
-  bool discarded = false;  // the last frame asked for fonts not built yet
+  bool presented = false;     // by the last end_frame
+  bool discarded = false;     // the last frame drew with fonts not built yet, or was held
+  bool hold = false;          // the next frame is not shown
+  bool icon_pending = false;  // set once a frame has been shown
   std::uint64_t fonts_generation = 0;
   GLuint fbo = 0, fbo_color = 0;
   int fbo_width = 0, fbo_height = 0;
@@ -404,15 +406,8 @@ struct Window::Impl {
     }
     title = s.title;
 
-    if (s.icon) {
-      Screenshot icon = render_icon(kIconSize);
-      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-          icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
-      if (surface) {
-        SDL_SetWindowIcon(window, surface);
-        SDL_FreeSurface(surface);
-      }
-    }
+    // Drawing the icon takes longer than a frame: it is set after the first.
+    icon_pending = s.icon;
 
     IMGUI_CHECKVERSION();
     imgui = ImGui::CreateContext();
@@ -422,7 +417,7 @@ struct Window::Impl {
     ImGuiStyle& style = ImGui::GetStyle();
     style.AntiAliasedFill = true;
     style.AntiAliasedLines = true;
-    if (!load_fonts(s.text_size, true))
+    if (!load_fonts(s.text_size, true, s.ui_sizes_at_start))
       return base::Status::failure("Could not build the font atlas");
     if (backend == Backend::Gl) {
       platform_up = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
@@ -443,6 +438,17 @@ struct Window::Impl {
     drag_watch = DragWatch::attach(window);
     focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return base::Status::success();
+  }
+
+  void set_icon() {
+    icon_pending = false;
+    Screenshot icon = render_icon(kIconSize);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+      SDL_SetWindowIcon(window, surface);
+      SDL_FreeSurface(surface);
+    }
   }
 
   // Without a glyph cache the panes draw through the toolkit's font, so a
@@ -717,7 +723,8 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
   // again at once. They are built when the next frame begins, after the
   // messages this one emitted: the shell starts as soon as its pane's size is
   // known.
-  if (fonts_wanted()) {
+  if (fonts_wanted() || s.hold) {
+    s.hold = false;
     s.discarded = true;
     return shot;
   }
@@ -815,6 +822,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
   }
   s.damage.shown();
   s.presented = true;
+  if (s.icon_pending) s.set_icon();
   if (shot) {
     for (std::size_t i = 3; i < shot->rgba.size(); i += 4)
       shot->rgba[i] = 255;  // a window is opaque
@@ -833,6 +841,10 @@ bool Window::presented() const {
 
 bool Window::discarded() const {
   return impl_->discarded;
+}
+
+void Window::hold_next_frame() {
+  impl_->hold = true;
 }
 
 WidgetOps& Window::ops() {

@@ -26,6 +26,9 @@ struct WindowSettings {
   int min_width = 480;
   int min_height = 300;
   float text_size = 16.0f;
+  // Interface text sizes built with the default font before the first
+  // frame: those it draws with. Others are built when first drawn.
+  std::vector<float> ui_sizes_at_start;
   bool icon = true;
   // BRISKLANE_GPU_BACKEND was set by the user, not by our defaults: OpenGL
   // is then kept even on a software rasteriser.
@@ -71,8 +74,13 @@ class Window {
   // what the window shows is not presented.
   bool presented() const;
   // Whether the last frame was thrown away (it drew with fonts still being
-  // built): it must be drawn again, and a screenshot asked of it waits.
+  // built, or was held): it must be drawn again, and a screenshot asked of it
+  // waits.
   bool discarded() const;
+  // The next frame is built but not shown, as a discarded one: the first
+  // frame lays the window out so its panes' shells start before anything is
+  // shown.
+  void hold_next_frame();
 
   WidgetOps& ops();
   bool focused() const;

@@ -5,30 +5,11 @@
 
 namespace brisklane::vt {
 
-Row::Row(const Row& o)
-    : cells_(o.cells_),
-      extras_(o.extras_ ? std::make_unique<std::vector<CellExtra>>(*o.extras_) : nullptr),
-      wrapped_(o.wrapped_) {}
-
-Row& Row::operator=(const Row& o) {
-  if (this != &o) {
-    cells_ = o.cells_;
-    extras_ = o.extras_ ? std::make_unique<std::vector<CellExtra>>(*o.extras_) : nullptr;
-    wrapped_ = o.wrapped_;
-  }
-  return *this;
-}
-
 void Row::fill(int from, int to, const Cell& blank) {
   from = std::max(from, 0);
   to = std::min(to, size());
   if (from >= to) return;
-  if (extras_) {
-    auto& ex = *extras_;
-    ex.erase(std::remove_if(ex.begin(), ex.end(),
-                            [&](const CellExtra& e) { return e.column >= from && e.column < to; }),
-             ex.end());
-  }
+  extras_.remove_if([&](const CellExtra& e) { return e.column >= from && e.column < to; });
   Cell b = blank;
   b.set(Cell::kHasExtra, false);
   std::fill(cells_.begin() + from, cells_.begin() + to, b);
@@ -42,19 +23,14 @@ void Row::reset(const Cell& blank) {
   } else {
     std::fill(cells_.begin(), cells_.end(), b);
   }
-  if (extras_) extras_->clear();
+  extras_.clear();
   wrapped_ = false;
 }
 
 void Row::resize(int columns, const Cell& blank) {
   Cell b = blank;
   b.set(Cell::kHasExtra, false);
-  if (columns < size() && extras_) {
-    auto& ex = *extras_;
-    ex.erase(std::remove_if(ex.begin(), ex.end(),
-                            [&](const CellExtra& e) { return e.column >= columns; }),
-             ex.end());
-  }
+  if (columns < size()) extras_.remove_if([&](const CellExtra& e) { return e.column >= columns; });
   cells_.resize(size_t(columns), b);
 }
 
@@ -63,14 +39,10 @@ void Row::insert_cells(int col, int n, int right, const Cell& blank) {
   if (col > right || n <= 0) return;
   n = std::min(n, right - col + 1);
   // Cells in [right-n+1, right] fall off.
-  if (extras_) {
-    auto& ex = *extras_;
-    ex.erase(std::remove_if(
-                 ex.begin(), ex.end(),
-                 [&](const CellExtra& e) { return e.column > right - n && e.column <= right; }),
-             ex.end());
-    for (auto& e : ex)
-      if (e.column >= col && e.column <= right) e.column = uint16_t(e.column + n);
+  extras_.remove_if([&](const CellExtra& e) { return e.column > right - n && e.column <= right; });
+  for (size_t i = 0; i < extras_.size(); ++i) {
+    CellExtra& e = extras_[i];
+    if (e.column >= col && e.column <= right) e.column = uint16_t(e.column + n);
   }
   std::move_backward(cells_.begin() + col, cells_.begin() + right + 1 - n,
                      cells_.begin() + right + 1);
@@ -83,14 +55,10 @@ void Row::delete_cells(int col, int n, int right, const Cell& blank) {
   right = std::min(right, size() - 1);
   if (col > right || n <= 0) return;
   n = std::min(n, right - col + 1);
-  if (extras_) {
-    auto& ex = *extras_;
-    ex.erase(
-        std::remove_if(ex.begin(), ex.end(),
-                       [&](const CellExtra& e) { return e.column >= col && e.column < col + n; }),
-        ex.end());
-    for (auto& e : ex)
-      if (e.column >= col + n && e.column <= right) e.column = uint16_t(e.column - n);
+  extras_.remove_if([&](const CellExtra& e) { return e.column >= col && e.column < col + n; });
+  for (size_t i = 0; i < extras_.size(); ++i) {
+    CellExtra& e = extras_[i];
+    if (e.column >= col + n && e.column <= right) e.column = uint16_t(e.column - n);
   }
   std::move(cells_.begin() + col + n, cells_.begin() + right + 1, cells_.begin() + col);
   Cell b = blank;
@@ -99,29 +67,20 @@ void Row::delete_cells(int col, int n, int right, const Cell& blank) {
 }
 
 const CellExtra* Row::extra(int col) const {
-  if (!extras_) return nullptr;
-  for (const auto& e : *extras_)
-    if (e.column == col) return &e;
-  return nullptr;
+  return extras_.find(col);
 }
 
 CellExtra& Row::extra_for(int col) {
-  if (!extras_) extras_ = std::make_unique<std::vector<CellExtra>>();
   cells_[size_t(col)].set(Cell::kHasExtra, true);
-  for (auto& e : *extras_)
-    if (e.column == col) return e;
-  extras_->push_back(CellExtra{uint16_t(col), {}, nullptr, {}});
-  return extras_->back();
+  if (CellExtra* e = extras_.find(col)) return *e;
+  return extras_.append(col);
 }
 
 void Row::drop_extra(int col) {
   cells_[size_t(col)].set(Cell::kHasExtra, false);
-  if (!extras_) return;
-  auto& ex = *extras_;
-  for (size_t i = 0; i < ex.size(); ++i) {
-    if (ex[i].column == col) {
-      ex[i] = std::move(ex.back());
-      ex.pop_back();
+  for (size_t i = 0; i < extras_.size(); ++i) {
+    if (extras_[i].column == col) {
+      extras_.remove_at(i);
       return;
     }
   }

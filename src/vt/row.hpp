@@ -2,12 +2,13 @@
 // One line of the grid: its cells, the side table of rare cell data, and
 // whether the line continues on the next row (a soft wrap).
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/utf8.hpp"
 #include "vt/cell.hpp"
+#include "vt/extra_table.hpp"
+#include "vt/row_memory.hpp"
 
 namespace brisklane::vt {
 
@@ -17,8 +18,8 @@ class Row {
   explicit Row(int columns) : cells_(size_t(columns)) {}
   Row(Row&&) noexcept = default;
   Row& operator=(Row&&) noexcept = default;
-  Row(const Row& o);
-  Row& operator=(const Row& o);
+  Row(const Row&) = default;
+  Row& operator=(const Row&) = default;
 
   int size() const { return int(cells_.size()); }
   const Cell& operator[](int col) const { return cells_[size_t(col)]; }
@@ -58,8 +59,8 @@ class Row {
   const CellExtra* extra(int col) const;
   CellExtra& extra_for(int col);  // creates the entry and sets the flag
   void drop_extra(int col);
-  bool has_extras() const { return extras_ && !extras_->empty(); }
-  const std::vector<CellExtra>* extras() const { return extras_.get(); }
+  bool has_extras() const { return !extras_.empty(); }
+  const ExtraTable& extras() const { return extras_; }
 
   // Number of cells up to and including the last one that is not blank.
   int content_length() const;
@@ -82,8 +83,8 @@ class Row {
   }
 
  private:
-  std::vector<Cell> cells_;
-  std::unique_ptr<std::vector<CellExtra>> extras_;
+  std::vector<Cell, RowAllocator<Cell>> cells_;
+  ExtraTable extras_;
   bool wrapped_ = false;
 };
 

@@ -1,0 +1,78 @@
+#include "vt/extra_table.hpp"
+
+#include <new>
+#include <utility>
+
+namespace brisklane::vt {
+
+ExtraTable::ExtraTable(const ExtraTable& o) {
+  *this = o;
+}
+
+ExtraTable& ExtraTable::operator=(const ExtraTable& o) {
+  if (this == &o) return *this;
+  clear();
+  for (size_t i = 0; i < o.size(); ++i) {
+    CellExtra& e = append(o[i].column);
+    e.underline_color = o[i].underline_color;
+    e.link = o[i].link;
+    e.combining = o[i].combining;
+  }
+  return *this;
+}
+
+CellExtra* ExtraTable::find(int col) {
+  // Marks follow the character they combine with: its entry is the newest.
+  const size_t n = size();
+  if (n && (*this)[n - 1].column == col) return &(*this)[n - 1];
+  for (size_t i = 0; i < n; ++i)
+    if ((*this)[i].column == col) return &(*this)[i];
+  return nullptr;
+}
+
+const CellExtra* ExtraTable::find(int col) const {
+  return const_cast<ExtraTable*>(this)->find(col);
+}
+
+CellExtra& ExtraTable::append(int col) {
+  if (!body_) body_ = std::make_unique<Body>();
+  auto& chunks = body_->chunks;
+  if (body_->size == chunks.size() * kChunk) {
+    chunks.reserve(chunks.size() + 1);
+    void* m = row_memory::allocate(sizeof(Chunk));
+    chunks.emplace_back(new (m) Chunk());
+  }
+  CellExtra& e = (*this)[body_->size++];
+  e.column = uint16_t(col);
+  return e;
+}
+
+void ExtraTable::remove_at(size_t i) {
+  const size_t last = body_->size - 1;
+  if (i != last) swap_entries((*this)[i], (*this)[last]);
+  blank((*this)[last]);
+  body_->size = last;
+}
+
+void ExtraTable::clear() {
+  if (!body_) return;
+  for (size_t i = 0; i < body_->size; ++i) blank((*this)[i]);
+  body_->size = 0;
+}
+
+void ExtraTable::blank(CellExtra& e) {
+  // Keeps the mark buffer's capacity for the next entry in this slot.
+  e.column = 0;
+  e.underline_color = Color();
+  e.link.reset();
+  e.combining.clear();
+}
+
+void ExtraTable::swap_entries(CellExtra& a, CellExtra& b) noexcept {
+  std::swap(a.column, b.column);
+  std::swap(a.underline_color, b.underline_color);
+  a.link.swap(b.link);
+  a.combining.swap(b.combining);
+}
+
+}  // namespace brisklane::vt

@@ -1,0 +1,166 @@
+// A row's side table against a plain map of column -> marks, through the
+// edits that move, drop and reuse entries, with more entries than fit in one
+// chunk.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "vt/row.hpp"
+
+namespace brisklane::vt {
+namespace {
+
+constexpr int kCols = 40;
+using Model = std::map<int, std::u32string>;
+
+// Marks every third column from `from`: 14 entries on a 40-column row.
+void mark(Row& row, Model& model, int from = 0) {
+  for (int c = from; c < row.size(); c += 3) {
+    row.raw(c) = Cell::with_char(Cell{}, U'a' + char32_t(c % 26));
+    const std::u32string marks(size_t(1 + c % 5), char32_t(0x300 + c));  // some past inline
+    row.extra_for(c).combining = marks;
+    model[c] = marks;
+  }
+}
+
+void expect_same(const Row& row, const Model& model, const std::string& step) {
+  SCOPED_TRACE(step);
+  size_t seen = 0;
+  for (int c = 0; c < row.size(); ++c) {
+    const CellExtra* e = row.extra(c);
+    auto it = model.find(c);
+    if (it == model.end()) {
+      EXPECT_EQ(e, nullptr) << "column " << c;
+      EXPECT_FALSE(row[c].has_extra()) << "column " << c;
+      continue;
+    }
+    ++seen;
+    ASSERT_NE(e, nullptr) << "column " << c;
+    EXPECT_TRUE(row[c].has_extra()) << "column " << c;
+    EXPECT_EQ(e->column, c);
+    EXPECT_EQ(e->combining, it->second) << "column " << c;
+  }
+  EXPECT_EQ(seen, model.size());
+  EXPECT_EQ(row.extras().size(), model.size());
+  size_t iterated = 0;
+  for (const CellExtra& e : row.extras()) {
+    EXPECT_TRUE(model.count(e.column)) << "entry for column " << e.column;
+    ++iterated;
+  }
+  EXPECT_EQ(iterated, model.size());
+}
+
+// The model's column shift for cells moved within [col, right].
+Model shifted(const Model& m, int col, int right, int by, int drop_from, int drop_to) {
+  Model out;
+  for (const auto& [c, marks] : m) {
+    if (c >= drop_from && c < drop_to) continue;
+    out[c >= col && c <= right ? c + by : c] = marks;
+  }
+  return out;
+}
+
+struct Step {
+  const char* name;
+  std::function<void(Row&, Model&)> apply;
+};
+
+TEST(RowExtras, EditsKeepEntriesWithTheirCells) {
+  const Cell blank;
+  const Step steps[] = {
+      {"mark", [](Row& r, Model& m) { mark(r, m); }},
+      {"drop one",
+       [](Row& r, Model& m) {
+         r.drop_extra(9);
+         m.erase(9);
+       }},
+      {"overwrite one",
+       [&](Row& r, Model& m) {
+         r.set(3, Cell::with_char(Cell{}, U'z'));
+         m.erase(3);
+       }},
+      {"insert 4 at 10 within 30",
+       [&](Row& r, Model& m) {
+         r.insert_cells(10, 4, 30, blank);
+         m = shifted(m, 10, 30, 4, 27, 31);
+       }},
+      {"delete 5 at 2 within 39",
+       [&](Row& r, Model& m) {
+         r.delete_cells(2, 5, 39, blank);
+         m = shifted(m, 7, 39, -5, 2, 7);
+       }},
+      {"fill 12..20",
+       [&](Row& r, Model& m) {
+         r.fill(12, 20, blank);
+         m = shifted(m, 0, -1, 0, 12, 20);
+       }},
+      {"narrow to 25",
+       [&](Row& r, Model& m) {
+         r.resize(25, blank);
+         m = shifted(m, 0, -1, 0, 25, kCols);
+       }},
+      {"widen back", [&](Row& r, Model&) { r.resize(kCols, blank); }},
+      {"reset",
+       [&](Row& r, Model& m) {
+         r.reset(blank);
+         m.clear();
+       }},
+      {"mark again", [](Row& r, Model& m) { mark(r, m, 1); }},
+      {"copy",
+       [](Row& r, Model&) {
+         const Row copy = r;
+         r = Row(kCols);
+         r = copy;
+       }},
+      {"copy cells of another row",
+       [](Row& r, Model& m) {
+         Row other(kCols);
+         Model om;
+         mark(other, om, 2);
+         r.copy_cells(other, 0, 10);
+         for (int c = 0; c <= 10; ++c) m.erase(c);
+         for (const auto& [c, marks] : om)
+           if (c <= 10) m[c] = marks;
+       }},
+  };
+  Row row(kCols);
+  Model model;
+  for (const Step& s : steps) {
+    s.apply(row, model);
+    expect_same(row, model, s.name);
+  }
+}
+
+TEST(RowExtras, AResetRowRefillsWithoutNewChunks) {
+  Row row(kCols);
+  Model model;
+  mark(row, model);
+  const size_t chunks = row.extras().chunks();
+  ASSERT_GT(chunks, 1u);
+  for (int i = 0; i < 3; ++i) {
+    row.reset(Cell{});
+    model.clear();
+    mark(row, model, i % 3);
+    expect_same(row, model, "refill");
+  }
+  EXPECT_EQ(row.extras().chunks(), chunks);
+}
+
+TEST(RowExtras, MovedFromAndSwappedRowsHoldWhatTheyShould) {
+  Row a(kCols), b(kCols);
+  Model ma, mb;
+  mark(a, ma);
+  mark(b, mb, 1);
+  a.swap(b);
+  expect_same(a, mb, "swapped a");
+  expect_same(b, ma, "swapped b");
+  Row c = std::move(a);
+  expect_same(c, mb, "moved to");
+  EXPECT_EQ(a.extras().size(), 0u);  // NOLINT(bugprone-use-after-move): it must be empty
+}
+
+}  // namespace
+}  // namespace brisklane::vt
