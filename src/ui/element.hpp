@@ -213,6 +213,7 @@ class Element {
 
   // Lays the tree out in `bounds`.
   Layout layout(Rect bounds, const Measure& measure = paint::measure_text) const {
+    forget_measures();  // another layout may measure with other fonts
     const Size s = resolve({bounds.width, bounds.height}, measure);
     return place({bounds.x, bounds.y, s.width, s.height}, measure);
   }
@@ -327,6 +328,11 @@ class Element {
 
   bool horizontal() const { return kind_ == Kind::Row; }
 
+  void forget_measures() const {
+    measured_.reset();
+    for (const auto& c : children_) c.forget_measures();
+  }
+
   // The size the content asks for when nothing constrains it. `limit`, the
   // outer width it will get when known, matters only to wrapping rows (and
   // to what holds them), whose height follows from their width.
@@ -337,7 +343,10 @@ class Element {
     Size content;
     switch (kind_) {
       case Kind::Text:
-        content = measure(font_, font_size_, text_);
+        // Asked again at every level above the text while a tree is laid
+        // out; the answer cannot change within one layout.
+        if (!measured_) measured_ = measure(font_, font_size_, text_);
+        content = *measured_;
         break;
       case Kind::Space:
       case Kind::Canvas:
@@ -601,6 +610,7 @@ class Element {
   FontFace font_ = FontFace::Ui;
   float font_size_ = kDefaultTextSize;
   std::string text_;
+  mutable std::optional<Size> measured_;
   std::string id_;
   std::optional<M> on_press_;
   std::optional<M> on_double_click_;

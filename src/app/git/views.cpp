@@ -403,7 +403,7 @@ const char* mode_text(DiffMode mode) {
 
 View git_diff_overlay(const App& app) {
   const DiffView& view = *app.git.diff;
-  View body = caption("Reading\u2026");
+  View body = caption("Loading\u2026");
   if (view.diff && !view.diff->ok()) body = text(view.diff->error(), 12, UiSlot::Red);
   if (view.diff && view.diff->ok()) body = diff_lines(view.diff->value(), "git-diff-lines");
   View header =
@@ -416,52 +416,104 @@ View git_diff_overlay(const App& app) {
                       Message{msg::CloseDiff{}});
 }
 
+namespace {
+
+BoxStyle card_style() {
+  return {slot(UiSlot::Bg1), slot(UiSlot::Border), 1, 8, {}, 0, 0, 0};
+}
+BoxStyle raised_card_style() {
+  return {slot(UiSlot::Bg2), slot(UiSlot::Border), 1, 8, {}, 0, 0, 0};
+}
+
+// "a, b, c +2": the first three references and how many more there are.
+std::string refs_text(std::string_view refs) {
+  std::vector<std::string_view> pieces;
+  while (!refs.empty()) {
+    const std::size_t cut = refs.find(", ");
+    const std::string_view piece = refs.substr(0, cut);
+    if (!piece.empty()) pieces.push_back(piece);
+    refs = cut == std::string_view::npos ? std::string_view() : refs.substr(cut + 2);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size() && i < 3; ++i)
+    out += (i ? ", " : "") + std::string(pieces[i]);
+  if (pieces.size() > 3) out += fmt::format(" +{}", pieces.size() - 3);
+  return out;
+}
+
+View commit_row(const git::Commit& c, bool selected) {
+  std::vector<View> line{label(c.short_hash, 11, slot(UiSlot::Accent)).font(ui::FontFace::Mono),
+                         text(c.subject, 12, UiSlot::Text)};
+  if (std::string refs = refs_text(c.refs); !refs.empty())
+    line.push_back(text(std::move(refs), 10, UiSlot::Yellow));
+  View body = View::column({View::container(View::row(std::move(line)).spacing(6)).width(ui::Fill),
+                            text(fmt::format("{} \u00b7 {}", c.author, c.relative_date), 10,
+                                 UiSlot::TextDim)})
+                  .spacing(1);
+  View box = styled(View::container(std::move(body)).width(ui::Fill).padding(ui::Padding(5, 8)),
+                    selected_row_style(selected));
+  return View::button(std::move(box), Message{msg::ShowCommit{c.hash}})
+      .padding(ui::Padding(0, 0))
+      .width(ui::Fill);
+}
+
+}  // namespace
+
 View git_history_overlay(const App& app) {
   const HistoryView& view = *app.git.history;
-  std::vector<View> left;
-  if (!view.history) {
-    left.push_back(caption("Reading\u2026"));
-  } else {
-    if (view.history->activity.ok()) {
-      left.push_back(activity_chart(view.history->activity.value()));
-    } else {
-      left.push_back(text(view.history->activity.error(), 11, UiSlot::Red));
-    }
+  View activity = caption("Counting commits\u2026");
+  View commits = caption("Reading history\u2026");
+  if (view.history) {
+    if (view.history->activity.ok())
+      activity = activity_chart(view.history->activity.value());
+    else
+      activity = text(view.history->activity.error(), 11, UiSlot::Red);
     if (!view.history->log.ok()) {
-      left.push_back(text(view.history->log.error(), 11, UiSlot::Red));
+      commits = text(view.history->log.error(), 12, UiSlot::Red);
     } else if (view.history->log.value().empty()) {
-      left.push_back(caption("No commits yet."));
+      commits = caption("No commits yet.");
     } else {
       std::vector<View> rows;
-      for (const auto& c : view.history->log.value()) {
-        const bool chosen = view.commit_asked == c.hash;
-        rows.push_back(button(fmt::format("{}  {}  \u00b7 {} \u00b7 {}", c.short_hash, c.subject,
-                                          c.author, c.relative_date),
-                              Message{msg::ShowCommit{c.hash}}, ButtonLook::Bare, 12,
-                              ui::Padding(2, 4), slot(chosen ? UiSlot::Accent : UiSlot::Text))
-                           .width(ui::Fill));
-      }
-      left.push_back(View::scrollable("git-history-commits", View::column(std::move(rows)),
-                                      ui::ScrollAxis::Vertical)
-                         .height(ui::Fill));
+      for (const auto& c : view.history->log.value())
+        rows.push_back(commit_row(c, view.commit_asked == c.hash));
+      commits = View::scrollable("git-history-commits",
+                                 View::column(std::move(rows)).spacing(2).width(ui::Fill),
+                                 ui::ScrollAxis::Vertical)
+                    .scrollbar_width(10)
+                    .height(ui::Fill);
     }
   }
-  View right = caption("Choose a commit to see its changes.");
-  if (view.commit_asked && !view.commit) right = caption("Reading\u2026");
-  if (view.commit && !view.commit->ok()) right = text(view.commit->error(), 12, UiSlot::Red);
+  View detail = caption("Select a commit to see its changes.");
+  if (view.commit_asked && !view.commit) detail = caption("Loading\u2026");
+  if (view.commit && !view.commit->ok()) detail = text(view.commit->error(), 12, UiSlot::Red);
   if (view.commit && view.commit->ok())
-    right = diff_lines(view.commit->value(), "git-commit-lines");
+    detail = diff_lines(view.commit->value(), "git-commit-lines");
+
+  const GitReady* ready = ready_snapshot(app.git);
   View header =
-      View::row({text("History & activity", 14, UiSlot::Text), View::space(),
-                 flat_button("Close (Esc)", Message{msg::CloseCommit{}}).tooltip("Close")});
-  View columns =
-      View::row({View::column(std::move(left)).spacing(8).width(ui::Fixed(420)).height(ui::Fill),
-                 View::container(std::move(right)).width(ui::Fill).height(ui::Fill)})
-          .spacing(12)
+      View::row({text("History \u00b7 " + (ready ? git::branch_label(ready->status.branch) : ""),
+                      14, UiSlot::Text),
+                 View::space(),
+                 tooltip_button("Close (Esc)", Message{msg::CloseCommit{}}, "Close")})
+          .align_y(ui::Align::Center);
+  View lists =
+      View::row(
+          {styled(View::container(std::move(commits)).padding(8).height(ui::Fill), card_style())
+               .width(ui::FillPortion(2))
+               .height(ui::Fill),
+           styled(View::container(std::move(detail)).padding(8).height(ui::Fill), card_style())
+               .width(ui::FillPortion(3))
+               .height(ui::Fill)})
+          .spacing(10)
           .height(ui::Fill);
-  return overlay_card("git-history",
-                      View::column({std::move(header), std::move(columns)}).spacing(10),
-                      Message{msg::CloseCommit{}});
+  return overlay_card(
+      "git-history",
+      View::column({std::move(header),
+                    styled(View::container(std::move(activity)).padding(10).width(ui::Fill),
+                           raised_card_style()),
+                    std::move(lists)})
+          .spacing(10),
+      Message{msg::CloseCommit{}});
 }
 
 View git_panel(const App& app) {

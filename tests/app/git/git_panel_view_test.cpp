@@ -288,3 +288,59 @@ TEST(GitDiffOverlay, OnlyTheLinesInTheViewportArePainted) {
 
 }  // namespace
 }  // namespace brisklane::app
+
+namespace brisklane::app {
+namespace {
+
+std::vector<std::string> texts_of(const View& root) {
+  std::vector<const View*> all;
+  collect(root, all);
+  std::vector<std::string> out;
+  for (const View* v : all)
+    if (v->kind() == View::Kind::Text) out.push_back(v->text());
+  return out;
+}
+bool contains(const std::vector<std::string>& t, const std::string& s) {
+  return std::find(t.begin(), t.end(), s) != t.end();
+}
+
+// The history overlay while loading, then with commits: the branch in the
+// title, each commit's references cut after three, the chosen commit.
+TEST(GitHistoryView, LoadingThenCommitsWithTheirReferences) {
+  App app;
+  git::GitStatus status;
+  status.branch.head = "main";
+  status.branch.oid = "0123456789abcdef";
+  app.git.snapshot = GitReady{"/r", status};
+  app.git.history.emplace();
+  auto t = texts_of(git_history_overlay(app));
+  for (const char* s : {"History \u00b7 main", "Counting commits\u2026", "Reading history\u2026",
+                        "Select a commit to see its changes."})
+    EXPECT_TRUE(contains(t, s)) << s;
+
+  git::Commit c;
+  c.hash = "0123456789abcdef";
+  c.short_hash = "0123456";
+  c.subject = "Fix the thing";
+  c.author = "Ann";
+  c.relative_date = "2 days ago";
+  c.refs = "HEAD -> main, origin/main, tag: v1, x, y";
+  git::Commit plain = c;
+  plain.hash = "fedcba";
+  plain.refs = "";
+  app.git.history->history =
+      GitHistory{"/r", std::vector<git::Commit>{c, plain}, git::CommitActivity{}};
+  app.git.history->commit_asked = c.hash;
+  t = texts_of(git_history_overlay(app));
+  for (const char* s : {"0123456", "Fix the thing", "HEAD -> main, origin/main, tag: v1 +2",
+                        "Ann \u00b7 2 days ago", "Loading\u2026"})
+    EXPECT_TRUE(contains(t, s)) << s;
+  EXPECT_FALSE(contains(t, "Reading history\u2026"));
+
+  app.git.history->history =
+      GitHistory{"/r", std::vector<git::Commit>{}, git::CommitActivity{}};
+  EXPECT_TRUE(contains(texts_of(git_history_overlay(app)), "No commits yet."));
+}
+
+}  // namespace
+}  // namespace brisklane::app
