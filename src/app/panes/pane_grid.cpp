@@ -76,7 +76,7 @@ bool PaneGrid::split(std::uint64_t pane, SplitAxis axis, std::uint64_t new_pane)
   // old pane moves to a fresh leaf.
   std::uint64_t old_leaf = add_leaf(pane);
   std::uint64_t fresh = add_leaf(new_pane);
-  nodes_[*leaf] = Split{axis, 0.5f, old_leaf, fresh};
+  nodes_.insert_or_assign(*leaf, Split{axis, 0.5f, old_leaf, fresh});
   return true;
 }
 
@@ -96,7 +96,7 @@ bool PaneGrid::remove(std::uint64_t pane) {
   // The sibling's subtree moves up into the parent's slot.
   Node moved = nodes_.at(sibling);
   nodes_.erase(sibling);
-  nodes_[*parent] = std::move(moved);
+  nodes_.insert_or_assign(*parent, std::move(moved));
   return true;
 }
 
