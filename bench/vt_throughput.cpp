@@ -153,29 +153,40 @@ int push_line(int cols, const VTermScreenCell* cells, void* user) {
   return 1;
 }
 
+// A libvterm screen with altscreen and a scrollback kept as ours keeps it.
+struct Libvterm {
+  Libvterm() : vt(vterm_new(kRows, kCols)) {
+    vterm_set_utf8(vt, 1);
+    vterm_output_set_callback(
+        vt, [](const char*, size_t, void*) {}, nullptr);
+    screen = vterm_obtain_screen(vt);
+    cb.sb_pushline = push_line;
+    vterm_screen_set_callbacks(screen, &cb, &sb);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+  }
+  ~Libvterm() { vterm_free(vt); }
+  Libvterm(const Libvterm&) = delete;
+  Libvterm& operator=(const Libvterm&) = delete;
+  void feed(const std::string& data) {
+    for (size_t pos = 0; pos < data.size(); pos += 65536)
+      vterm_input_write(vt, data.data() + pos, std::min<size_t>(65536, data.size() - pos));
+    vterm_screen_flush_damage(screen);
+  }
+  VTerm* vt;
+  VTermScreen* screen = nullptr;
+  VTermScreenCallbacks cb{};
+  Scrollback sb;
+};
+
 void run_libvterm(benchmark::State& state, int which) {
   const std::string& data = workload(which);
-  VTerm* vt = vterm_new(kRows, kCols);
-  vterm_set_utf8(vt, 1);
-  vterm_output_set_callback(
-      vt, [](const char*, size_t, void*) {}, nullptr);
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  VTermScreenCallbacks cb{};
-  cb.sb_pushline = push_line;
-  Scrollback sb;
-  vterm_screen_set_callbacks(screen, &cb, &sb);
-  vterm_screen_enable_altscreen(screen, 1);
-  vterm_screen_reset(screen, 1);
+  Libvterm v;
   for (auto _ : state) {
-    for (size_t pos = 0; pos < data.size(); pos += 65536) {
-      const size_t n = std::min<size_t>(65536, data.size() - pos);
-      vterm_input_write(vt, data.data() + pos, n);
-    }
-    vterm_screen_flush_damage(screen);
+    v.feed(data);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
-  vterm_free(vt);
 }
 
 void BM_Ours_PlainAscii(benchmark::State& s) {
@@ -222,24 +233,9 @@ void BM_Ours_MixedUnicodeFromEmpty(benchmark::State& state) {
 void BM_Libvterm_MixedUnicodeFromEmpty(benchmark::State& state) {
   const std::string& data = workload(3);
   for (auto _ : state) {
-    VTerm* vt = vterm_new(kRows, kCols);
-    vterm_set_utf8(vt, 1);
-    vterm_output_set_callback(
-        vt, [](const char*, size_t, void*) {}, nullptr);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    VTermScreenCallbacks cb{};
-    cb.sb_pushline = push_line;
-    Scrollback sb;
-    vterm_screen_set_callbacks(screen, &cb, &sb);
-    vterm_screen_enable_altscreen(screen, 1);
-    vterm_screen_reset(screen, 1);
-    for (size_t pos = 0; pos < data.size(); pos += 65536) {
-      const size_t n = std::min<size_t>(65536, data.size() - pos);
-      vterm_input_write(vt, data.data() + pos, n);
-    }
-    vterm_screen_flush_damage(screen);
+    Libvterm v;
+    v.feed(data);
     benchmark::ClobberMemory();
-    vterm_free(vt);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
