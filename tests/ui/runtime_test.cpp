@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -169,15 +170,22 @@ TEST(Run, LoopDeliversJobsTimersScreenshotsAndCloses) {
   ::unsetenv("BRISKLANE_GPU_BACKEND");
 }
 
-TEST(Run, AFloodOfMessagesIsDrawnAtAPacedRate) {
+// Runs a window through 3000 messages posted 50 µs apart; the view either
+// changes with each message or shows the same text. Gives the frames built
+// and the time taken, or none when no window can be made here.
+struct Flood {
+  int frames = 0;
+  long long elapsed_ms = 0;
+};
+constexpr int kFloodMessages = 3000;
+std::optional<Flood> flood(bool view_changes, std::string& why) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
-  constexpr int kMessages = 3000;
-  int frames = 0;
+  Flood out;
   Application<LoopState, Msg> app;
   app.boot = [] {
     std::thread([] {
-      for (int i = 0; i < kMessages; ++i) {
+      for (int i = 0; i < kFloodMessages; ++i) {
         while (!post(Msg{i})) std::this_thread::yield();  // until the loop runs
         std::this_thread::sleep_for(50us);
       }
@@ -185,13 +193,13 @@ TEST(Run, AFloodOfMessagesIsDrawnAtAPacedRate) {
     return std::pair{LoopState{}, Task<Msg>::none()};
   };
   app.update = [](LoopState& s, Msg m) -> Task<Msg> {
-    if (std::holds_alternative<int>(m) && ++s.ticks == kMessages) return Task<Msg>::close_window();
+    if (std::holds_alternative<int>(m) && ++s.ticks == kFloodMessages)
+      return Task<Msg>::close_window();
     return {};
   };
-  // Every message changes what is shown.
   app.view = [&](const LoopState& s) {
-    ++frames;
-    return Element<Msg>::text(std::to_string(s.ticks));
+    ++out.frames;
+    return Element<Msg>::text(view_changes ? std::to_string(s.ticks) : "x");
   };
   app.subscription = [](const LoopState&) { return Subscriptions<Msg>{}; };
   app.title = [](const LoopState&) { return std::string("flood"); };
@@ -200,51 +208,32 @@ TEST(Run, AFloodOfMessagesIsDrawnAtAPacedRate) {
   const auto status = run(settings, app);
   ::unsetenv("SDL_VIDEODRIVER");
   ::unsetenv("BRISKLANE_GPU_BACKEND");
-  if (!status.ok()) GTEST_SKIP() << status.error();
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  if (!status.ok()) {
+    why = status.error();
+    return std::nullopt;
+  }
+  out.elapsed_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  return out;
+}
+
+TEST(Run, AFloodOfMessagesIsDrawnAtAPacedRate) {
+  std::string why;
+  const auto f = flood(true, why);
+  if (!f) GTEST_SKIP() << why;
   // At most one frame per 8 ms, plus the first frames.
-  EXPECT_LE(frames, elapsed.count() / 8 + 4) << "over " << elapsed.count() << " ms";
-  EXPECT_LT(frames, kMessages / 4);
+  EXPECT_LE(f->frames, f->elapsed_ms / 8 + 4) << "over " << f->elapsed_ms << " ms";
+  EXPECT_LT(f->frames, kFloodMessages / 4);
 }
 
 // Frames that show nothing new are not presented and do not hold back the
 // next one, but a flood of such messages still does not build a frame each.
 TEST(Run, AFloodThatChangesNothingIsNotDrawnPerMessage) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
-  constexpr int kMessages = 3000;
-  int frames = 0;
-  Application<LoopState, Msg> app;
-  app.boot = [] {
-    std::thread([] {
-      for (int i = 0; i < kMessages; ++i) {
-        while (!post(Msg{i})) std::this_thread::yield();  // until the loop runs
-        std::this_thread::sleep_for(50us);
-      }
-    }).detach();
-    return std::pair{LoopState{}, Task<Msg>::none()};
-  };
-  app.update = [](LoopState& s, Msg m) -> Task<Msg> {
-    if (std::holds_alternative<int>(m) && ++s.ticks == kMessages) return Task<Msg>::close_window();
-    return {};
-  };
-  app.view = [&](const LoopState&) {
-    ++frames;
-    return Element<Msg>::text("x");
-  };
-  app.subscription = [](const LoopState&) { return Subscriptions<Msg>{}; };
-  app.title = [](const LoopState&) { return std::string("flood"); };
-  WindowSettings settings;
-  const auto started = Clock::now();
-  const auto status = run(settings, app);
-  ::unsetenv("SDL_VIDEODRIVER");
-  ::unsetenv("BRISKLANE_GPU_BACKEND");
-  if (!status.ok()) GTEST_SKIP() << status.error();
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-  EXPECT_LE(frames, elapsed.count() / 2 + 4) << "over " << elapsed.count() << " ms";
-  EXPECT_LT(frames, kMessages / 4);
+  std::string why;
+  const auto f = flood(false, why);
+  if (!f) GTEST_SKIP() << why;
+  EXPECT_LE(f->frames, f->elapsed_ms / 2 + 4) << "over " << f->elapsed_ms << " ms";
+  EXPECT_LT(f->frames, kFloodMessages / 4);
 }
 
 }  // namespace
