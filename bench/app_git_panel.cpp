@@ -38,17 +38,7 @@ void bare_any(const stdfs::path& folder, std::vector<std::string> args) {
 
 const stdfs::path& panel_repo() {
   static const stdfs::path repo = [] {
-    const auto r = bench_dir() / "panel";
-    stdfs::create_directories(r);
-    bare_git(r, {"init", "-q"});
-    for (int d = 0; d < 250; ++d) {
-      const auto folder = r / ("dir" + std::to_string(d));
-      stdfs::create_directories(folder);
-      for (int f = 0; f < 200; ++f)
-        std::ofstream(folder / ("file" + std::to_string(f) + ".txt")) << "line " << f << "\n";
-    }
-    bare_git(r, {"add", "-A"});
-    bare_git(r, {"commit", "-q", "-m", "fixture"});
+    const auto r = committed_tree_repo("panel");
     for (int i = 1; i < 300; ++i)
       bare_git(r, {"commit", "-q", "--allow-empty", "-m", "commit " + std::to_string(i)});
     for (int w = 0; w < 2; ++w)

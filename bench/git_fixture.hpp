@@ -60,6 +60,23 @@ inline system::RunOutput bare_git(const stdfs::path& folder, std::vector<std::st
   return std::move(r).value();
 }
 
+// A repository under the run's folder holding 50,000 committed files,
+// 250 folders of 200 one-line files.
+inline stdfs::path committed_tree_repo(const std::string& name) {
+  const auto r = bench_dir() / name;
+  stdfs::create_directories(r);
+  bare_git(r, {"init", "-q"});
+  for (int d = 0; d < 250; ++d) {
+    const auto folder = r / ("dir" + std::to_string(d));
+    stdfs::create_directories(folder);
+    for (int f = 0; f < 200; ++f)
+      std::ofstream(folder / ("file" + std::to_string(f) + ".txt")) << "line " << f << "\n";
+  }
+  bare_git(r, {"add", "-A"});
+  bare_git(r, {"commit", "-q", "-m", "fixture"});
+  return r;
+}
+
 inline double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());

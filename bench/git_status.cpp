@@ -11,17 +11,7 @@ namespace {
 
 const stdfs::path& status_repo() {
   static const stdfs::path repo = [] {
-    const auto r = bench_dir() / "status";
-    stdfs::create_directories(r);
-    bare_git(r, {"init", "-q"});
-    for (int d = 0; d < 250; ++d) {
-      const auto folder = r / ("dir" + std::to_string(d));
-      stdfs::create_directories(folder);
-      for (int f = 0; f < 200; ++f)
-        std::ofstream(folder / ("file" + std::to_string(f) + ".txt")) << "line " << f << "\n";
-    }
-    bare_git(r, {"add", "-A"});
-    bare_git(r, {"commit", "-q", "-m", "fixture"});
+    const auto r = committed_tree_repo("status");
     for (int i = 0; i < 1000; ++i) {
       std::ofstream(
           r / ("dir" + std::to_string(i % 250)) / ("file" + std::to_string(i / 250) + ".txt"),
