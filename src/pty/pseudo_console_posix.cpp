@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -80,7 +82,8 @@ constexpr int kStageSetup = 1;
 constexpr int kStageChdir = 2;
 constexpr int kStageExec = 3;
 
-// Only async-signal-safe calls from here on: the parent may have other threads.
+// Only async-signal-safe calls from here on: the child shares our memory, and
+// other threads may hold locks (malloc's among them).
 [[noreturn]] void child_fail(int report_fd, int stage) {
   ChildFailure f{stage, errno};
   ssize_t r;
@@ -123,6 +126,38 @@ void close_all_but(int keep, int max_fd) {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::execve(program, argv, envp);
   child_fail(report_fd, kStageExec);
+}
+
+struct ChildStart {
+  int slave;
+  int report_fd;
+  int max_fd;
+  const char* cwd;
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+};
+
+int child_entry(void* arg) {
+  const auto* c = static_cast<const ChildStart*>(arg);
+  run_child(c->slave, c->report_fd, c->max_fd, c->cwd, c->program, c->argv, c->envp);
+}
+
+// The child borrows our memory until it has exec'd (we are suspended till
+// then), so starting a shell does not copy the page tables of a process
+// holding fonts, atlases and scrollback. It runs on a stack of its own.
+constexpr std::size_t kChildStackSize = 256 * 1024;
+
+pid_t start_child(ChildStart& start) {
+  void* stack = ::mmap(nullptr, kChildStackSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return -1;
+  pid_t pid = ::clone(child_entry, static_cast<char*>(stack) + kChildStackSize,
+                      CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  const int saved = errno;
+  ::munmap(stack, kChildStackSize);
+  errno = saved;
+  return pid;
 }
 
 class PosixPseudoConsole final : public PseudoConsole {
@@ -305,7 +340,7 @@ bool wait_for_open_consoles(std::chrono::milliseconds limit) {
 base::Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOptions& options) {
   if (auto bad = check_start_options(options)) return *bad;
 
-  // Everything the child needs is built before forking: it may not allocate.
+  // Everything the child needs is built before it starts: it may not allocate.
   std::string program = options.program;
   std::vector<std::string> arg_store;
   arg_store.reserve(options.args.size() + 1);
@@ -356,15 +391,14 @@ base::Result<std::unique_ptr<PseudoConsole>> start_pseudo_console(const StartOpt
   if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
     max_fd = int(std::min<rlim_t>(lim.rlim_cur, INT_MAX));
 
-  // Block every signal across fork so the child runs none of our handlers
-  // before it has reset them.
+  // Block every signal across the start so the child runs none of our
+  // handlers before it has reset them (its handler table is its own copy).
   sigset_t all, saved;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &saved);
-  pid_t pid = ::fork();
-  if (pid == 0)
-    run_child(slave.fd, report_write.fd, max_fd, cwd_ptr, program.c_str(), argv.data(),
-              envp.data());
+  ChildStart start{slave.fd,        report_write.fd, max_fd,     cwd_ptr,
+                   program.c_str(), argv.data(),     envp.data()};
+  pid_t pid = start_child(start);
   int fork_error = errno;
   ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   if (pid < 0) return base::Error{"cannot start a process", fork_error};

@@ -339,6 +339,46 @@ TEST(PseudoConsole, ChildGetsACleanProcessState) {
   EXPECT_EQ(proc_status_line(pid, "SigIgn"), "\t0000000000000000");
 }
 
+void count_usr1(int) {}
+
+// The child shares our memory until it runs its program: resetting its
+// signal handlers and mask must leave ours as they were, and starts from
+// several threads at once must each get their own child.
+TEST(PseudoConsole, StartingAChildLeavesOurProcessStateAlone) {
+  struct sigaction mine = {}, saved = {};
+  mine.sa_handler = count_usr1;
+  ASSERT_EQ(::sigaction(SIGUSR1, &mine, &saved), 0);
+  sigset_t before;
+  ::pthread_sigmask(SIG_SETMASK, nullptr, &before);
+
+  constexpr int kStarts = 6;
+  std::vector<std::unique_ptr<Session>> sessions(kStarts);
+  std::vector<std::thread> starters;
+  for (int i = 0; i < kStarts; ++i)
+    starters.emplace_back([&sessions, i] {
+      sessions[i] = std::make_unique<Session>(sh("echo started-" + std::to_string(i)));
+    });
+  for (auto& t : starters) t.join();
+
+  struct sigaction now = {};
+  ASSERT_EQ(::sigaction(SIGUSR1, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, &count_usr1);
+  sigset_t after;
+  ::pthread_sigmask(SIG_SETMASK, nullptr, &after);
+  for (int sig = 1; sig < NSIG; ++sig)
+    EXPECT_EQ(sigismember(&before, sig), sigismember(&after, sig)) << "signal " << sig;
+  ::sigaction(SIGUSR1, &saved, nullptr);
+
+  std::set<std::int32_t> pids;
+  for (int i = 0; i < kStarts; ++i) {
+    ASSERT_FALSE(sessions[i]->error) << sessions[i]->error->text();
+    pids.insert(*sessions[i]->pid);
+    EXPECT_TRUE(sessions[i]->wait_for("started-" + std::to_string(i))) << sessions[i]->output();
+    EXPECT_EQ(sessions[i]->wait_exit(), 0);
+  }
+  EXPECT_EQ(pids.size(), std::size_t{kStarts});
+}
+
 // Shutdown hangs up the process group and reaps the shell: no zombie, and a
 // child of the shell in its group ends too.
 TEST(PseudoConsole, ShutdownHangsUpTheGroupAndReaps) {
