@@ -269,15 +269,6 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
   // not built back to back for messages that change nothing on screen.
   constexpr auto kUnshownFrameGap = std::chrono::milliseconds(2);
   Clock::time_point last_built{};
-  // The first frame is not shown: it lays the window out, so the panes learn
-  // their sizes and start their shells, and the first frame shown waits a
-  // little for what they print first (the prompt) rather than showing empty
-  // panes.
-  window.hold_next_frame();
-  bool first_frame = true;
-  bool awaiting_output = false;
-  Clock::time_point awaiting_until{};
-  constexpr auto kFirstOutputWait = std::chrono::milliseconds(250);
 
   auto execute = [&](Task<M>& task) {
     for (auto& op : task.ops()) {
@@ -349,9 +340,8 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
 
     const auto now = Clock::now();
-    if (awaiting_output && now >= awaiting_until) awaiting_output = false;
-    const bool frame_allowed = now - last_frame >= min_frame_interval &&
-                               now - last_built >= kUnshownFrameGap && !awaiting_output;
+    const bool frame_allowed =
+        now - last_frame >= min_frame_interval && now - last_built >= kUnshownFrameGap;
     if ((frames_due > 0 && frame_allowed) || !screenshot_waiters.empty()) {
       min_frame_interval = window.frame_interval();
       window.begin_frame();
@@ -367,11 +357,6 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       // interval for it.
       last_built = now;
       if (window.presented()) last_frame = now;
-      if (first_frame) {
-        first_frame = false;
-        awaiting_output = true;
-        awaiting_until = Clock::now() + kFirstOutputWait;
-      }
       --frames_due;
       if (window.discarded()) {
         frames_due = std::max(frames_due, 1);
@@ -392,7 +377,6 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       timeout = std::chrono::milliseconds(0);
     } else if (frames_due > 0) {
       auto next = std::max(last_frame + min_frame_interval, last_built + kUnshownFrameGap);
-      if (awaiting_output) next = std::max(next, awaiting_until);
       timeout = std::max(std::chrono::milliseconds(0),
                          std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()));
     } else if (auto due = timers.next_due()) {
@@ -407,10 +391,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       if (app.on_window_event)
         if (auto m = app.on_window_event(ev)) queue.push_back(std::move(*m));
     if (in.redraw) frames_due = std::max(frames_due, 2);
-    if (in.woken) {
-      frames_due = std::max(frames_due, 1);
-      awaiting_output = false;
-    }
+    if (in.woken) frames_due = std::max(frames_due, 1);
   }
   return base::Status::success();
 }

@@ -209,8 +209,7 @@ struct Window::Impl {
   FrameDamage damage;
   bool must_present = true;
   bool presented = false;     // by the last end_frame
-  bool discarded = false;     // the last frame drew with fonts not built yet, or was held
-  bool hold = false;          // the next frame is not shown
+  bool discarded = false;     // the last frame drew with fonts not built yet
   bool icon_pending = false;  // set once a frame has been shown
   std::uint64_t fonts_generation = 0;
   GLuint fbo = 0, fbo_color = 0;
@@ -723,8 +722,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
   // again at once. They are built when the next frame begins, after the
   // messages this one emitted: the shell starts as soon as its pane's size is
   // known.
-  if (fonts_wanted() || s.hold) {
-    s.hold = false;
+  if (fonts_wanted()) {
     s.discarded = true;
     return shot;
   }
@@ -841,10 +839,6 @@ bool Window::presented() const {
 
 bool Window::discarded() const {
   return impl_->discarded;
-}
-
-void Window::hold_next_frame() {
-  impl_->hold = true;
 }
 
 WidgetOps& Window::ops() {

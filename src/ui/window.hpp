@@ -74,13 +74,8 @@ class Window {
   // what the window shows is not presented.
   bool presented() const;
   // Whether the last frame was thrown away (it drew with fonts still being
-  // built, or was held): it must be drawn again, and a screenshot asked of it
-  // waits.
+  // built): it must be drawn again, and a screenshot asked of it waits.
   bool discarded() const;
-  // The next frame is built but not shown, as a discarded one: the first
-  // frame lays the window out so its panes' shells start before anything is
-  // shown.
-  void hold_next_frame();
 
   WidgetOps& ops();
   bool focused() const;
