@@ -85,14 +85,22 @@ Faces& faces() {
 ImFont* add(FontFace face, float size, const ImWchar* ranges) {
   const auto bytes = font_bytes(face);
   ImFontConfig cfg;
-  cfg.FontDataOwnedByAtlas = false;  // the bytes live in the binary
+  // Not owned, the atlas would copy the whole file for every size (a fresh
+  // megabyte each, which costs start-up its page faults); said owned, it
+  // takes the bytes as they are, and is told below never to free them.
+  cfg.FontDataOwnedByAtlas = true;
   cfg.OversampleH = 1;
   cfg.OversampleV = 1;
   static constexpr const char* names[] = {"DejaVu Sans", "JetBrains Mono Regular",
                                           "JetBrains Mono Bold", "JetBrains Mono Italic"};
   ImStrncpy(cfg.Name, names[static_cast<int>(face)], sizeof(cfg.Name));
-  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(
-      const_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), size, &cfg, ranges);
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(bytes.data()),
+                                             static_cast<int>(bytes.size()), size, &cfg, ranges);
+  // The bytes live in the binary.
+  if (!atlas->ConfigData.empty() && atlas->ConfigData.back().FontData == bytes.data())
+    atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+  return font;
 }
 
 // Adds the wanted slots' fonts and builds the atlas.

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 
 #include "log/log.hpp"
@@ -184,6 +185,25 @@ bool whole_number(float v) {
 
 }  // namespace
 
+// What is built on a thread of its own while the window opens.
+struct FontsAtStart {
+  bool fonts = false;
+  GlyphCache::Created glyphs;
+};
+
+FontsAtStart build_fonts_at_start(const WindowSettings& s) {
+  FontsAtStart out;
+  out.fonts = load_fonts(s.text_size, true, s.ui_sizes_at_start);
+  if (out.fonts) {
+    // Both back ends make their texture from these pixels, which are kept.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  }
+  out.glyphs = GlyphCache::create();
+  return out;
+}
+
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext gl_context = nullptr;
@@ -341,6 +361,20 @@ struct Window::Impl {
   base::Status open(const WindowSettings& s) {
     use_utf8_ctype();
     bridge_sdl_log();
+
+    IMGUI_CHECKVERSION();
+    imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.AntiAliasedFill = true;
+    style.AntiAliasedLines = true;
+    // The fonts need no display: they are rasterised while SDL connects and
+    // the window opens. Nothing here touches the toolkit until the job is
+    // taken, and every return below waits for it.
+    std::future<FontsAtStart> fonts = std::async(std::launch::async, build_fonts_at_start, s);
+
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -408,16 +442,8 @@ struct Window::Impl {
     // Drawing the icon takes longer than a frame: it is set after the first.
     icon_pending = s.icon;
 
-    IMGUI_CHECKVERSION();
-    imgui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.AntiAliasedFill = true;
-    style.AntiAliasedLines = true;
-    if (!load_fonts(s.text_size, true, s.ui_sizes_at_start))
-      return base::Status::failure("Could not build the font atlas");
+    FontsAtStart built = fonts.get();
+    if (!built.fonts) return base::Status::failure("Could not build the font atlas");
     if (backend == Backend::Gl) {
       platform_up = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
       renderer_up = ImGui_ImplOpenGL3_Init(glsl_version);
@@ -433,7 +459,7 @@ struct Window::Impl {
     }
     if (!platform_up || !renderer_up)
       return base::Status::failure("Could not start the interface toolkit's back ends");
-    start_glyphs();
+    start_glyphs(std::move(built.glyphs));
     drag_watch = DragWatch::attach(window);
     focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return base::Status::success();
@@ -452,8 +478,7 @@ struct Window::Impl {
 
   // Without a glyph cache the panes draw through the toolkit's font, so a
   // failure here costs looks, not the window.
-  void start_glyphs() {
-    GlyphCache::Created created = GlyphCache::create();
+  void start_glyphs(GlyphCache::Created created) {
     if (!created.cache) {
       log::warn(kGpuTarget, "terminal glyph cache unavailable ({}); using the interface font",
                 created.error);

@@ -75,6 +75,31 @@ TEST(Fonts, EachSizeIsDrawnFromTheClosestFontInTheAtlas) {
     EXPECT_EQ(face_font(FontFace::Ui, 11, text), full_face_font(FontFace::Ui)) << text;
 }
 
+// The atlas draws from the embedded files as they are, for every size: no
+// copy of a file per font, and nothing of the binary freed when it is built
+// again.
+TEST(Fonts, TheAtlasReadsTheEmbeddedFilesWithoutOwningThem) {
+  Headless h;
+  for (const bool lazy : {false, true}) {
+    const float first_frame[] = {12, 13};
+    ASSERT_TRUE(load_fonts(kDefaultTextSize, lazy, first_frame));
+    if (lazy) {
+      face_font(FontFace::Mono, 11);  // wanted, then built with the rest
+      ASSERT_TRUE(build_wanted_fonts());
+    }
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ASSERT_GE(atlas->ConfigData.Size, 4);
+    for (const ImFontConfig& c : atlas->ConfigData) {
+      EXPECT_FALSE(c.FontDataOwnedByAtlas) << c.Name;
+      bool embedded = false;
+      for (FontFace face : {FontFace::Ui, FontFace::Mono, FontFace::MonoBold, FontFace::MonoItalic})
+        embedded = embedded || c.FontData == font_bytes(face).data();
+      EXPECT_TRUE(embedded) << c.Name;
+    }
+  }
+  EXPECT_TRUE(load_fonts());
+}
+
 // A label's box holds its descenders, so a clip at the box (a column of
 // lines) does not cut the underscores of the last line.
 TEST(Fonts, TextBoxHoldsTheLastLinesDescenders) {
