@@ -67,6 +67,9 @@ struct Slot {
   ImFont* font = nullptr;
   bool wanted = false;
   bool failed = false;  // never asked for again
+  // Built with the common ranges only (the default font at start): asking
+  // for it builds it again with all of them.
+  bool partial = false;
 };
 
 struct Faces {
@@ -107,17 +110,26 @@ ImFont* add(FontFace face, float size, const ImWchar* ranges) {
 bool build_wanted() {
   Faces& f = faces();
   bool ok = true;
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   for (auto& list : f.slots)
     for (Slot& slot : list) {
+      if (slot.wanted && slot.partial && slot.font) {
+        // Every build redoes each font from its configuration: widening the
+        // ranges there keeps the font (and pointers to it) the same.
+        for (ImFontConfig& c : atlas->ConfigData)
+          if (c.DstFont == slot.font) c.GlyphRanges = slot.ranges;
+        slot.partial = false;
+      }
       if (slot.wanted && !slot.font && !slot.failed) {
-        slot.font = add(static_cast<FontFace>(&list - f.slots.data()), slot.size, slot.ranges);
+        slot.font = add(static_cast<FontFace>(&list - f.slots.data()), slot.size,
+                        slot.partial ? kUiCommonRanges : slot.ranges);
         slot.failed = !slot.font;
         ok = ok && slot.font;
       }
       slot.wanted = false;
     }
   f.wanted = false;
-  if (!ImGui::GetIO().Fonts->Build()) {
+  if (!atlas->Build()) {
     for (auto& list : f.slots)
       for (Slot& slot : list) slot.failed = slot.failed || !slot.font;
     return false;
@@ -142,8 +154,15 @@ Slot* closest(std::vector<Slot>& list, float size) {
 
 // Asks for a slot's font; until it is built, the closest built font of the
 // face stands in (the frame drawn with it is not shown).
-ImFont* use(std::vector<Slot>& list, Slot& slot, float size) {
-  if (slot.font) return slot.font;
+// With `every_range`, a font built with the common ranges only is asked for
+// with all of them.
+ImFont* use(std::vector<Slot>& list, Slot& slot, float size, bool every_range = false) {
+  if (slot.font && !(slot.partial && every_range)) return slot.font;
+  if (slot.font) {
+    slot.wanted = true;
+    faces().wanted = true;
+    return slot.font;
+  }
   if (!slot.failed) {
     slot.wanted = true;
     faces().wanted = true;
@@ -184,7 +203,10 @@ bool load_fonts(float size, bool lazy, std::span<const float> ui_sizes) {
   // first frame's sizes are built with it, as each build redoes every font.
   for (Slot& slot : f.slots[static_cast<int>(FontFace::Ui)])
     for (float s : ui_sizes) slot.wanted = slot.wanted || slot.size == s;
+  // Lazily, the default font starts with what the interface's own texts use
+  // (a fifth of the glyphs, the first frame's atlas shrinks with it).
   f.slots[static_cast<int>(FontFace::Ui)].front().wanted = true;
+  f.slots[static_cast<int>(FontFace::Ui)].front().partial = lazy;
   if (!build_wanted()) {
     f = Faces{};
     log::error("brisklane::ui::fonts", "could not build the font atlas");
@@ -204,7 +226,7 @@ bool build_wanted_fonts() {
   // next miss builds every other size in one go, as each build redoes all.
   if (f.built_once)
     for (auto& list : f.slots)
-      for (Slot& slot : list) slot.wanted = !slot.font;
+      for (Slot& slot : list) slot.wanted = !slot.font || slot.partial;
   f.built_once = true;
   if (!build_wanted()) {
     log::error("brisklane::ui::fonts", "could not build the font atlas");
@@ -216,7 +238,7 @@ bool build_wanted_fonts() {
 ImFont* full_face_font(FontFace face) {
   auto& list = faces().slots[static_cast<int>(face)];
   if (list.empty()) return ImGui::GetFont();
-  return use(list, list.front(), list.front().size);
+  return use(list, list.front(), list.front().size, true);
 }
 
 ImFont* face_font(FontFace face, float size, std::string_view text) {
@@ -234,7 +256,7 @@ ImFont* face_font(FontFace face, float size, std::string_view text) {
     // atlas has it: no reason to switch.
     if (c >= 0x20 && c != IM_UNICODE_CODEPOINT_INVALID &&
         !best->FindGlyphNoFallback(static_cast<ImWchar>(c)))
-      return use(list, list.front(), size);  // the face's full font
+      return use(list, list.front(), size, true);  // the face's full font
   }
   return best;
 }

@@ -100,6 +100,38 @@ TEST(Fonts, TheAtlasReadsTheEmbeddedFilesWithoutOwningThem) {
   EXPECT_TRUE(load_fonts());
 }
 
+// Built lazily, the default font starts with the interface's common ranges;
+// text beyond them asks for the rest, and the same font then has them all.
+TEST(Fonts, TheDefaultFontGainsItsOtherRangesWhenTextNeedsThem) {
+  Headless h;
+  const float first_frame[] = {12, 13};
+  ASSERT_TRUE(load_fonts(kDefaultTextSize, true, first_frame));
+  ImFont* full = full_face_font(FontFace::Ui);
+  EXPECT_TRUE(fonts_wanted()) << "a text input asks for every range";
+  ASSERT_TRUE(build_wanted_fonts());
+  EXPECT_EQ(full_face_font(FontFace::Ui), full);
+  EXPECT_FALSE(fonts_wanted());
+  EXPECT_NE(full->FindGlyphNoFallback(0x0416), nullptr);
+
+  ASSERT_TRUE(load_fonts(kDefaultTextSize, true, first_frame));
+  ImFont* first = ImGui::GetIO().Fonts->Fonts[0];
+  const struct {
+    const char* text;
+    bool wants_more;
+  } cases[] = {{"Split Down \u2190 \u2699", false}, {"\u0416\u0443\u043a", true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(face_font(FontFace::Ui, kDefaultTextSize, c.text), first) << c.text;
+    EXPECT_EQ(fonts_wanted(), c.wants_more) << c.text;
+  }
+  EXPECT_EQ(first->FindGlyphNoFallback(0x0416), nullptr);
+  ASSERT_TRUE(build_wanted_fonts());
+  EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0], first);
+  EXPECT_NE(first->FindGlyphNoFallback(0x0416), nullptr);
+  EXPECT_EQ(face_font(FontFace::Ui, kDefaultTextSize, "\u0416"), first);
+  EXPECT_FALSE(fonts_wanted());
+  EXPECT_TRUE(load_fonts());
+}
+
 // A label's box holds its descenders, so a clip at the box (a column of
 // lines) does not cut the underscores of the last line.
 TEST(Fonts, TextBoxHoldsTheLastLinesDescenders) {
