@@ -44,6 +44,15 @@ struct WakeState {
   Uint32 type = 0;
 };
 
+void wake_loop(const std::shared_ptr<WakeState>& wake) {
+  if (wake->pending.exchange(true)) return;
+  std::lock_guard lock(wake->mutex);
+  if (wake->closed) return;
+  SDL_Event e{};
+  e.type = wake->type;
+  if (SDL_PushEvent(&e) != 1) wake->pending.store(false);
+}
+
 void sdl_log(void*, int, SDL_LogPriority priority, const char* message) {
   log::Level level = log::Level::info;
   switch (priority) {
@@ -228,9 +237,12 @@ struct Window::Impl {
   // draw only the parts of a frame that changed.
   FrameDamage damage;
   bool must_present = true;
-  bool presented = false;     // by the last end_frame
-  bool discarded = false;     // the last frame drew with fonts not built yet
-  bool icon_pending = false;  // set once a frame has been shown
+  bool presented = false;  // by the last end_frame
+  bool discarded = false;  // the last frame drew with fonts not built yet
+  // Drawn on a thread of its own while the window opens; set once a frame
+  // has been shown and it is ready.
+  std::future<Screenshot> icon;
+  bool shown_once = false;
   std::uint64_t fonts_generation = 0;
   GLuint fbo = 0, fbo_color = 0;
   int fbo_width = 0, fbo_height = 0;
@@ -439,8 +451,14 @@ struct Window::Impl {
     }
     title = s.title;
 
-    // Drawing the icon takes longer than a frame: it is set after the first.
-    icon_pending = s.icon;
+    // Drawing the icon takes longer than a frame: the loop is woken to set
+    // it when done.
+    if (s.icon)
+      icon = std::async(std::launch::async, [wake = this->wake] {
+        Screenshot drawn = render_icon(kIconSize);
+        wake_loop(wake);
+        return drawn;
+      });
 
     FontsAtStart built = fonts.get();
     if (!built.fonts) return base::Status::failure("Could not build the font atlas");
@@ -465,11 +483,13 @@ struct Window::Impl {
     return base::Status::success();
   }
 
-  void set_icon() {
-    icon_pending = false;
-    Screenshot icon = render_icon(kIconSize);
+  void set_icon_when_drawn() {
+    if (!shown_once || !icon.valid() ||
+        icon.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      return;
+    Screenshot drawn = icon.get();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        icon.rgba.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        drawn.rgba.data(), drawn.width, drawn.height, 32, drawn.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface) {
       SDL_SetWindowIcon(window, surface);
       SDL_FreeSurface(surface);
@@ -620,14 +640,7 @@ base::Status Window::open(const WindowSettings& settings) {
 }
 
 std::function<void()> Window::waker() const {
-  return [wake = impl_->wake] {
-    if (wake->pending.exchange(true)) return;
-    std::lock_guard lock(wake->mutex);
-    if (wake->closed) return;
-    SDL_Event e{};
-    e.type = wake->type;
-    if (SDL_PushEvent(&e) != 1) wake->pending.store(false);
-  };
+  return [wake = impl_->wake] { wake_loop(wake); };
 }
 
 Window::Input Window::wait(std::optional<std::chrono::milliseconds> timeout) {
@@ -696,6 +709,7 @@ void Window::begin_frame() {
     }
     ++impl_->fonts_generation;
   }
+  impl_->set_icon_when_drawn();
   if (impl_->backend == Backend::Gl)
     ImGui_ImplOpenGL3_NewFrame();
   else
@@ -845,7 +859,8 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
   }
   s.damage.shown();
   s.presented = true;
-  if (s.icon_pending) s.set_icon();
+  s.shown_once = true;
+  s.set_icon_when_drawn();
   if (shot) {
     for (std::size_t i = 3; i < shot->rgba.size(); i += 4)
       shot->rgba[i] = 255;  // a window is opaque
