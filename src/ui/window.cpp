@@ -194,25 +194,6 @@ bool whole_number(float v) {
 
 }  // namespace
 
-// What is built on a thread of its own while the window opens.
-struct FontsAtStart {
-  bool fonts = false;
-  GlyphCache::Created glyphs;
-};
-
-FontsAtStart build_fonts_at_start(const WindowSettings& s) {
-  FontsAtStart out;
-  out.fonts = load_fonts(s.text_size, true, s.ui_sizes_at_start);
-  if (out.fonts) {
-    // Both back ends make their texture from these pixels, which are kept.
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  }
-  out.glyphs = GlyphCache::create();
-  return out;
-}
-
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext gl_context = nullptr;
@@ -239,10 +220,10 @@ struct Window::Impl {
   bool must_present = true;
   bool presented = false;  // by the last end_frame
   bool discarded = false;  // the last frame drew with fonts not built yet
-  // Drawn on a thread of its own while the window opens; set once a frame
-  // has been shown and it is ready.
+  // Drawing the icon takes longer than a frame: it is drawn on a thread of
+  // its own once the first frame is shown, and set when done.
+  bool icon_wanted = false;
   std::future<Screenshot> icon;
-  bool shown_once = false;
   std::uint64_t fonts_generation = 0;
   GLuint fbo = 0, fbo_color = 0;
   int fbo_width = 0, fbo_height = 0;
@@ -373,20 +354,6 @@ struct Window::Impl {
   base::Status open(const WindowSettings& s) {
     use_utf8_ctype();
     bridge_sdl_log();
-
-    IMGUI_CHECKVERSION();
-    imgui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.AntiAliasedFill = true;
-    style.AntiAliasedLines = true;
-    // The fonts need no display: they are rasterised while SDL connects and
-    // the window opens. Nothing here touches the toolkit until the job is
-    // taken, and every return below waits for it.
-    std::future<FontsAtStart> fonts = std::async(std::launch::async, build_fonts_at_start, s);
-
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -451,17 +418,20 @@ struct Window::Impl {
     }
     title = s.title;
 
-    // Drawing the icon takes longer than a frame: the loop is woken to set
-    // it when done.
-    if (s.icon)
-      icon = std::async(std::launch::async, [wake = this->wake] {
-        Screenshot drawn = render_icon(kIconSize);
-        wake_loop(wake);
-        return drawn;
-      });
+    icon_wanted = s.icon;
 
-    FontsAtStart built = fonts.get();
-    if (!built.fonts) return base::Status::failure("Could not build the font atlas");
+    // Built here, not on a thread while SDL starts: the two contend for page
+    // faults, and under load the window shows later.
+    IMGUI_CHECKVERSION();
+    imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.AntiAliasedFill = true;
+    style.AntiAliasedLines = true;
+    if (!load_fonts(s.text_size, true, s.ui_sizes_at_start))
+      return base::Status::failure("Could not build the font atlas");
     if (backend == Backend::Gl) {
       platform_up = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
       renderer_up = ImGui_ImplOpenGL3_Init(glsl_version);
@@ -477,15 +447,23 @@ struct Window::Impl {
     }
     if (!platform_up || !renderer_up)
       return base::Status::failure("Could not start the interface toolkit's back ends");
-    start_glyphs(std::move(built.glyphs));
+    start_glyphs();
     drag_watch = DragWatch::attach(window);
     focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return base::Status::success();
   }
 
+  // Called once a frame has been shown.
   void set_icon_when_drawn() {
-    if (!shown_once || !icon.valid() ||
-        icon.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (icon_wanted) {
+      icon_wanted = false;
+      icon = std::async(std::launch::async, [wake = this->wake] {
+        Screenshot drawn = render_icon(kIconSize);
+        wake_loop(wake);  // a frame sets it
+        return drawn;
+      });
+    }
+    if (!icon.valid() || icon.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
       return;
     Screenshot drawn = icon.get();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -498,7 +476,8 @@ struct Window::Impl {
 
   // Without a glyph cache the panes draw through the toolkit's font, so a
   // failure here costs looks, not the window.
-  void start_glyphs(GlyphCache::Created created) {
+  void start_glyphs() {
+    GlyphCache::Created created = GlyphCache::create();
     if (!created.cache) {
       log::warn(kGpuTarget, "terminal glyph cache unavailable ({}); using the interface font",
                 created.error);
@@ -709,7 +688,7 @@ void Window::begin_frame() {
     }
     ++impl_->fonts_generation;
   }
-  impl_->set_icon_when_drawn();
+  if (impl_->icon.valid()) impl_->set_icon_when_drawn();
   if (impl_->backend == Backend::Gl)
     ImGui_ImplOpenGL3_NewFrame();
   else
@@ -859,7 +838,6 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
   }
   s.damage.shown();
   s.presented = true;
-  s.shown_once = true;
   s.set_icon_when_drawn();
   if (shot) {
     for (std::size_t i = 3; i < shot->rgba.size(); i += 4)
