@@ -54,6 +54,21 @@ constexpr ImWchar kUiCommonRanges[] = {
 };
 constexpr ImWchar kMonoCommonRanges[] = {0x0020, 0x017F, 0x2000, 0x206F, 0};
 
+// What the interface fonts built at start hold (the first frame's labels,
+// bullets, ellipses and arrows of lists); text beyond them widens the font.
+constexpr ImWchar kUiStartRanges[] = {
+    0x0020, 0x00FF,  // ASCII and Latin-1
+    0x2010, 0x2027,  // dashes, quotes, bullet, ellipsis
+    0x25A0, 0x25FF,  // geometric shapes
+    0,
+};
+
+bool in_ranges(const ImWchar* ranges, unsigned int c) {
+  for (; ranges[0]; ranges += 2)
+    if (c >= ranges[0] && c <= ranges[1]) return true;
+  return false;
+}
+
 // The sizes the interface's labels and inputs use. The mono face shows ids
 // and code in small type; its bold and italic only at the default size.
 constexpr float kUiSizes[] = {9, 11, 12, 13, 14, 15, 18, 22};
@@ -67,8 +82,8 @@ struct Slot {
   ImFont* font = nullptr;
   bool wanted = false;
   bool failed = false;  // never asked for again
-  // Built with the common ranges only (the default font at start): asking
-  // for it builds it again with all of them.
+  // Built with the start ranges only: asking for it with all of its own
+  // builds it again with them.
   bool partial = false;
 };
 
@@ -122,7 +137,7 @@ bool build_wanted() {
       }
       if (slot.wanted && !slot.font && !slot.failed) {
         slot.font = add(static_cast<FontFace>(&list - f.slots.data()), slot.size,
-                        slot.partial ? kUiCommonRanges : slot.ranges);
+                        slot.partial ? kUiStartRanges : slot.ranges);
         slot.failed = !slot.font;
         ok = ok && slot.font;
       }
@@ -154,8 +169,8 @@ Slot* closest(std::vector<Slot>& list, float size) {
 
 // Asks for a slot's font; until it is built, the closest built font of the
 // face stands in (the frame drawn with it is not shown).
-// With `every_range`, a font built with the common ranges only is asked for
-// with all of them.
+// With `every_range`, a font built with the start ranges only is asked for
+// with all of its own.
 ImFont* use(std::vector<Slot>& list, Slot& slot, float size, bool every_range = false) {
   if (slot.font && !(slot.partial && every_range)) return slot.font;
   if (slot.font) {
@@ -201,12 +216,12 @@ bool load_fonts(float size, bool lazy, std::span<const float> ui_sizes) {
   add_sizes(FontFace::MonoItalic, first, kMonoRanges);
   // The default font is always there: it is the first in the atlas. The
   // first frame's sizes are built with it, as each build redoes every font.
+  // Lazily, these start with the start ranges (a tenth of the default
+  // font's glyphs, the first frame's atlas and texture shrink with it).
   for (Slot& slot : f.slots[static_cast<int>(FontFace::Ui)])
     for (float s : ui_sizes) slot.wanted = slot.wanted || slot.size == s;
-  // Lazily, the default font starts with what the interface's own texts use
-  // (a fifth of the glyphs, the first frame's atlas shrinks with it).
   f.slots[static_cast<int>(FontFace::Ui)].front().wanted = true;
-  f.slots[static_cast<int>(FontFace::Ui)].front().partial = lazy;
+  for (Slot& slot : f.slots[static_cast<int>(FontFace::Ui)]) slot.partial = lazy && slot.wanted;
   if (!build_wanted()) {
     f = Faces{};
     log::error("brisklane::ui::fonts", "could not build the font atlas");
@@ -255,8 +270,11 @@ ImFont* face_font(FontFace face, float size, std::string_view text) {
     // Beyond 16 bits (decoded as the replacement character) no font of the
     // atlas has it: no reason to switch.
     if (c >= 0x20 && c != IM_UNICODE_CODEPOINT_INVALID &&
-        !best->FindGlyphNoFallback(static_cast<ImWchar>(c)))
+        !best->FindGlyphNoFallback(static_cast<ImWchar>(c))) {
+      if (best_slot->partial && in_ranges(best_slot->ranges, c))
+        return use(list, *best_slot, size, true);
       return use(list, list.front(), size, true);  // the face's full font
+    }
   }
   return best;
 }

@@ -100,9 +100,10 @@ TEST(Fonts, TheAtlasReadsTheEmbeddedFilesWithoutOwningThem) {
   EXPECT_TRUE(load_fonts());
 }
 
-// Built lazily, the default font starts with the interface's common ranges;
-// text beyond them asks for the rest, and the same font then has them all.
-TEST(Fonts, TheDefaultFontGainsItsOtherRangesWhenTextNeedsThem) {
+// Built lazily, the fonts the first frame draws with start with a small set
+// of characters; text beyond it asks for the rest of the font's ranges (the
+// default size's font has them all), and the same font then has them.
+TEST(Fonts, FontsBuiltAtStartGainTheirOtherRangesWhenTextNeedsThem) {
   Headless h;
   const float first_frame[] = {12, 13};
   ASSERT_TRUE(load_fonts(kDefaultTextSize, true, first_frame));
@@ -113,22 +114,37 @@ TEST(Fonts, TheDefaultFontGainsItsOtherRangesWhenTextNeedsThem) {
   EXPECT_FALSE(fonts_wanted());
   EXPECT_NE(full->FindGlyphNoFallback(0x0416), nullptr);
 
-  ASSERT_TRUE(load_fonts(kDefaultTextSize, true, first_frame));
-  ImFont* first = ImGui::GetIO().Fonts->Fonts[0];
   const struct {
+    float size;
     const char* text;
     bool wants_more;
-  } cases[] = {{"Split Down \u2190 \u2699", false}, {"\u0416\u0443\u043a", true}};
+    float drawn_from;  // once built
+    ImWchar glyph;     // which that font then has
+  } cases[] = {
+      {16, "Split Down \u2014 \u25B6 \u2026 caf\u00e9", false, 16, 0x00e9},
+      {16, "\u21BB \u2699", true, 16, 0x2699},
+      {16, "\u0416\u0443\u043a", true, 16, 0x0416},
+      {12, "Tab 1/1 \u00b7 1 pane", false, 12, 0x00b7},
+      {12, "\u2387 main", true, 12, 0x2387},
+      {12, "\u0416", true, 16, 0x0416},
+  };
   for (const auto& c : cases) {
-    EXPECT_EQ(face_font(FontFace::Ui, kDefaultTextSize, c.text), first) << c.text;
+    ASSERT_TRUE(load_fonts(kDefaultTextSize, true, first_frame));
+    ImFont* asked = face_font(FontFace::Ui, c.size, c.text);
+    EXPECT_EQ(asked->FontSize, c.drawn_from) << c.text;
     EXPECT_EQ(fonts_wanted(), c.wants_more) << c.text;
+    if (c.wants_more) {
+      EXPECT_EQ(asked->FindGlyphNoFallback(c.glyph), nullptr) << c.text;
+      ASSERT_TRUE(build_wanted_fonts());
+    }
+    ImFont* drawn = face_font(FontFace::Ui, c.size, c.text);
+    EXPECT_FALSE(fonts_wanted()) << c.text;
+    EXPECT_EQ(drawn->FontSize, c.drawn_from) << c.text;
+    EXPECT_NE(drawn->FindGlyphNoFallback(c.glyph), nullptr) << c.text;
+    if (c.drawn_from == c.size) {
+      EXPECT_EQ(drawn, asked) << "the same font, widened: " << c.text;
+    }
   }
-  EXPECT_EQ(first->FindGlyphNoFallback(0x0416), nullptr);
-  ASSERT_TRUE(build_wanted_fonts());
-  EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0], first);
-  EXPECT_NE(first->FindGlyphNoFallback(0x0416), nullptr);
-  EXPECT_EQ(face_font(FontFace::Ui, kDefaultTextSize, "\u0416"), first);
-  EXPECT_FALSE(fonts_wanted());
   EXPECT_TRUE(load_fonts());
 }
 
