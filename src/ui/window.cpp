@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <system_error>
 
 #include "log/log.hpp"
 #include "ui/fonts.hpp"
@@ -457,13 +458,17 @@ struct Window::Impl {
   void set_icon_when_drawn() {
     if (icon_wanted) {
       icon_wanted = false;
-      icon = std::async(std::launch::async, [wake = this->wake] {
-        Screenshot drawn = render_icon(kIconSize);
-        wake_loop(wake);  // a frame sets it
-        return drawn;
-      });
+      try {
+        icon = std::async(std::launch::async, [wake = this->wake] {
+          Screenshot drawn = render_icon(kIconSize);
+          wake_loop(wake);  // a frame sets it
+          return drawn;
+        });
+      } catch (const std::system_error&) {
+        icon = std::async(std::launch::deferred, [] { return render_icon(kIconSize); });
+      }
     }
-    if (!icon.valid() || icon.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!icon.valid() || icon.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
       return;
     Screenshot drawn = icon.get();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
