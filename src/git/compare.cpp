@@ -1,12 +1,11 @@
 #include "git/compare.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "fs/file_io.hpp"
 #include "git/history.hpp"
 #include "git/runner.hpp"
 #include "git/text.hpp"
@@ -49,26 +48,11 @@ std::optional<std::uint32_t> count_untracked_lines(const std::filesystem::path& 
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (static_cast<std::uint64_t>(st.st_size) > kUntrackedCountLimit) return std::nullopt;
-  // O_NONBLOCK and the check after opening: whatever is there now must be a
-  // regular file, so a FIFO swapped in never blocks.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string data;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    data.resize(kUntrackedCountLimit + 1);
-    std::size_t got = 0;
-    while (got < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    data.resize(got);
-  }
-  ::close(fd);
-  if (!ok || data.size() > kUntrackedCountLimit) return std::nullopt;
+  // Checked again once open: whatever is there now must be a regular file,
+  // so a FIFO swapped in never blocks.
+  const fs::FileRead read = fs::read_file_start(path, kUntrackedCountLimit + 1, false);
+  const std::string& data = read.data;
+  if (!read.ok() || data.size() > kUntrackedCountLimit) return std::nullopt;
   if (std::memchr(data.data(), 0, std::min(data.size(), kBinaryProbeBytes))) return std::nullopt;
   auto lines = static_cast<std::uint32_t>(std::count(data.begin(), data.end(), '\n'));
   if (!data.empty() && data.back() != '\n') ++lines;

@@ -1,13 +1,12 @@
 #include "git/head.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
-#include "fs/local_path.hpp"
 #include "base/utf8.hpp"
+#include "fs/file_io.hpp"
+#include "fs/local_path.hpp"
 #include "git/runner.hpp"
 #include "git/text.hpp"
 
@@ -145,27 +144,9 @@ base::Status switch_branch(const std::filesystem::path& root, const std::string&
 
 std::optional<std::string> read_small_text(const std::filesystem::path& path) {
   if (!fs::is_local_path(path)) return std::nullopt;
-  // O_NONBLOCK: a FIFO in the file's place must not stall the caller.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::string text;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    text.resize(4096);
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-  }
-  ::close(fd);
-  if (!ok || !base::is_valid_utf8(text)) return std::nullopt;
-  return text;
+  fs::FileRead read = fs::read_file_start(path, 4096, /*follow_links=*/false);
+  if (!read.ok() || !base::is_valid_utf8(read.data)) return std::nullopt;
+  return std::move(read.data);
 }
 
 std::optional<HeadInfo> parse_head_text(std::string_view text) {
