@@ -12,17 +12,6 @@
 
 namespace brisklane::git {
 
-namespace {
-
-bool starts_with(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-bool ends_with(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
-}  // namespace
-
 bool is_commit_id(std::string_view id) {
   return id.size() >= 4 && id.size() <= 64 && std::all_of(id.begin(), id.end(), is_hex_digit);
 }
@@ -153,11 +142,11 @@ SideBySideDiff side_by_side_rows(const std::vector<std::string>& lines) {
   bool in_hunk = false;
   for (const std::string& line : lines) {
     const std::string_view l = line;
-    if (starts_with(l, "Binary files ") && ends_with(l, " differ")) {
+    if (l.starts_with("Binary files ") && l.ends_with(" differ")) {
       diff.binary = true;
       continue;
     }
-    if (starts_with(l, "@@ -")) {
+    if (l.starts_with("@@ -")) {
       const std::string_view rest = l.substr(4);
       const auto close = rest.find(" @@");
       if (close != std::string_view::npos) {
@@ -178,17 +167,17 @@ SideBySideDiff side_by_side_rows(const std::vector<std::string>& lines) {
       }
     }
     if (!in_hunk) continue;
-    if (starts_with(l, "\\")) continue;
-    if (starts_with(l, "+")) {
+    if (l.starts_with("\\")) continue;
+    if (l.starts_with("+")) {
       added.push_back({new_no++, std::string(l.substr(1))});
       continue;
     }
-    if (starts_with(l, "-")) {
+    if (l.starts_with("-")) {
       removed.push_back({old_no++, std::string(l.substr(1))});
       continue;
     }
     flush_pending_rows(diff.rows, removed, added);
-    const std::string text(starts_with(l, " ") ? l.substr(1) : l);
+    const std::string text(l.starts_with(" ") ? l.substr(1) : l);
     diff.rows.push_back(
         {NumberedLine{old_no++, text}, NumberedLine{new_no++, text}, SideRowKind::Context});
   }

@@ -14,13 +14,6 @@ namespace brisklane::git {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-bool ends_with(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
 // Every switch runs quietly: its closing summary of local changes would run
 // `git status` inside each submodule, and with it the submodule's own filters.
 base::Status plain_run(const std::filesystem::path& root, const std::vector<std::string>& args) {
@@ -83,10 +76,10 @@ std::vector<Branch> parse_branches(std::string_view output) {
     if (f.size() < 7) continue;
     Branch b;
     const std::string_view ref = f[0];
-    if (ref.size() >= 13 && starts_with(ref, "refs/remotes/")) {
-      if (ends_with(ref, "/HEAD")) continue;
+    if (ref.size() >= 13 && ref.starts_with("refs/remotes/")) {
+      if (ref.ends_with("/HEAD")) continue;
       b.remote = true;
-    } else if (!(ref.size() >= 11 && starts_with(ref, "refs/heads/"))) {
+    } else if (!(ref.size() >= 11 && ref.starts_with("refs/heads/"))) {
       continue;
     }
     b.name = std::string(f[1]);
@@ -153,9 +146,9 @@ std::optional<HeadInfo> parse_head_text(std::string_view text) {
   const std::string_view line = trim(first_line(text));
   if (line.size() <= 3) return std::nullopt;
   HeadInfo info;
-  if (starts_with(line, "ref:")) {
+  if (line.starts_with("ref:")) {
     std::string_view ref = trim(line.substr(4));
-    if (ref.size() > 10 && starts_with(ref, "refs/heads/")) ref.remove_prefix(11);
+    if (ref.size() > 10 && ref.starts_with("refs/heads/")) ref.remove_prefix(11);
     if (ref.empty() || has_control(ref)) return std::nullopt;
     info.name = std::string(ref);
     return info;
@@ -189,7 +182,7 @@ std::optional<HeadInfo> current_branch(const std::filesystem::path& folder) {
     const auto text = read_small_text(dot_git);
     if (!text) return std::nullopt;
     const std::string_view line = first_line(*text);
-    if (!starts_with(line, "gitdir:")) return std::nullopt;
+    if (!line.starts_with("gitdir:")) return std::nullopt;
     const std::string_view target = trim(line.substr(7));
     if (target.empty()) return std::nullopt;
     git_dir = target.front() == '/' ? std::filesystem::path(std::string(target))
