@@ -266,9 +266,14 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
   Clock::time_point last_frame{};  // the last frame shown
   // A frame that showed nothing new does not hold back the next one (the
   // echo of a key comes just after the key's own frame), but frames are still
-  // not built back to back for messages that change nothing on screen.
+  // not built back to back for messages that change nothing on screen. A
+  // wake-up from another thread (output arrived) just after a frame that had
+  // none (a key's frame, before its echo) is not held back at all.
   constexpr auto kUnshownFrameGap = std::chrono::milliseconds(2);
   Clock::time_point last_built{};
+  bool woken_since_built = false;
+  bool last_built_woken = false;
+  auto echo_due = [&] { return woken_since_built && !last_built_woken; };
   // The first frame is not shown: it lays the window out, so the panes learn
   // their sizes and start their shells, and the first frame shown waits a
   // little for what they print first (the prompt) rather than showing empty
@@ -351,7 +356,8 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     const auto now = Clock::now();
     if (awaiting_output && now >= awaiting_until) awaiting_output = false;
     const bool frame_allowed = now - last_frame >= min_frame_interval &&
-                               now - last_built >= kUnshownFrameGap && !awaiting_output;
+                               (echo_due() || now - last_built >= kUnshownFrameGap) &&
+                               !awaiting_output;
     if ((frames_due > 0 && frame_allowed) || !screenshot_waiters.empty()) {
       min_frame_interval = window.frame_interval();
       window.begin_frame();
@@ -366,6 +372,8 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       // nothing, and the echo arriving just after it must not wait a whole
       // interval for it.
       last_built = now;
+      last_built_woken = woken_since_built;
+      woken_since_built = false;
       if (window.presented()) last_frame = now;
       if (first_frame) {
         first_frame = false;
@@ -391,7 +399,8 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     if (!queue.empty() || !screenshot_waiters.empty()) {
       timeout = std::chrono::milliseconds(0);
     } else if (frames_due > 0) {
-      auto next = std::max(last_frame + min_frame_interval, last_built + kUnshownFrameGap);
+      auto next = last_frame + min_frame_interval;
+      if (!echo_due()) next = std::max(next, last_built + kUnshownFrameGap);
       if (awaiting_output) next = std::max(next, awaiting_until);
       timeout = std::max(std::chrono::milliseconds(0),
                          std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()));
@@ -410,6 +419,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     if (in.woken) {
       frames_due = std::max(frames_due, 1);
       awaiting_output = false;
+      woken_since_built = true;
     }
   }
   return base::Status::success();
