@@ -103,6 +103,7 @@ struct ExitWaiter {
 void cat_session(benchmark::State& state, bool snapshots) {
   const std::string& file = pty_cat_file();
   CpuCounter cpu(state);
+  std::int64_t taken = 0;
   for (auto _ : state) {
     ExitWaiter waiter;
     terminal::SessionOptions options;
@@ -124,11 +125,15 @@ void cat_session(benchmark::State& state, bool snapshots) {
         auto r = terminal::take_snapshot(session, terminal::default_terminal_palette(),
                                          last ? &*last : nullptr);
         if (r.snapshot) last = std::move(r.snapshot);
+        ++taken;
         lock.lock();
       }
     }
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(32 << 20));
+  // Each one copies the screen under the terminal's lock, holding the parser.
+  if (snapshots && state.iterations() > 0)
+    state.counters["snapshots"] = double(taken) / double(state.iterations());
 }
 
 void BM_CatSession(benchmark::State& state) {

@@ -1,8 +1,6 @@
 #include "agents/scan.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
@@ -11,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.hpp"
+#include "fs/file_io.hpp"
 #include "fs/local_path.hpp"
 #include "fs/repo_root.hpp"
 
@@ -42,30 +41,11 @@ std::string text_of(const stdfs::path& p) {
   return base::to_valid_utf8(p.native());
 }
 
-// Opens a regular file for reading without ever blocking on the open (a
-// FIFO) and reads at most `limit` bytes; nothing for any other kind of file.
-std::optional<std::string> read_regular(const stdfs::path& file, std::size_t limit,
-                                        std::optional<std::size_t> size_cap = std::nullopt) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      (size_cap && static_cast<std::uint64_t>(st.st_size) > *size_cap)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string out;
-  out.resize(limit);
-  std::size_t got = 0;
-  while (got < limit) {
-    const ssize_t n = ::read(fd, out.data() + got, limit - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  out.resize(got);
-  return out;
+// At most `limit` bytes of a regular file; nothing for any other kind.
+std::optional<std::string> read_regular(const stdfs::path& file, std::size_t limit) {
+  fs::FileRead read = fs::read_file_start(file, limit);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.data);
 }
 
 std::string_view trim(std::string_view s) {
@@ -252,7 +232,7 @@ std::optional<json> parse_json_capped(std::string_view text) {
 
 std::optional<json> read_json_capped(const stdfs::path& file) {
   // One byte past the cap tells a file that grew after its size was checked.
-  std::optional<std::string> text = read_regular(file, kMaxJsonBytes + 1, kMaxJsonBytes);
+  std::optional<std::string> text = read_regular(file, kMaxJsonBytes + 1);
   if (!text) return std::nullopt;
   return parse_json_capped(*text);
 }

@@ -31,10 +31,6 @@ std::optional<std::uint64_t> parse_ordinal(std::string_view text) {
   return n;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 std::string command_id(const Command& command) {
@@ -64,31 +60,31 @@ std::string command_id(const Command& command) {
 
 std::optional<Command> command_from_id(std::string_view id) {
   // Ids with the payload in them first: their prefixes are no fixed id.
-  if (starts_with(id, "new_tab_with_shell_")) {
+  if (id.starts_with("new_tab_with_shell_")) {
     auto n = parse_ordinal(id.substr(19));
     if (!n) return std::nullopt;
     return Command::new_tab_with_shell(static_cast<std::size_t>(*n - 1));
   }
-  if (starts_with(id, "select_tab_")) {
+  if (id.starts_with("select_tab_")) {
     auto n = parse_ordinal(id.substr(11));
     if (!n) return std::nullopt;
     return Command::select_tab(static_cast<std::size_t>(*n - 1));
   }
-  if (starts_with(id, "focus_pane_")) {
+  if (id.starts_with("focus_pane_")) {
     const auto rest = id.substr(11);
     for (std::size_t i = 0; i < kDirections.size(); ++i) {
       if (rest == kDirections[i]) return Command::focus_pane(static_cast<PaneDirection>(i));
     }
     return std::nullopt;
   }
-  if (starts_with(id, "theme_")) {
+  if (id.starts_with("theme_")) {
     const auto rest = id.substr(6);
     for (std::size_t i = 0; i < kThemes.size(); ++i) {
       if (rest == kThemes[i]) return Command::theme(static_cast<settings::ThemeId>(i));
     }
     return std::nullopt;
   }
-  if (starts_with(id, "start_")) {
+  if (id.starts_with("start_")) {
     auto rest = id.substr(6);
     bool split = false;
     constexpr std::string_view kSplit = "_split";

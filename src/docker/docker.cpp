@@ -1,14 +1,11 @@
 #include "docker/docker.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 
 #include <fmt/format.h>
 
 #include "base/utf8.hpp"
+#include "fs/find_on_path.hpp"
 #include "system/run_process.hpp"
 
 namespace brisklane::docker {
@@ -76,29 +73,11 @@ std::string_view trim(std::string_view s) {
 }  // namespace
 
 std::optional<std::filesystem::path> find_docker(const std::optional<std::string>& path_var) {
-  if (!path_var) return std::nullopt;
-  std::string_view rest = *path_var;
-  while (true) {
-    const auto colon = rest.find(':');
-    const std::string_view folder = rest.substr(0, colon);
-    // Relative entries would depend on the folder the program started in.
-    if (!folder.empty() && folder.front() == '/') {
-      std::string candidate(folder);
-      if (candidate.back() != '/') candidate.push_back('/');
-      candidate += "docker";
-      struct stat st {};
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-          ::access(candidate.c_str(), X_OK) == 0)
-        return std::filesystem::path(candidate);
-    }
-    if (colon == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(colon + 1);
-  }
+  return fs::find_on_path("docker", path_var);
 }
 
 std::optional<std::filesystem::path> find_docker() {
-  const char* path = std::getenv("PATH");
-  return find_docker(path ? std::optional<std::string>(path) : std::nullopt);
+  return fs::find_on_path("docker");
 }
 
 base::Result<DockerOutput> run_docker(const std::filesystem::path& program,
@@ -133,7 +112,8 @@ base::Result<std::vector<Container>> list_containers(const std::filesystem::path
   if (!run.value().succeeded())
     return base::Result<std::vector<Container>>::failure(
         docker_error_message(run.value().stderr_text));
-  std::vector<Container> list = parse_container_lines(base::to_valid_utf8(run.value().stdout_bytes));
+  std::vector<Container> list =
+      parse_container_lines(base::to_valid_utf8(run.value().stdout_bytes));
   sort_containers(list);
   return list;
 }

@@ -27,6 +27,13 @@ struct FileRead {
 // "not a regular file", without blocking.
 FileRead read_file(const std::filesystem::path& path, std::size_t limit = SIZE_MAX);
 
+// Reads at most `max_bytes` from the start of a regular file, with
+// read_file's errors for anything else. Without `follow_links` a symbolic
+// link at the path fails (ELOOP). Ask for one byte more than needed to tell
+// a file that is too large.
+FileRead read_file_start(const std::filesystem::path& path, std::size_t max_bytes,
+                         bool follow_links = true);
+
 // Replaces `path` with `text` so that readers only ever see the old or the
 // new content: a unique temporary file in the same folder (mode 0600) is
 // written, flushed and synced, then renamed over `path`, and the folder is

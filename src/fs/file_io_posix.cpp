@@ -48,34 +48,48 @@ bool FileRead::not_found() const {
   return error == ENOENT;
 }
 
+namespace {
+
+void set_error(FileRead& out, int err, std::string text = {}) {
+  out.data.clear();
+  out.error = err;
+  out.error_text = text.empty() ? errno_text(err) : std::move(text);
+}
+
+// Opens `path` for reading if it is a regular file: non-blocking, so a FIFO
+// at the path cannot stall the open, and never a device that could feed us
+// without end. On failure `out` holds the error and -1 is returned.
+int open_regular(const std::filesystem::path& path, int extra_flags, FileRead& out,
+                 struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extra_flags);
+  if (fd < 0) {
+    set_error(out, errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    set_error(out, errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    set_error(out, EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    set_error(out, EINVAL, "not a regular file");
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
 FileRead read_file(const std::filesystem::path& path, std::size_t limit) {
   FileRead out;
-  auto fail = [&](int err) {
-    out.data.clear();
-    out.error = err;
-    out.error_text = errno_text(err);
-    return out;
-  };
-  // Non-blocking, so a FIFO at the path cannot stall the open; only a
-  // regular file is read, so a device cannot feed us without end.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return fail(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(err);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    fail(EINVAL);
-    out.error_text = "not a regular file";
-    return out;
-  }
+  const int fd = open_regular(path, 0, out, st);
+  if (fd < 0) return out;
   if (static_cast<std::uint64_t>(st.st_size) > limit) {
     ::close(fd);
-    return fail(EFBIG);
+    set_error(out, EFBIG);
+    return out;
   }
   std::array<char, 16384> buf{};
   int err = 0;
@@ -91,7 +105,29 @@ FileRead read_file(const std::filesystem::path& path, std::size_t limit) {
     out.data.append(buf.data(), static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (err != 0) return fail(err);
+  if (err != 0) set_error(out, err);
+  return out;
+}
+
+FileRead read_file_start(const std::filesystem::path& path, std::size_t max_bytes,
+                         bool follow_links) {
+  FileRead out;
+  struct stat st {};
+  const int fd = open_regular(path, follow_links ? 0 : O_NOFOLLOW, out, st);
+  if (fd < 0) return out;
+  out.data.resize(max_bytes);
+  std::size_t got = 0;
+  int err = 0;
+  while (got < max_bytes) {
+    const ssize_t n = ::read(fd, out.data.data() + got, max_bytes - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  out.data.resize(got);
+  if (err != 0) set_error(out, err);
   return out;
 }
 

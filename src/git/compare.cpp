@@ -1,28 +1,16 @@
 #include "git/compare.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "fs/file_io.hpp"
 #include "git/history.hpp"
 #include "git/runner.hpp"
 #include "git/text.hpp"
 
 namespace brisklane::git {
-
-namespace {
-
-bool starts_with(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-bool ends_with(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
-}  // namespace
 
 bool is_commit_id(std::string_view id) {
   return id.size() >= 4 && id.size() <= 64 && std::all_of(id.begin(), id.end(), is_hex_digit);
@@ -49,26 +37,11 @@ std::optional<std::uint32_t> count_untracked_lines(const std::filesystem::path& 
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (static_cast<std::uint64_t>(st.st_size) > kUntrackedCountLimit) return std::nullopt;
-  // O_NONBLOCK and the check after opening: whatever is there now must be a
-  // regular file, so a FIFO swapped in never blocks.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string data;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    data.resize(kUntrackedCountLimit + 1);
-    std::size_t got = 0;
-    while (got < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    data.resize(got);
-  }
-  ::close(fd);
-  if (!ok || data.size() > kUntrackedCountLimit) return std::nullopt;
+  // Checked again once open: whatever is there now must be a regular file,
+  // so a FIFO swapped in never blocks.
+  const fs::FileRead read = fs::read_file_start(path, kUntrackedCountLimit + 1, false);
+  const std::string& data = read.data;
+  if (!read.ok() || data.size() > kUntrackedCountLimit) return std::nullopt;
   if (std::memchr(data.data(), 0, std::min(data.size(), kBinaryProbeBytes))) return std::nullopt;
   auto lines = static_cast<std::uint32_t>(std::count(data.begin(), data.end(), '\n'));
   if (!data.empty() && data.back() != '\n') ++lines;
@@ -169,11 +142,11 @@ SideBySideDiff side_by_side_rows(const std::vector<std::string>& lines) {
   bool in_hunk = false;
   for (const std::string& line : lines) {
     const std::string_view l = line;
-    if (starts_with(l, "Binary files ") && ends_with(l, " differ")) {
+    if (l.starts_with("Binary files ") && l.ends_with(" differ")) {
       diff.binary = true;
       continue;
     }
-    if (starts_with(l, "@@ -")) {
+    if (l.starts_with("@@ -")) {
       const std::string_view rest = l.substr(4);
       const auto close = rest.find(" @@");
       if (close != std::string_view::npos) {
@@ -194,17 +167,17 @@ SideBySideDiff side_by_side_rows(const std::vector<std::string>& lines) {
       }
     }
     if (!in_hunk) continue;
-    if (starts_with(l, "\\")) continue;
-    if (starts_with(l, "+")) {
+    if (l.starts_with("\\")) continue;
+    if (l.starts_with("+")) {
       added.push_back({new_no++, std::string(l.substr(1))});
       continue;
     }
-    if (starts_with(l, "-")) {
+    if (l.starts_with("-")) {
       removed.push_back({old_no++, std::string(l.substr(1))});
       continue;
     }
     flush_pending_rows(diff.rows, removed, added);
-    const std::string text(starts_with(l, " ") ? l.substr(1) : l);
+    const std::string text(l.starts_with(" ") ? l.substr(1) : l);
     diff.rows.push_back(
         {NumberedLine{old_no++, text}, NumberedLine{new_no++, text}, SideRowKind::Context});
   }

@@ -1,26 +1,18 @@
 #include "git/head.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
-#include "fs/local_path.hpp"
 #include "base/utf8.hpp"
+#include "fs/file_io.hpp"
+#include "fs/local_path.hpp"
 #include "git/runner.hpp"
 #include "git/text.hpp"
 
 namespace brisklane::git {
 
 namespace {
-
-bool starts_with(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-bool ends_with(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 
 // Every switch runs quietly: its closing summary of local changes would run
 // `git status` inside each submodule, and with it the submodule's own filters.
@@ -84,10 +76,10 @@ std::vector<Branch> parse_branches(std::string_view output) {
     if (f.size() < 7) continue;
     Branch b;
     const std::string_view ref = f[0];
-    if (ref.size() >= 13 && starts_with(ref, "refs/remotes/")) {
-      if (ends_with(ref, "/HEAD")) continue;
+    if (ref.size() >= 13 && ref.starts_with("refs/remotes/")) {
+      if (ref.ends_with("/HEAD")) continue;
       b.remote = true;
-    } else if (!(ref.size() >= 11 && starts_with(ref, "refs/heads/"))) {
+    } else if (!(ref.size() >= 11 && ref.starts_with("refs/heads/"))) {
       continue;
     }
     b.name = std::string(f[1]);
@@ -145,36 +137,18 @@ base::Status switch_branch(const std::filesystem::path& root, const std::string&
 
 std::optional<std::string> read_small_text(const std::filesystem::path& path) {
   if (!fs::is_local_path(path)) return std::nullopt;
-  // O_NONBLOCK: a FIFO in the file's place must not stall the caller.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::string text;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    text.resize(4096);
-    std::size_t got = 0;
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-  }
-  ::close(fd);
-  if (!ok || !base::is_valid_utf8(text)) return std::nullopt;
-  return text;
+  fs::FileRead read = fs::read_file_start(path, 4096, /*follow_links=*/false);
+  if (!read.ok() || !base::is_valid_utf8(read.data)) return std::nullopt;
+  return std::move(read.data);
 }
 
 std::optional<HeadInfo> parse_head_text(std::string_view text) {
   const std::string_view line = trim(first_line(text));
   if (line.size() <= 3) return std::nullopt;
   HeadInfo info;
-  if (starts_with(line, "ref:")) {
+  if (line.starts_with("ref:")) {
     std::string_view ref = trim(line.substr(4));
-    if (ref.size() > 10 && starts_with(ref, "refs/heads/")) ref.remove_prefix(11);
+    if (ref.size() > 10 && ref.starts_with("refs/heads/")) ref.remove_prefix(11);
     if (ref.empty() || has_control(ref)) return std::nullopt;
     info.name = std::string(ref);
     return info;
@@ -208,7 +182,7 @@ std::optional<HeadInfo> current_branch(const std::filesystem::path& folder) {
     const auto text = read_small_text(dot_git);
     if (!text) return std::nullopt;
     const std::string_view line = first_line(*text);
-    if (!starts_with(line, "gitdir:")) return std::nullopt;
+    if (!line.starts_with("gitdir:")) return std::nullopt;
     const std::string_view target = trim(line.substr(7));
     if (target.empty()) return std::nullopt;
     git_dir = target.front() == '/' ? std::filesystem::path(std::string(target))

@@ -14,10 +14,6 @@ namespace brisklane::git {
 
 namespace {
 
-bool starts_with(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-
 bool kept_git_variable(std::string_view name) {
   static constexpr std::array<std::string_view, 7> kept = {
       "GIT_AUTHOR_NAME",   "GIT_AUTHOR_EMAIL",  "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL",
@@ -60,7 +56,7 @@ std::vector<std::string> git_environment(const std::vector<std::string>& inherit
     const auto eq = entry.find('=');
     const std::string_view name = std::string_view(entry).substr(0, eq);
     if (eq == std::string::npos) continue;
-    if (starts_with(name, "GIT_") && !kept_git_variable(name)) continue;
+    if (name.starts_with("GIT_") && !kept_git_variable(name)) continue;
     if (name == "LANGUAGE" || name == "LC_ALL") continue;
     env.push_back(entry);
   }

@@ -9,14 +9,6 @@
 
 namespace brisklane::git {
 
-namespace {
-
-bool starts_with(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-
-}  // namespace
-
 std::vector<Worktree> parse_worktrees(std::string_view output) {
   std::vector<Worktree> list;
   std::optional<Worktree> open;
@@ -41,7 +33,7 @@ std::vector<Worktree> parse_worktrees(std::string_view output) {
       open->head = value;
     } else if (key == "branch") {
       open->branch =
-          value.size() > 10 && starts_with(value, "refs/heads/") ? value.substr(11) : value;
+          value.size() > 10 && value.starts_with("refs/heads/") ? value.substr(11) : value;
     } else if (key == "detached") {
       open->detached = true;
     } else if (key == "bare") {

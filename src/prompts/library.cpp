@@ -1,19 +1,16 @@
 #include "prompts/library.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "base/utf8.hpp"
+#include "fs/file_io.hpp"
 
 namespace brisklane::prompts {
 namespace {
@@ -154,36 +151,15 @@ struct TemplateRead {
 
 TemplateRead read_template_file(const stdfs::path& path) {
   TemplateRead out;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    out.kind = TemplateRead::Kind::Failed;
-    out.error = std::strerror(errno);
-    return out;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  fs::FileRead read = fs::read_file_start(path, kMaxTemplateBytes + 1);
+  if (read.error == EINVAL || read.error == EISDIR) {
     out.kind = TemplateRead::Kind::NotRegular;
-    return out;
+  } else if (!read.ok()) {
+    out.kind = TemplateRead::Kind::Failed;
+    out.error = std::move(read.error_text);
   }
-  constexpr std::size_t kCap = kMaxTemplateBytes + 1;
-  out.data.resize(kCap);
-  std::size_t got = 0;
-  while (got < kCap) {
-    const ssize_t n = ::read(fd, out.data.data() + got, kCap - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      out.kind = TemplateRead::Kind::Failed;
-      out.error = std::strerror(errno);
-      ::close(fd);
-      return out;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  out.data.resize(got);
-  if (got > kMaxTemplateBytes) out.kind = TemplateRead::Kind::TooLarge;
+  out.data = std::move(read.data);
+  if (out.data.size() > kMaxTemplateBytes) out.kind = TemplateRead::Kind::TooLarge;
   return out;
 }
 

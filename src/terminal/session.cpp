@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,13 @@ struct TerminalBox {
 // only copies the bytes into a bounded queue, and a parser thread gives them
 // to the output hook and then to the emulator under the fair lock, one slice
 // per turn so that the main thread gets the terminal in between.
+//
+// Every wake-up makes the main thread copy the screen under the terminal's
+// lock. During a flood the parser finishes a batch every few kilobytes, far
+// more often than a screen can show, and those copies stall it; so within
+// `kWakeupGap` of the last wake-up the parser keeps parsing and wakes once
+// when the gap is over or the output stops. Output after a quiet spell (the
+// echo of a key) still wakes at once.
 class SessionSink final : public pty::OutputSink {
  public:
   SessionSink(TerminalHandle term, std::shared_ptr<SessionEventProxy> proxy, OutputHook hook)
@@ -76,14 +84,32 @@ class SessionSink final : public pty::OutputSink {
  private:
   static constexpr std::size_t kQueueLimit = std::size_t(1) << 20;
   static constexpr std::size_t kSlice = 64 * 1024;
+  static constexpr auto kWakeupGap = std::chrono::milliseconds(8);
 
   void parse_loop() {
+    using Clock = std::chrono::steady_clock;
     std::string work;
+    Clock::time_point last_wakeup{};
+    bool wakeup_owed = false;
+    auto wake = [&] {
+      proxy_->wakeup();
+      last_wakeup = Clock::now();
+      wakeup_owed = false;
+    };
     for (;;) {
       std::optional<int> exit_code;
       {
         std::unique_lock l(mutex_);
-        ready_.wait(l, [&] { return stop_ || exit_code_ || !queued_.empty(); });
+        auto has_work = [&] { return stop_ || exit_code_ || !queued_.empty(); };
+        if (wakeup_owed) {
+          if (!ready_.wait_until(l, last_wakeup + kWakeupGap, has_work)) {
+            l.unlock();
+            wake();
+            continue;
+          }
+        } else {
+          ready_.wait(l, has_work);
+        }
         // A shutdown drops what is left; an ended program's last output is
         // still parsed (the loop ends, and stops us, right after the exit).
         if (stop_ && !exit_code_) return;
@@ -94,6 +120,7 @@ class SessionSink final : public pty::OutputSink {
       }
       room_.notify_one();
       if (exit_code) {
+        if (wakeup_owed) wake();
         proxy_->child_exited(*exit_code);
         return;
       }
@@ -105,7 +132,8 @@ class SessionSink final : public pty::OutputSink {
         auto guard = term_->lock();
         guard->advance(slice);
       }
-      proxy_->wakeup();
+      wakeup_owed = true;
+      if (Clock::now() - last_wakeup >= kWakeupGap) wake();
     }
   }
 

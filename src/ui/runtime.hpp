@@ -266,9 +266,14 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
   Clock::time_point last_frame{};  // the last frame shown
   // A frame that showed nothing new does not hold back the next one (the
   // echo of a key comes just after the key's own frame), but frames are still
-  // not built back to back for messages that change nothing on screen.
+  // not built back to back for messages that change nothing on screen. A
+  // wake-up from another thread (output arrived) just after a frame that had
+  // none (a key's frame, before its echo) is not held back at all.
   constexpr auto kUnshownFrameGap = std::chrono::milliseconds(2);
   Clock::time_point last_built{};
+  bool woken_since_built = false;
+  bool last_built_woken = false;
+  auto echo_due = [&] { return woken_since_built && !last_built_woken; };
 
   auto execute = [&](Task<M>& task) {
     for (auto& op : task.ops()) {
@@ -340,8 +345,8 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
 
     const auto now = Clock::now();
-    const bool frame_allowed =
-        now - last_frame >= min_frame_interval && now - last_built >= kUnshownFrameGap;
+    const bool frame_allowed = now - last_frame >= min_frame_interval &&
+                               (echo_due() || now - last_built >= kUnshownFrameGap);
     if ((frames_due > 0 && frame_allowed) || !screenshot_waiters.empty()) {
       min_frame_interval = window.frame_interval();
       window.begin_frame();
@@ -356,6 +361,8 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       // nothing, and the echo arriving just after it must not wait a whole
       // interval for it.
       last_built = now;
+      last_built_woken = woken_since_built;
+      woken_since_built = false;
       if (window.presented()) last_frame = now;
       --frames_due;
       if (window.discarded()) {
@@ -376,7 +383,8 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     if (!queue.empty() || !screenshot_waiters.empty()) {
       timeout = std::chrono::milliseconds(0);
     } else if (frames_due > 0) {
-      auto next = std::max(last_frame + min_frame_interval, last_built + kUnshownFrameGap);
+      auto next = last_frame + min_frame_interval;
+      if (!echo_due()) next = std::max(next, last_built + kUnshownFrameGap);
       timeout = std::max(std::chrono::milliseconds(0),
                          std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()));
     } else if (auto due = timers.next_due()) {
@@ -391,7 +399,10 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       if (app.on_window_event)
         if (auto m = app.on_window_event(ev)) queue.push_back(std::move(*m));
     if (in.redraw) frames_due = std::max(frames_due, 2);
-    if (in.woken) frames_due = std::max(frames_due, 1);
+    if (in.woken) {
+      frames_due = std::max(frames_due, 1);
+      woken_since_built = true;
+    }
   }
   return base::Status::success();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "base/utf8.hpp"
@@ -234,29 +235,14 @@ std::optional<TextEditorAction> draw_text_editor(std::string_view id, const Rect
   buffer.reserve(value.size() + 64);
   FieldCallbackData cd{&buffer, (was_active && app_changed) ? &value : nullptr, pending.select_all};
 
-  paint::fill(r, look.background, look.radius);
-  paint::stroke(r, was_active ? look.focused_border : look.border, look.radius, look.border_width);
-
-  ImFont* font = full_face_font(face);
-  ImGui::PushFont(font);
-  ImGui::SetWindowFontScale(size / std::max(1.0f, font->FontSize));
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, 0});
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(look.text.r, look.text.g, look.text.b, look.text.a));
+  std::optional<FieldStyle> style(std::in_place, r, look, was_active, face, size);
   const float inner_w = std::max(1.0f, r.width - padding.left - padding.right);
   const float inner_h = std::max(1.0f, r.height - padding.top - padding.bottom);
   ImGui::SetCursorScreenPos({r.x + padding.left, r.y + padding.top});
   const bool edited = ImGui::InputTextMultiline(
       "##editor", buffer.data(), buffer.capacity() + 1, {inner_w, inner_h},
       ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, field_callback, &cd);
-  ImGui::PopStyleColor(5);
-  ImGui::PopStyleVar(2);
-  ImGui::SetWindowFontScale(1.0f);
-  ImGui::PopFont();
+  style.reset();
 
   buffer.resize(std::strlen(buffer.c_str()));
   std::optional<TextEditorAction> out;

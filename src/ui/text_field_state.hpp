@@ -1,10 +1,15 @@
 #pragma once
 // What the one-line input and the multi-line editor share: telling the
 // application's changes of a field's value from the field's own edits coming
-// back, and the toolkit callback that applies such a change.
+// back, the toolkit callback that applies such a change, and the box and
+// style a field's text is drawn in.
 
 #include <deque>
 #include <string>
+
+#include "ui/fonts.hpp"
+#include "ui/geometry.hpp"
+#include "ui/text_input.hpp"
 
 struct ImGuiInputTextCallbackData;
 
@@ -34,5 +39,16 @@ struct FieldCallbackData {
 // For ImGui's InputText with CallbackResize | CallbackAlways and a
 // FieldCallbackData as user data.
 int field_callback(ImGuiInputTextCallbackData* data);
+
+// Paints the field's box and sets the toolkit's style for the bare text
+// inside it (the face at `size`, no frame or padding of its own, the look's
+// text colour) until it goes out of scope.
+class FieldStyle {
+ public:
+  FieldStyle(Rect r, const TextInputLook& look, bool active, FontFace face, float size);
+  ~FieldStyle();
+  FieldStyle(const FieldStyle&) = delete;
+  FieldStyle& operator=(const FieldStyle&) = delete;
+};
 
 }  // namespace brisklane::ui

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -70,6 +71,28 @@ int field_callback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+FieldStyle::FieldStyle(Rect r, const TextInputLook& look, bool active, FontFace face, float size) {
+  paint::fill(r, look.background, look.radius);
+  paint::stroke(r, active ? look.focused_border : look.border, look.radius, look.border_width);
+  ImFont* font = full_face_font(face);
+  ImGui::PushFont(font);
+  ImGui::SetWindowFontScale(size / std::max(1.0f, font->FontSize));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+  for (ImGuiCol col :
+       {ImGuiCol_FrameBg, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive, ImGuiCol_ChildBg}) {
+    ImGui::PushStyleColor(col, ImVec4(0, 0, 0, 0));
+  }
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(look.text.r, look.text.g, look.text.b, look.text.a));
+}
+
+FieldStyle::~FieldStyle() {
+  ImGui::PopStyleColor(5);
+  ImGui::PopStyleVar(2);
+  ImGui::SetWindowFontScale(1.0f);
+  ImGui::PopFont();
+}
+
 TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::string& value,
                                 const std::string& placeholder, FontFace face, float size,
                                 Padding padding, const TextInputLook& look) {
@@ -97,20 +120,9 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
     mem.refocused = false;
   }
 
-  paint::fill(r, look.background, look.radius);
-  paint::stroke(r, was_active ? look.focused_border : look.border, look.radius, look.border_width);
-
   // ImGui shows a typed character before the value holds it: a font made at
   // this size may lack it for that frame.
-  ImFont* font = full_face_font(face);
-  ImGui::PushFont(font);
-  ImGui::SetWindowFontScale(size / std::max(1.0f, font->FontSize));
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, 0});
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
-  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(look.text.r, look.text.g, look.text.b, look.text.a));
+  std::optional<FieldStyle> style(std::in_place, r, look, was_active, face, size);
   const float inner_w = std::max(1.0f, r.width - padding.left - padding.right);
   const float line_h = size * 1.25f;
   ImGui::SetCursorScreenPos({r.x + padding.left, r.y + std::max(0.0f, (r.height - line_h) / 2)});
@@ -119,10 +131,7 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
       "##input", buffer.data(), buffer.capacity() + 1,
       ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, field_callback, &cd);
   const bool now_active = ImGui::IsItemActive();
-  ImGui::PopStyleColor(4);
-  ImGui::PopStyleVar(2);
-  ImGui::SetWindowFontScale(1.0f);
-  ImGui::PopFont();
+  style.reset();
 
   buffer.resize(std::strlen(buffer.c_str()));
   if (edited && buffer != value) {

@@ -815,6 +815,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
                            static_cast<Uint8>(std::lround(bg.b * 255)), 255);
     // The software renderer draws into the window's own surface, which keeps
     // its pixels from one frame to the next.
+    std::vector<SDL_Rect> areas;
     if (damage.whole) {
       SDL_RenderClear(s.renderer);
       ImGui_ImplSDLRenderer_RenderDrawData(data);
@@ -826,6 +827,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
                             static_cast<int>(r.height * scale.y)};
         SDL_RenderFillRect(s.renderer, &area);
         draw_within(data, r, [&] { ImGui_ImplSDLRenderer_RenderDrawData(data); });
+        areas.push_back(area);
       }
     }
     if (screenshot && w > 0 && h > 0) {
@@ -839,7 +841,11 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
       else
         log::warn(kWindowTarget, "could not read the window back: {}", SDL_GetError());
     }
-    SDL_RenderPresent(s.renderer);
+    // Presenting sends the whole window to the display server; send only
+    // the bands drawn again (a typed character is one band, not 4 MB).
+    if (areas.empty() || SDL_RenderFlush(s.renderer) != 0 ||
+        SDL_UpdateWindowSurfaceRects(s.window, areas.data(), static_cast<int>(areas.size())) != 0)
+      SDL_RenderPresent(s.renderer);
   }
   s.damage.shown();
   s.presented = true;

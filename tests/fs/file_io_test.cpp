@@ -54,6 +54,32 @@ TEST_F(FileIo, ReadOutcomes) {
   EXPECT_TRUE(big.data.empty());
 }
 
+TEST_F(FileIo, ReadStartOutcomes) {
+  ASSERT_TRUE(write_file_atomically(dir_ / "f", "0123456789"));
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  stdfs::create_symlink(dir_ / "f", dir_ / "link");
+  stdfs::create_symlink("/dev/zero", dir_ / "zero");
+  struct Case {
+    const char* name;
+    std::size_t max;
+    bool follow;
+    int error;
+    std::string data;
+  } cases[] = {
+      {"f", 4, true, 0, "0123"},            // only the start
+      {"f", 11, true, 0, "0123456789"},     // one byte more than the file
+      {"link", 10, true, 0, "0123456789"},  // links followed when asked
+      {"link", 10, false, ELOOP, ""},      {"fifo", 10, true, EINVAL, ""},  // no block on a FIFO
+      {"zero", 10, true, EINVAL, ""},                                       // no device
+      {"missing", 10, true, ENOENT, ""},   {".", 10, true, EISDIR, ""},
+  };
+  for (const Case& c : cases) {
+    const FileRead read = read_file_start(dir_ / c.name, c.max, c.follow);
+    EXPECT_EQ(read.error, c.error) << c.name << " follow=" << c.follow;
+    EXPECT_EQ(read.data, c.data) << c.name << " follow=" << c.follow;
+  }
+}
+
 TEST_F(FileIo, AtomicWriteReplacesAndCleansUp) {
   const stdfs::path p = dir_ / "a" / "b" / "out.txt";
   ASSERT_TRUE(write_file_atomically(p, "one"));

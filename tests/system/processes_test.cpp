@@ -1,9 +1,6 @@
 #include "system/processes.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "real_processes.hpp"
 
 extern char** environ;
 
@@ -177,43 +176,6 @@ bool eventually(const std::function<bool()>& done) {
   }
   return false;
 }
-
-// Real processes, each test's in a group of their own, killed at the end.
-class RealProcesses : public ::testing::Test {
- protected:
-  pid_t spawn(std::vector<std::string> argv) {
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(::posix_spawn(&pid, args[0], nullptr, &attr, args.data(), environ), 0);
-    posix_spawnattr_destroy(&attr);
-    spawned_.push_back(pid);
-    return pid;
-  }
-  void TearDown() override {
-    for (pid_t pid : spawned_) {
-      ::kill(-pid, SIGKILL);
-      int status;
-      ::waitpid(pid, &status, 0);
-    }
-    std::error_code ec;
-    stdfs::remove_all(dir_, ec);
-  }
-  const stdfs::path& dir() {
-    if (dir_.empty()) {
-      std::string tmpl = (stdfs::temp_directory_path() / "brisklane-procs-XXXXXX").string();
-      dir_ = ::mkdtemp(tmpl.data());
-    }
-    return dir_;
-  }
-  std::vector<pid_t> spawned_;
-  stdfs::path dir_;
-};
 
 std::vector<std::string> names(const std::vector<ChildProcess>& children) {
   std::vector<std::string> out;

@@ -1,9 +1,6 @@
 #include "system/sampler.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "pty/pseudo_console.hpp"
+#include "real_processes.hpp"
 
 extern char** environ;
 
@@ -230,43 +228,6 @@ TEST_F(FixtureProc, RefreshCutShortIsNoBase) {
   EXPECT_TRUE(system_sample(s, roots).cpu_percent);
 }
 
-// Real processes.
-class RealTree : public ::testing::Test {
- protected:
-  pid_t spawn(std::vector<std::string> argv) {
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(::posix_spawn(&pid, args[0], nullptr, &attr, args.data(), environ), 0);
-    posix_spawnattr_destroy(&attr);
-    spawned_.push_back(pid);
-    return pid;
-  }
-  void TearDown() override {
-    for (pid_t pid : spawned_) {
-      ::kill(-pid, SIGKILL);
-      int status;
-      ::waitpid(pid, &status, 0);
-    }
-    std::error_code ec;
-    if (!dir_.empty()) stdfs::remove_all(dir_, ec);
-  }
-  const stdfs::path& dir() {
-    if (dir_.empty()) {
-      std::string tmpl = (stdfs::temp_directory_path() / "brisklane-tree-XXXXXX").string();
-      dir_ = ::mkdtemp(tmpl.data());
-    }
-    return dir_;
-  }
-  std::vector<pid_t> spawned_;
-  stdfs::path dir_;
-};
-
 std::uint64_t statm_sum(pid_t root) {
   const auto table = read_process_table();
   const std::int32_t roots[] = {root};
@@ -281,7 +242,7 @@ std::uint64_t statm_sum(pid_t root) {
   return sum;
 }
 
-TEST_F(RealTree, TwoHundredProcessesWithASpinner) {
+TEST_F(RealProcesses, TwoHundredProcessesWithASpinner) {
   const stdfs::path odd = dir() / "inner) S 1 (x";
   stdfs::copy_file("/bin/sleep", odd);
   stdfs::permissions(odd, stdfs::perms::owner_all);
@@ -323,7 +284,7 @@ TEST_F(RealTree, TwoHundredProcessesWithASpinner) {
   EXPECT_GE(got.logical_cpus, 1u);
 }
 
-TEST_F(RealTree, BashInAPseudoTerminalWithABackgroundSleep) {
+TEST_F(RealProcesses, BashInAPseudoTerminalWithABackgroundSleep) {
   pty::StartOptions options;
   options.program = "/bin/bash";
   options.args = {"--norc", "--noprofile", "-i"};

@@ -247,6 +247,31 @@ TEST(SessionStart, ExitIsToldAfterTheLastOutputIsParsed) {
   EXPECT_NE(text.find("399999\n400000"), std::string::npos) << text.substr(text.size() - 200);
 }
 
+// Wake-ups are held back for a few milliseconds after one; output that
+// comes in that time must still wake the window, though nothing follows it.
+// The second key's echo comes right after the first one woke the window.
+TEST(SessionStart, OutputJustAfterAWakeUpStillWakesTheWindow) {
+  EventLog log;
+  auto started = spawn_session(testing::script_options("exec cat >/dev/null"), log.sender());
+  ASSERT_TRUE(started.ok());
+  TerminalSession s = std::move(started).value();
+  auto woken = [&] { return wait_until([&] { return s.proxy->wakeup_pending(); }); };
+  auto screen = [&] {
+    auto shot = take_snapshot(s, default_terminal_palette(), nullptr);
+    return shot.snapshot ? testing::screen_text(*shot.snapshot) : std::string();
+  };
+  for (const char* round : {"a", "b", "c"}) {
+    ASSERT_TRUE(s.loop_sender.send_input("<"));
+    ASSERT_TRUE(woken());
+    ASSERT_TRUE(s.loop_sender.send_input(round));
+    // The window copies the screen for the first wake-up; the echo may be
+    // in that copy already, or must wake the window again.
+    bool shown = screen().find(std::string("<") + round) != std::string::npos;
+    while (!shown && woken()) shown = screen().find(std::string("<") + round) != std::string::npos;
+    EXPECT_TRUE(shown) << round << ": " << screen().substr(0, 80);
+  }
+}
+
 TEST(SessionStart, MissingProgramFailsWithTheSystemError) {
   EventLog log;
   SessionOptions options;

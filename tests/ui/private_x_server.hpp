@@ -21,8 +21,8 @@ struct PrivateXServer {
   PrivateXServer& operator=(const PrivateXServer&) = delete;
   ~PrivateXServer() { stop(); }
 
-  // False when there is no Xvfb to run.
-  bool start() {
+  // False when there is no Xvfb to run. `screen` is Xvfb's WxHxD.
+  bool start(const std::string& screen = "320x240x24") {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     pid = ::fork();
@@ -31,8 +31,8 @@ struct PrivateXServer {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
