@@ -90,8 +90,10 @@ base::Status Pattern::compile_forms() {
   const int full = has_anchor ? 3 : 0;
   auto r = Regex::compile(source);
   if (!r.ok()) return base::Status::failure(r.error() + " in /" + source + "/");
-  std::call_once(forms_->once[static_cast<std::size_t>(full)],
-                 [&] { forms_->regex[static_cast<std::size_t>(full)] = std::move(r.value()); });
+  std::call_once(forms_->once[static_cast<std::size_t>(full)], [&] {
+    forms_->regex[static_cast<std::size_t>(full)] = std::move(r.value());
+    forms_->needs[static_cast<std::size_t>(full)] = byte_list(required_bytes(source));
+  });
   if (has_anchor) {
     keeps_g[1] = form_source(false, true).find("\\G") != std::string::npos;
     keeps_g[3] = source.find("\\G") != std::string::npos;
@@ -102,8 +104,12 @@ base::Status Pattern::compile_forms() {
 const Regex* Pattern::form(int index) const {
   const auto i = static_cast<std::size_t>(index);
   std::call_once(forms_->once[i], [&] {
-    auto r = Regex::compile(form_source(index >= 2, index % 2 == 1));
-    if (r.ok()) forms_->regex[i] = std::move(r.value());
+    const std::string text = form_source(index >= 2, index % 2 == 1);
+    auto r = Regex::compile(text);
+    if (r.ok()) {
+      forms_->regex[i] = std::move(r.value());
+      forms_->needs[i] = byte_list(required_bytes(text));
+    }
   });
   return forms_->regex[i].get();
 }

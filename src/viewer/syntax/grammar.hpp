@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "viewer/syntax/regex.hpp"
+#include "viewer/syntax/required_bytes.hpp"
 #include "viewer/syntax/selector.hpp"
 
 namespace brisklane::viewer::syntax {
@@ -41,11 +42,17 @@ struct Pattern {
   base::Status compile_forms();
   // A compiled form; null when it does not compile.
   const Regex* form(int index) const;
+  // The bytes every match of a form must contain (see required_bytes).
+  const std::vector<unsigned char>& needs(int index) const {
+    form(index);
+    return forms_->needs[static_cast<std::size_t>(index)];
+  }
 
  private:
   struct Forms {
     std::array<std::once_flag, 4> once;
     std::array<std::unique_ptr<Regex>, 4> regex;
+    std::array<std::vector<unsigned char>, 4> needs;
   };
   std::unique_ptr<Forms> forms_ = std::make_unique<Forms>();
 };

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "viewer/syntax/required_bytes.hpp"
+
 namespace brisklane::viewer::syntax {
 
 std::vector<std::string_view> ScopeNode::names() const {
@@ -28,6 +30,9 @@ constexpr int kMaxDepth = 10'000;
 constexpr std::size_t kSeenLineMaxLength = 256;
 constexpr int kSeenMaxDepth = 32;
 constexpr std::size_t kSeenLinesMax = 2048;
+
+// Bytes looked at per rule to leave out patterns that cannot match.
+constexpr std::size_t kKeysMax = 12;
 
 struct StackElem;
 using Stack = std::shared_ptr<StackElem>;
@@ -123,6 +128,8 @@ struct Tokenizer::Impl {
   std::uint64_t next_subject = 1;
   Match scratch;
   Match held;
+  std::optional<ByteLastSeen> bytes;  // of the subject `bytes_subject`
+  std::uint64_t bytes_subject = 0;
 
   // Interned scope names and stacks.
   std::unordered_set<std::string> strings;
@@ -138,6 +145,18 @@ struct Tokenizer::Impl {
     std::vector<int> item;          // the scanner's index of each member
     int from_begin = -1;            // the member whose text the stack fills in
     bool usable = true;             // false when a pattern cannot be put in a set
+    // Members that need a byte the rest of the line lacks are left out, by a
+    // set of the others. Only a few bytes per rule are looked at, the ones
+    // that leave out the most members, so that the sets made stay few.
+    std::vector<unsigned char> keys;   // the bytes looked at
+    std::vector<std::uint32_t> needs;  // per member: the bits of `keys` it needs
+    struct Part {
+      std::unique_ptr<RegexSet> set;  // null when every member is kept
+      std::vector<int> member;        // index into the whole set's members
+      int from_begin = -1;
+      bool none = false;  // no member is kept
+    };
+    std::unordered_map<std::uint32_t, Part> parts;  // by the keys present
   };
   std::unordered_map<const std::vector<ScanItem>*, std::array<std::unique_ptr<JointSet>, 4>>
       joint_sets;
@@ -293,6 +312,7 @@ struct Tokenizer::Impl {
     if (js) return *js;
     js = std::make_unique<JointSet>();
     std::vector<const Regex*> members;
+    std::vector<const std::vector<unsigned char>*> needs;
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Pattern* p = items[i].pattern;
       const Regex* re = p->from_begin ? nullptr : p->form(p->form_index(allow_a, allow_g));
@@ -305,7 +325,10 @@ struct Tokenizer::Impl {
       if (!re) continue;
       js->item.push_back(static_cast<int>(i));
       members.push_back(re);
+      static const std::vector<unsigned char> nothing;
+      needs.push_back(p->from_begin ? &nothing : &p->needs(p->form_index(allow_a, allow_g)));
     }
+    choose_keys(*js, needs);
     if (js->usable && !members.empty()) {
       auto made = RegexSet::make(members);
       if (made.ok()) {
@@ -315,6 +338,81 @@ struct Tokenizer::Impl {
       }
     }
     return *js;
+  }
+
+  // Picks the bytes to look at: greedily, each the one needed by the most
+  // members not yet left out by an earlier pick, letters counting less as
+  // most lines hold them.
+  static void choose_keys(JointSet& js,
+                          const std::vector<const std::vector<unsigned char>*>& needs) {
+    const std::size_t n = needs.size();
+    std::vector<bool> covered(n, false);
+    while (js.keys.size() < kKeysMax) {
+      std::array<double, 256> score{};
+      for (std::size_t i = 0; i < n; ++i) {
+        if (covered[i]) continue;
+        for (unsigned char b : *needs[i]) {
+          score[b] += (b >= 'a' && b <= 'z') ? 0.25 : (b >= 'A' && b <= 'Z') ? 0.5 : 1.0;
+        }
+      }
+      score['\n'] = 0;  // every line ends in one
+      int best = -1;
+      double best_score = 2;  // a byte that leaves out fewer is not worth a key
+      for (int b = 0; b < 256; ++b) {
+        if (score[static_cast<std::size_t>(b)] >= best_score) {
+          best_score = score[static_cast<std::size_t>(b)];
+          best = b;
+        }
+      }
+      if (best < 0) break;
+      const auto key = static_cast<unsigned char>(best);
+      for (std::size_t i = 0; i < n; ++i) {
+        for (unsigned char b : *needs[i]) {
+          if (b == key) covered[i] = true;
+        }
+      }
+      js.keys.push_back(key);
+    }
+    js.needs.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t k = 0; k < js.keys.size(); ++k) {
+        for (unsigned char b : *needs[i]) {
+          if (b == js.keys[k]) js.needs[i] |= 1u << k;
+        }
+      }
+    }
+  }
+
+  // The members of `js` that can match in the rest of the line.
+  base::Result<const JointSet::Part*> part_for(JointSet& js, const Subject& subj, int pos) {
+    using R = base::Result<const JointSet::Part*>;
+    if (bytes_subject != subj.id) {
+      bytes.emplace(subj.text);
+      bytes_subject = subj.id;
+    }
+    std::uint32_t present = 0;
+    for (std::size_t k = 0; k < js.keys.size(); ++k) {
+      if (bytes->seen_from(js.keys[k], pos)) present |= 1u << k;
+    }
+    auto found = js.parts.find(present);
+    if (found != js.parts.end()) return &found->second;
+    JointSet::Part part;
+    std::vector<const Regex*> regs;
+    const std::size_t n = js.needs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if ((js.needs[i] & ~present) != 0) continue;
+      if (static_cast<int>(i) == js.from_begin) part.from_begin = static_cast<int>(regs.size());
+      part.member.push_back(static_cast<int>(i));
+      regs.push_back(js.set->member(static_cast<int>(i)));
+    }
+    if (regs.empty()) {
+      part.none = true;
+    } else if (regs.size() < n) {
+      auto made = RegexSet::make(regs);
+      if (!made.ok()) return R::failure(made.error());
+      part.set = std::move(made.value());
+    }
+    return &js.parts.emplace(present, std::move(part)).first->second;
   }
 
   static const Regex* never_matches() {
@@ -338,20 +436,34 @@ struct Tokenizer::Impl {
     JointSet& js = joint_set(items, allow_a, allow_g);
     if (!js.usable) return find_next(items, subj, pos, allow_a, allow_g, end_rule);
     if (!js.set) return std::optional<Found>();
-    if (js.from_begin >= 0) {
+    RegexSet* set = js.set.get();
+    const std::vector<int>* member = nullptr;
+    int from_begin = js.from_begin;
+    if (!js.keys.empty()) {
+      auto part = part_for(js, subj, pos);
+      if (!part.ok()) return R::failure(part.error());
+      if (part.value()->none) return std::optional<Found>();
+      if (part.value()->set) {
+        set = part.value()->set.get();
+        member = &part.value()->member;
+        from_begin = part.value()->from_begin;
+      }
+    }
+    if (from_begin >= 0) {
       const ScanItem& item =
           items[static_cast<std::size_t>(js.item[static_cast<std::size_t>(js.from_begin)])];
       auto eff = effective(item, end_rule);
       if (!eff.ok()) return R::failure(eff.error());
       const Pattern* p = eff.value();
       const Regex* re = p ? p->form(p->form_index(allow_a, allow_g)) : nullptr;
-      js.set->replace(js.from_begin, re ? re : never_matches());
+      set->replace(from_begin, re ? re : never_matches());
     }
-    auto r = js.set->search(subj.text, pos, scratch);
+    auto r = set->search(subj.text, pos, scratch);
     if (!r.ok()) return R::failure(r.error());
     if (r.value() < 0) return std::optional<Found>();
+    const int index = member ? (*member)[static_cast<std::size_t>(r.value())] : r.value();
     const int rule_id =
-        items[static_cast<std::size_t>(js.item[static_cast<std::size_t>(r.value())])].rule_id;
+        items[static_cast<std::size_t>(js.item[static_cast<std::size_t>(index)])].rule_id;
     return std::optional<Found>(Found{rule_id, scratch});
   }
 

@@ -1,0 +1,78 @@
+#include "viewer/syntax/required_bytes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace brisklane::viewer::syntax {
+namespace {
+
+std::string bytes_of(const ByteSet& set) {
+  std::string out;
+  for (unsigned char b : byte_list(set)) out.push_back(static_cast<char>(b));
+  return out;
+}
+
+TEST(RequiredBytes, ReadsWhatEveryMatchMustContain) {
+  struct Case {
+    const char* pattern;
+    const char* needs;  // in byte order; empty for no claim
+  };
+  const Case cases[] = {
+      {"template", "aelmpt"},
+      {"\\bint\\b", "int"},
+      // Optional parts and repeats that may be absent claim nothing.
+      {"a?b", "b"},
+      {"ab*c+", "ac"},
+      {"a{0,3}b{2}c{,4}d{1,}", "bd"},
+      {"a++b*+c", "ac"},
+      {"a+?b", "b"},  // a lazy mark is read as a maybe
+      {"(?:xy)?z", "z"},
+      // Alternatives: only what all of them need.
+      {"foo|bar", ""},
+      {"(?:food|good)!", "!do"},
+      {"a(?:b|)c", "ac"},
+      // Look-ahead reads at or after the match; look-behind may read before it.
+      {"(?=abc)x", "abcx"},
+      {"(?!abc)x", "x"},
+      {"(?<=abc)x", "x"},
+      {"(?<!q)x", "x"},
+      // Classes, escapes, groups.
+      {"[abc]d", "d"},
+      {"[]x]y", "y"},
+      {"[[:alpha:]\\]]z", "z"},
+      {"\\.\\(\\ ", " (."},
+      {"\\t\\n", "\t\n"},
+      {"\\x41B\\u00e9C\\p{Alpha}D", "BCD"},
+      {"(a)\\1b\\k<n>\\g<1>c", "abc"},
+      {"(?<n>ab)(?#note)z", "abz"},
+      {"(?m:.a)", "a"},
+      {"\xC3\xA9x", "x\xA9\xC3"},
+      {"\xC3\xA9?x", "x"},
+      // What changes the meaning of a literal, or is not followed: no claim.
+      {"(?i)abc", ""},
+      {"(?i:a)b", ""},
+      {"(?x) a b", ""},
+      {"(?(1)a|b)c", ""},
+      {"(?~ab)c", ""},
+      {"\\qz", ""},
+      {"a(", ""},
+      {"a)", ""},
+      {"*a", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bytes_of(required_bytes(c.pattern)), c.needs) << c.pattern;
+  }
+}
+
+TEST(RequiredBytes, LastSeenTellsWhatRemainsFromAPosition) {
+  ByteLastSeen seen("abca\n");
+  EXPECT_EQ(bytes_of(seen.present_from(0)), "\nabc");
+  EXPECT_EQ(bytes_of(seen.present_from(2)), "\nac");
+  EXPECT_TRUE(seen.seen_from('a', 3));
+  EXPECT_FALSE(seen.seen_from('b', 2));
+  EXPECT_EQ(bytes_of(seen.present_from(5)), "");
+}
+
+}  // namespace
+}  // namespace brisklane::viewer::syntax
