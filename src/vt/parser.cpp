@@ -177,6 +177,64 @@ void Parser::step_escape(ParserHandler& h, uint8_t c) {
   if (!too_many_intermediates_) h.esc_dispatch(seq_);
 }
 
+bool Parser::csi_whole(ParserHandler& h, const uint8_t*& pp, const uint8_t* end) {
+  const uint8_t* p = pp;
+  if (p == end) return false;
+  uint8_t c = *p;
+  char prefix = 0;
+  if (c >= 0x3C && c <= 0x3F) {
+    prefix = char(c);
+    ++p;
+  }
+  Params& params = seq_.params;
+  int idx = 0;
+  bool any = false;
+  uint32_t v = 0;
+  uint32_t sub = 0;
+  // The byte-wise states start the first parameter at zero.
+  auto fail = [&] {
+    params.value[0] = 0;
+    return false;
+  };
+  for (;;) {
+    if (p == end) return fail();
+    c = *p++;
+    const uint32_t d = uint32_t(c) - '0';
+    if (d <= 9) {
+      v = std::min<uint32_t>(v * 10 + d, Params::kMaxValue);
+      any = true;
+      continue;
+    }
+    if (c != ';' && c != ':') break;
+    if (idx + 1 >= Params::kMaxParams) return fail();
+    params.value[idx] = uint16_t(v);
+    v = 0;
+    ++idx;
+    if (c == ':') sub |= 1u << idx;
+    any = true;
+  }
+  char inter[2] = {};
+  int inter_count = 0;
+  while (c >= 0x20 && c <= 0x2F) {
+    if (inter_count == 2 || p == end) return fail();
+    inter[inter_count++] = char(c);
+    c = *p++;
+  }
+  if (c < 0x40 || c > 0x7E) return fail();
+  params.value[idx] = uint16_t(v);
+  params.count = any ? idx + 1 : 0;
+  params.sub_mask = sub;
+  seq_.prefix = prefix;
+  seq_.intermediates[0] = inter[0];
+  seq_.intermediates[1] = inter[1];
+  seq_.intermediate_count = inter_count;
+  seq_.final = char(c);
+  state_ = State::Ground;
+  pp = p;
+  h.csi_dispatch(seq_);
+  return true;
+}
+
 void Parser::step_csi(ParserHandler& h, uint8_t c) {
   if (c < 0x20) {
     control(h, c);
@@ -354,6 +412,13 @@ void Parser::feed(ParserHandler& h, const uint8_t* p, size_t n) {
       }
       if (c < 0x20) {
         flush_text(h);
+        if (c == kEsc && p < end && *p == '[') {
+          ++p;
+          clear_sequence();
+          state_ = State::CsiEntry;
+          csi_whole(h, p, end);
+          continue;
+        }
         control(h, c);
         continue;
       }
@@ -382,6 +447,8 @@ void Parser::feed(ParserHandler& h, const uint8_t* p, size_t n) {
         step_escape(h, *p++);
         break;
       case State::CsiEntry:
+        if (csi_whole(h, p, end)) break;
+        [[fallthrough]];
       case State::CsiParam:
         // Parameters in bulk: digits and separators stay in this loop.
         while (p < end && !params_overflow_) {

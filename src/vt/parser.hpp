@@ -105,6 +105,12 @@ class Parser {
   void string_end(ParserHandler& h, bool bel);
   // Forgets a string that did not end properly, and the memory a long one took.
   void drop_string();
+  // A whole CSI sequence read from the buffer at once, with its parameters
+  // kept in registers. Answers false, having consumed nothing and changed
+  // nothing, when the sequence is cut by the end of the read or holds
+  // anything unusual (a control, DEL, too many parameters or
+  // intermediates, a misplaced byte); the byte-wise states then read it.
+  bool csi_whole(ParserHandler& h, const uint8_t*& p, const uint8_t* end);
   void step_escape(ParserHandler& h, uint8_t c);
   void step_csi(ParserHandler& h, uint8_t c);
   void step_dcs(ParserHandler& h, uint8_t c);
