@@ -198,7 +198,8 @@ void Terminal::print_ascii(std::string_view text) {
     if (selection_) touch_line(cur_.row);
     Row& row = active_->line(cur_.row);
     const int n = int(std::min<size_t>(size_t(right - col + 1), text.size()));
-    clear_wide_overlap(row, col, col + n - 1);
+    if (row[col].wide_spacer() || row[col + n - 1].wide())
+      clear_wide_overlap(row, col, col + n - 1);
     if (!pen_extra && !row.has_extras()) {
       Cell* cells = row.data() + col;
       for (int i = 0; i < n; ++i)
