@@ -386,6 +386,45 @@ void Parser::feed(ParserHandler& h, const uint8_t* p, size_t n) {
           continue;
         }
       }
+      if (utf8_need_ == 0) {
+        // Whole characters while the read holds them; a control, an
+        // invalid byte or a character cut by the end of the read goes
+        // through the byte-wise decoder below.
+        const uint8_t* q = p;
+        while (q < end) {
+          const uint32_t c = *q;
+          char32_t cp;
+          if (c - 0x20 < 0x5F) {
+            cp = c;
+            q += 1;
+          } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - q < 2 || (q[1] & 0xC0) != 0x80) break;
+            cp = (c & 0x1F) << 6 | (q[1] & 0x3F);
+            if (cp < 0xA0) break;  // a C1 control
+            q += 2;
+          } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - q < 3 || (q[1] & 0xC0) != 0x80 || (q[2] & 0xC0) != 0x80) break;
+            cp = (c & 0x0F) << 12 | (q[1] & 0x3Fu) << 6 | (q[2] & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+            q += 3;
+          } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - q < 4 || (q[1] & 0xC0) != 0x80 || (q[2] & 0xC0) != 0x80 ||
+                (q[3] & 0xC0) != 0x80)
+              break;
+            cp = (c & 0x07) << 18 | (q[1] & 0x3Fu) << 12 | (q[2] & 0x3Fu) << 6 | (q[3] & 0x3F);
+            if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
+            q += 4;
+          } else {
+            break;
+          }
+          if (text_len_ == kTextBuffer) flush_text(h);
+          text_[text_len_++] = cp;
+        }
+        if (q != p) {
+          p = q;
+          continue;
+        }
+      }
       uint8_t c = *p++;
       if (utf8_need_) {
         if ((c & 0xC0) == 0x80) {

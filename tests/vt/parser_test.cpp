@@ -90,6 +90,25 @@ std::vector<Case> cases() {
       {"two-byte", "a\xC3\xA9z", {"text a\xC3\xA9z"}},
       {"three-byte", "\xE2\x82\xAC", {"text \xE2\x82\xAC"}},
       {"four-byte", "x\xF0\x9F\x98\x80y", {"text x\xF0\x9F\x98\x80y"}},
+      {"mixed widths and scripts",
+       "\xCE\xB1"
+       "b\xE4\xB8\xAD"
+       "c\xF0\x9F\x9A\x80"
+       "d\xC3\xA9",
+       {"text \xCE\xB1"
+        "b\xE4\xB8\xAD"
+        "c\xF0\x9F\x9A\x80"
+        "d\xC3\xA9"}},
+      {"overlong, surrogate and too large are one replacement each",
+       "\xE0\x80\xAF"
+       "a\xED\xA0\x80"
+       "b\xF4\x90\x80\x80"
+       "c\xF0\x80\x80\xAF",
+       {"text " + kFffd + "a" + kFffd + "b" + kFffd + "c" + kFffd}},
+      {"bytes that never start a character",
+       "\xC0\xC1\xF5\xFF"
+       "a",
+       {"text " + kFffd + kFffd + kFffd + kFffd + "a"}},
       {"cut by ascii",
        "\xE2\x82"
        "a",
