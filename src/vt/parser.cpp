@@ -1,6 +1,9 @@
 #include "vt/parser.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 namespace brisklane::vt {
 
@@ -10,6 +13,24 @@ constexpr uint8_t kBel = 0x07;
 constexpr uint8_t kCan = 0x18;
 constexpr uint8_t kSub = 0x1A;
 constexpr size_t kShrinkAbove = 64 * 1024;
+
+// For the UTF-8 fast path, by lead byte: the length of the character it
+// starts (1 for printable ASCII), or 0 for a byte the byte-wise states take
+// (a control, DEL, a continuation byte, a byte that is never UTF-8).
+constexpr std::array<uint8_t, 256> kLeadLength = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0x20; b < 0x7F; ++b) t[size_t(b)] = 1;
+  for (int b = 0xC2; b <= 0xDF; ++b) t[size_t(b)] = 2;
+  for (int b = 0xE0; b <= 0xEF; ++b) t[size_t(b)] = 3;
+  for (int b = 0xF0; b <= 0xF4; ++b) t[size_t(b)] = 4;
+  return t;
+}();
+// By length: the lead byte's value bits, the continuation bytes' tag bits
+// (bytes 1..n-1 of a little-endian word) and the smallest value not
+// overlong (below U+00A0, two bytes are a C1 control).
+constexpr uint32_t kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+constexpr uint32_t kContinuationMask[5] = {0, 0, 0xC000, 0xC0C000, 0xC0C0C000};
+constexpr uint32_t kMinValue[5] = {0, 0, 0xA0, 0x800, 0x10000};
 }  // namespace
 
 void Parser::reset() {
@@ -391,6 +412,32 @@ void Parser::feed(ParserHandler& h, const uint8_t* p, size_t n) {
         // invalid byte or a character cut by the end of the read goes
         // through the byte-wise decoder below.
         const uint8_t* q = p;
+        size_t len = text_len_;  // a local: stores to text_ might alias the member
+        if constexpr (std::endian::native == std::endian::little) {
+          // Four bytes at a time, decoded without a branch on the length:
+          // mixed scripts change length from one character to the next.
+          while (end - q >= 4) {
+            uint32_t x;
+            std::memcpy(&x, q, 4);
+            const uint32_t n = kLeadLength[x & 0xFF];
+            if (n == 0 || ((x ^ 0x80808080u) & kContinuationMask[n]) != 0) break;
+            char32_t cp = ((x & kLeadMask[n]) << 18 | (x >> 8 & 0x3F) << 12 |
+                           (x >> 16 & 0x3F) << 6 | (x >> 24 & 0x3F)) >>
+                          (6 * (4 - n));
+            if (cp < kMinValue[n]) {
+              if (n == 2) break;  // a C1 control
+              cp = 0xFFFD;        // overlong
+            }
+            if (cp > 0x10FFFF || cp - 0xD800 < 0x800) cp = 0xFFFD;
+            q += n;
+            if (len == kTextBuffer) {
+              text_len_ = len;
+              flush_text(h);
+              len = 0;
+            }
+            text_[len++] = cp;
+          }
+        }
         while (q < end) {
           const uint32_t c = *q;
           char32_t cp;
@@ -417,9 +464,14 @@ void Parser::feed(ParserHandler& h, const uint8_t* p, size_t n) {
           } else {
             break;
           }
-          if (text_len_ == kTextBuffer) flush_text(h);
-          text_[text_len_++] = cp;
+          if (len == kTextBuffer) {
+            text_len_ = len;
+            flush_text(h);
+            len = 0;
+          }
+          text_[len++] = cp;
         }
+        text_len_ = len;
         if (q != p) {
           p = q;
           continue;

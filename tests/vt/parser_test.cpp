@@ -123,6 +123,10 @@ std::vector<Case> cases() {
        "a\xC2\x85"
        "b",
        {"text a", "exec 85", "text b"}},
+      {"C1 as UTF-8 inside longer text",
+       "abc\xC2\x84"
+       "defg",
+       {"text abc", "exec 84", "text defg"}},
       {"CSI as UTF-8",
        "\xC2\x9B"
        "2J",
