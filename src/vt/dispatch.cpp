@@ -148,6 +148,10 @@ void Terminal::esc_dispatch(const Sequence& seq) {
 
 void Terminal::csi_dispatch(const Sequence& seq) {
   const Params& p = seq.params;
+  if (seq.final == 'm' && seq.prefix == 0 && seq.intermediate_count == 0) {
+    set_sgr(p);  // most sequences in coloured output
+    return;
+  }
   const char inter = seq.intermediate();
   if (seq.prefix == '?') {
     switch (seq.final) {
@@ -671,7 +675,7 @@ namespace {
 
 // An extended colour (38, 48, 58) at parameter i with nsub sub-parameters:
 // sets `out` when the form is complete and answers the index after it.
-inline int extended_color(const Params& p, int i, int nsub, Color& out) {
+[[gnu::always_inline]] inline int extended_color(const Params& p, int i, int nsub, Color& out) {
   if (nsub > 0) {
     const int kind = p.raw(i + 1);
     if (kind == 5 && nsub >= 2) {
