@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vt/parser_impl.hpp"
 #include "vt/width.hpp"
 
 namespace brisklane::vt {
@@ -54,7 +55,7 @@ void Terminal::set_listener(EventListener* listener) {
 }
 
 void Terminal::advance(std::string_view bytes) {
-  parser_.feed(*this, bytes);
+  parser_.run(*this, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void Terminal::set_cell_pixel_size(uint16_t width, uint16_t height) {
