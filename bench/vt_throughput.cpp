@@ -9,6 +9,8 @@
 #include <malloc.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -216,18 +218,19 @@ void BM_Libvterm_MixedUnicode(benchmark::State& s) {
 
 // From an empty terminal each time: the scrollback fills from nothing, as
 // in a new tab, so what the history's memory costs to take counts too.
+void feed_ours_from_empty(const std::string& data) {
+  TerminalConfig cfg;
+  cfg.columns = kCols;
+  cfg.rows = kRows;
+  cfg.scrollback = 10000;
+  auto t = std::make_unique<Terminal>(cfg);
+  for (size_t pos = 0; pos < data.size(); pos += 65536)
+    t->advance(std::string_view(data).substr(pos, 65536));
+  benchmark::ClobberMemory();
+}
 void BM_Ours_MixedUnicodeFromEmpty(benchmark::State& state) {
   const std::string& data = workload(3);
-  for (auto _ : state) {
-    TerminalConfig cfg;
-    cfg.columns = kCols;
-    cfg.rows = kRows;
-    cfg.scrollback = 10000;
-    auto t = std::make_unique<Terminal>(cfg);
-    for (size_t pos = 0; pos < data.size(); pos += 65536)
-      t->advance(std::string_view(data).substr(pos, 65536));
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) feed_ours_from_empty(data);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
 void BM_Libvterm_MixedUnicodeFromEmpty(benchmark::State& state) {
@@ -250,6 +253,78 @@ BENCHMARK(BM_Ours_MixedUnicode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_MixedUnicode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_MixedUnicodeFromEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm_MixedUnicodeFromEmpty)->Unit(benchmark::kMillisecond);
+
+// Both cores on the same bytes, alternating pass by pass so that the
+// machine's load falls on both alike; the time reported is ours, with the
+// medians of both and their ratio (libvterm / ours: how many times as fast).
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <class Ours, class Theirs>
+void paired(benchmark::State& state, size_t bytes, Ours ours, Theirs theirs) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> a, b;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    ours();
+    const auto t1 = Clock::now();
+    theirs();
+    const auto t2 = Clock::now();
+    a.push_back(std::chrono::duration<double>(t1 - t0).count());
+    b.push_back(std::chrono::duration<double>(t2 - t1).count());
+    state.SetIterationTime(a.back());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  state.counters["ours_ms"] = median(a) * 1e3;
+  state.counters["libvterm_ms"] = median(b) * 1e3;
+  state.counters["ratio"] = median(b) / median(a);
+}
+
+void BM_Paired(benchmark::State& state) {
+  const int which = int(state.range(0));
+  const std::string& data = workload(which);
+  TerminalConfig cfg;
+  cfg.columns = kCols;
+  cfg.rows = kRows;
+  cfg.scrollback = 10000;
+  Terminal t(cfg);
+  Libvterm v;
+  paired(
+      state, data.size(),
+      [&] {
+        for (size_t pos = 0; pos < data.size(); pos += 65536)
+          t.advance(std::string_view(data).substr(pos, 65536));
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        v.feed(data);
+        benchmark::ClobberMemory();
+      });
+}
+// 0 plain, 1 dense SGR, 2 scroll regions, 3 mixed Unicode.
+BENCHMARK(BM_Paired)
+    ->ArgName("workload")
+    ->DenseRange(0, 3)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PairedMixedUnicodeFromEmpty(benchmark::State& state) {
+  const std::string& data = workload(3);
+  paired(
+      state, data.size(), [&] { feed_ours_from_empty(data); },
+      [&] {
+        Libvterm v;
+        v.feed(data);
+        benchmark::ClobberMemory();
+      });
+}
+BENCHMARK(BM_PairedMixedUnicodeFromEmpty)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Memory: a terminal of 120x48 whose 10000-line scrollback is full of
 // 120-column lines, measured as the heap and the row slabs it holds.

@@ -37,6 +37,15 @@ void check(const Terminal& t) {
       // Every spacer follows its wide character.
       if (row[col].wide_spacer() && (col == 0 || !row[col - 1].wide())) std::abort();
     }
+    // Every side-table entry belongs to a flagged cell of the row, one per cell.
+    uint64_t seen[2] = {};
+    for (const CellExtra& e : row.extras()) {
+      if (e.column >= row.size() || !row[e.column].has_extra()) std::abort();
+      if (e.column < 128) {
+        if (seen[e.column / 64] >> (e.column % 64) & 1) std::abort();
+        seen[e.column / 64] |= uint64_t(1) << (e.column % 64);
+      }
+    }
   }
 }
 

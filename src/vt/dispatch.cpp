@@ -148,6 +148,10 @@ void Terminal::esc_dispatch(const Sequence& seq) {
 
 void Terminal::csi_dispatch(const Sequence& seq) {
   const Params& p = seq.params;
+  if (seq.final == 'm' && seq.prefix == 0 && seq.intermediate_count == 0) {
+    set_sgr(p);  // most sequences in coloured output
+    return;
+  }
   const char inter = seq.intermediate();
   if (seq.prefix == '?') {
     switch (seq.final) {
@@ -667,50 +671,58 @@ void Terminal::window_op(const Params& p) {
 // ---------------------------------------------------------------------------
 // SGR
 
+namespace {
+
+// An extended colour (38, 48, 58) at parameter i with nsub sub-parameters:
+// sets `out` when the form is complete and answers the index after it.
+[[gnu::always_inline]] inline int extended_color(const Params& p, int i, int nsub, Color& out) {
+  if (nsub > 0) {
+    const int kind = p.raw(i + 1);
+    if (kind == 5 && nsub >= 2) {
+      out = Color::indexed(uint16_t(std::min(p.raw(i + 2), 255)));
+    } else if (kind == 2 && nsub >= 4) {
+      const int base = nsub >= 5 ? i + 3 : i + 2;  // skip the colour-space id
+      out = Color::rgb(uint8_t(std::min(p.raw(base), 255)), uint8_t(std::min(p.raw(base + 1), 255)),
+                       uint8_t(std::min(p.raw(base + 2), 255)));
+    }
+    return i + 1 + nsub;
+  }
+  const int kind = p.raw(i + 1);
+  if (kind == 5 && i + 2 < p.size()) {
+    out = Color::indexed(uint16_t(std::min(p.raw(i + 2), 255)));
+    return i + 3;
+  }
+  if (kind == 2 && i + 4 < p.size()) {
+    out = Color::rgb(uint8_t(std::min(p.raw(i + 2), 255)), uint8_t(std::min(p.raw(i + 3), 255)),
+                     uint8_t(std::min(p.raw(i + 4), 255)));
+    return i + 5;
+  }
+  return p.size();  // malformed: drop the rest
+}
+
+}  // namespace
+
 void Terminal::set_sgr(const Params& p) {
-  Cell& pen = cur_.pen;
-  if (p.size() == 0) {
+  // The pen is worked on in a local: stores to it cannot then alias the
+  // parameters, which keeps both in registers.
+  Cell pen = cur_.pen;
+  Color underline_color = cur_.underline_color;
+  const int count = p.size();
+  if (count == 0) {
     pen = Cell{};
-    cur_.underline_color = Color{};
-    return;
+    underline_color = Color{};
   }
   int i = 0;
-  while (i < p.size()) {
-    const int v = p.raw(i);
+  while (i < count) {
+    const int v = p.value[i];
     int nsub = 0;
-    while (p.is_sub(i + 1 + nsub)) ++nsub;
-    const int next = i + 1 + nsub;
-    auto extended = [&](Color& out) -> int {
-      // Answers the index after the colour's parameters.
-      if (nsub > 0) {
-        const int kind = p.raw(i + 1);
-        if (kind == 5 && nsub >= 2) {
-          out = Color::indexed(uint16_t(std::min(p.raw(i + 2), 255)));
-        } else if (kind == 2 && nsub >= 4) {
-          const int base = nsub >= 5 ? i + 3 : i + 2;  // skip the colour-space id
-          out = Color::rgb(uint8_t(std::min(p.raw(base), 255)),
-                           uint8_t(std::min(p.raw(base + 1), 255)),
-                           uint8_t(std::min(p.raw(base + 2), 255)));
-        }
-        return next;
-      }
-      const int kind = p.raw(i + 1);
-      if (kind == 5 && i + 2 < p.size()) {
-        out = Color::indexed(uint16_t(std::min(p.raw(i + 2), 255)));
-        return i + 3;
-      }
-      if (kind == 2 && i + 4 < p.size()) {
-        out = Color::rgb(uint8_t(std::min(p.raw(i + 2), 255)), uint8_t(std::min(p.raw(i + 3), 255)),
-                         uint8_t(std::min(p.raw(i + 4), 255)));
-        return i + 5;
-      }
-      return p.size();  // malformed: drop the rest
-    };
-    int after = next;
+    if (p.sub_mask != 0)
+      while (p.is_sub(i + 1 + nsub)) ++nsub;
+    int after = i + 1 + nsub;
     switch (v) {
       case 0:
         pen = Cell{};
-        cur_.underline_color = Color{};
+        underline_color = Color{};
         break;
       case 1:
         pen.set(Cell::kBold, true);
@@ -770,7 +782,7 @@ void Terminal::set_sgr(const Params& p) {
         break;
       case 38: {
         Color c = pen.fg();
-        after = extended(c);
+        after = extended_color(p, i, nsub, c);
         pen.set_fg(c);
         break;
       }
@@ -779,7 +791,7 @@ void Terminal::set_sgr(const Params& p) {
         break;
       case 48: {
         Color c = pen.bg();
-        after = extended(c);
+        after = extended_color(p, i, nsub, c);
         pen.set_bg(c);
         break;
       }
@@ -792,14 +804,11 @@ void Terminal::set_sgr(const Params& p) {
       case 55:
         pen.set(Cell::kOverline, false);
         break;
-      case 58: {
-        Color c = cur_.underline_color;
-        after = extended(c);
-        cur_.underline_color = c;
+      case 58:
+        after = extended_color(p, i, nsub, underline_color);
         break;
-      }
       case 59:
-        cur_.underline_color = Color{};
+        underline_color = Color{};
         break;
       default:
         if (v >= 30 && v <= 37) {
@@ -815,6 +824,8 @@ void Terminal::set_sgr(const Params& p) {
     }
     i = std::max(after, i + 1);
   }
+  cur_.pen = pen;
+  cur_.underline_color = underline_color;
 }
 
 std::string Terminal::sgr_string() const {

@@ -43,6 +43,7 @@ CellExtra& ExtraTable::append(int col) {
     chunks.emplace_back(new (m) Chunk());
   }
   CellExtra& e = (*this)[body_->size++];
+  blank(e);  // what a cleared table left there
   e.column = uint16_t(col);
   return e;
 }
@@ -55,9 +56,10 @@ void ExtraTable::remove_at(size_t i) {
 }
 
 void ExtraTable::clear() {
-  if (!body_) return;
-  for (size_t i = 0; i < body_->size; ++i) blank((*this)[i]);
-  body_->size = 0;
+  // The entries are blanked as they are reused: a row recycled from the
+  // oldest history line is cold, and most of its slots are written again
+  // at once by the new line.
+  if (body_) body_->size = 0;
 }
 
 void ExtraTable::blank(CellExtra& e) {

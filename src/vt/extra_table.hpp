@@ -55,7 +55,8 @@ class ExtraTable {
     for (size_t i = w; i < n; ++i) blank((*this)[i]);
     if (body_) body_->size = w;
   }
-  // No entries; the chunks stay for the next ones.
+  // No entries; the chunks stay for the next ones (and what the old entries
+  // hold, links included, until their slots are reused).
   void clear();
 
   void swap(ExtraTable& o) noexcept { body_.swap(o.body_); }

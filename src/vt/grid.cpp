@@ -1,6 +1,8 @@
 #include "vt/grid.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace brisklane::vt {
 
@@ -40,6 +42,11 @@ int Grid::scroll_into_history(int n, const Cell& blank) {
 void Grid::rotate_up(int top, int bottom, int n, const Cell& blank) {
   if (top > bottom || n <= 0) return;
   n = std::min(n, bottom - top + 1);
+  if (n == 1) {
+    shift_by_one(top, bottom, 1);
+    line(bottom).reset(blank);
+    return;
+  }
   for (int i = top; i <= bottom - n; ++i) line(i).swap(line(i + n));
   for (int i = bottom - n + 1; i <= bottom; ++i) line(i).reset(blank);
 }
@@ -47,8 +54,38 @@ void Grid::rotate_up(int top, int bottom, int n, const Cell& blank) {
 void Grid::rotate_down(int top, int bottom, int n, const Cell& blank) {
   if (top > bottom || n <= 0) return;
   n = std::min(n, bottom - top + 1);
+  if (n == 1) {
+    shift_by_one(bottom, top, -1);
+    line(top).reset(blank);
+    return;
+  }
   for (int i = bottom; i >= top + n; --i) line(i).swap(line(i - n));
   for (int i = top; i < top + n; ++i) line(i).reset(blank);
+}
+
+void Grid::shift_by_one(int from, int to, int step) {
+  const int lo_line = std::min(from, to);
+  const size_t count = size_t(std::abs(to - from));
+  const size_t lo = index(lo_line);
+  if (lo + count < ring_.size()) {
+    // Rows hold only pointers to their own blocks and plain values, so they
+    // can be relocated as bytes: a scroll region of n rows then costs one
+    // memmove, where swapping them one by one costs eight stores a row.
+    alignas(Row) unsigned char held[sizeof(Row)];
+    void* base = static_cast<void*>(ring_.data() + lo);
+    auto* bytes = static_cast<unsigned char*>(base);
+    if (step > 0) {
+      std::memcpy(held, bytes, sizeof(Row));
+      std::memmove(bytes, bytes + sizeof(Row), count * sizeof(Row));
+      std::memcpy(bytes + count * sizeof(Row), held, sizeof(Row));
+    } else {
+      std::memcpy(held, bytes + count * sizeof(Row), sizeof(Row));
+      std::memmove(bytes + sizeof(Row), bytes, count * sizeof(Row));
+      std::memcpy(bytes, held, sizeof(Row));
+    }
+    return;
+  }
+  for (int l = from; l != to; l += step) line(l).swap(line(l + step));
 }
 
 void Grid::clear_history() {

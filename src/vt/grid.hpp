@@ -44,6 +44,9 @@ class Grid {
   void assign(std::vector<Row> lines, int columns, int rows);
 
  private:
+  // Moves lines from+step .. to one place towards `from`; line `from` ends
+  // at `to` (step 1 or -1).
+  void shift_by_one(int from, int to, int step);
   size_t index(int l) const {
     long i = long(zero_) + l;
     long n = long(ring_.size());

@@ -70,6 +70,12 @@ class Parser {
   void feed(ParserHandler& h, std::string_view bytes) {
     feed(h, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
+  // The same for a handler whose type is known where this is called, so its
+  // calls need not go through the interface: defined in parser_impl.hpp,
+  // which that caller includes. H may keep its handler functions private if
+  // it befriends Parser.
+  template <class H>
+  void run(H& h, const uint8_t* data, size_t size);
   void reset();
 
   enum class State : uint8_t {
@@ -93,22 +99,40 @@ class Parser {
   size_t held_bytes() const { return str_.capacity(); }
 
  private:
-  void flush_text(ParserHandler& h);
-  void put_codepoint(ParserHandler& h, char32_t cp);
-  void control(ParserHandler& h, uint8_t c);  // C0/C1 in any state
+  template <class H>
+  void flush_text(H& h);
+  template <class H>
+  void put_codepoint(H& h, char32_t cp);
+  template <class H>
+  void control(H& h, uint8_t c);  // C0/C1 in any state
   void clear_sequence();
   void param_digit(uint8_t c);
   void param_separator(bool sub);
   // 0x30-0x3B: a digit, ';' between parameters or ':' between sub-parameters.
   void param_byte(uint8_t c);
   void collect(uint8_t c);
-  void string_end(ParserHandler& h, bool bel);
+  template <class H>
+  void string_end(H& h, bool bel);
   // Forgets a string that did not end properly, and the memory a long one took.
   void drop_string();
-  void step_escape(ParserHandler& h, uint8_t c);
-  void step_csi(ParserHandler& h, uint8_t c);
-  void step_dcs(ParserHandler& h, uint8_t c);
-  void step_string(ParserHandler& h, uint8_t c);
+  // A whole CSI sequence read from the buffer at once, with its parameters
+  // kept in registers. Answers false, having consumed nothing and changed
+  // nothing, when the sequence is cut by the end of the read or holds
+  // anything unusual (a control, DEL, too many parameters or
+  // intermediates, a misplaced byte); the byte-wise states then read it.
+  // A C0 control at p in the ground state (ESC [ starts a CSI sequence).
+  template <class H>
+  void ground_control(H& h, const uint8_t*& p, const uint8_t* end);
+  template <class H>
+  bool csi_whole(H& h, const uint8_t*& p, const uint8_t* end);
+  template <class H>
+  void step_escape(H& h, uint8_t c);
+  template <class H>
+  void step_csi(H& h, uint8_t c);
+  template <class H>
+  void step_dcs(H& h, uint8_t c);
+  template <class H>
+  void step_string(H& h, uint8_t c);
 
   State state_ = State::Ground;
   Sequence seq_;

@@ -71,8 +71,12 @@ const CellExtra* Row::extra(int col) const {
 }
 
 CellExtra& Row::extra_for(int col) {
-  cells_[size_t(col)].set(Cell::kHasExtra, true);
-  if (CellExtra* e = extras_.find(col)) return *e;
+  Cell& cell = cells_[size_t(col)];
+  // A cell without the flag has no entry: no search.
+  if (cell.has_extra()) {
+    if (CellExtra* e = extras_.find(col)) return *e;
+  }
+  cell.set(Cell::kHasExtra, true);
   return extras_.append(col);
 }
 

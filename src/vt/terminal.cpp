@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vt/parser_impl.hpp"
 #include "vt/width.hpp"
 
 namespace brisklane::vt {
@@ -54,7 +55,7 @@ void Terminal::set_listener(EventListener* listener) {
 }
 
 void Terminal::advance(std::string_view bytes) {
-  parser_.feed(*this, bytes);
+  parser_.run(*this, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void Terminal::set_cell_pixel_size(uint16_t width, uint16_t height) {
@@ -198,7 +199,8 @@ void Terminal::print_ascii(std::string_view text) {
     if (selection_) touch_line(cur_.row);
     Row& row = active_->line(cur_.row);
     const int n = int(std::min<size_t>(size_t(right - col + 1), text.size()));
-    clear_wide_overlap(row, col, col + n - 1);
+    if (row[col].wide_spacer() || row[col + n - 1].wide())
+      clear_wide_overlap(row, col, col + n - 1);
     if (!pen_extra && !row.has_extras()) {
       Cell* cells = row.data() + col;
       for (int i = 0; i < n; ++i)
@@ -236,8 +238,11 @@ void Terminal::print(std::u32string_view text) {
     for (char32_t c : text) print_char(c);
     return;
   }
-  // Runs that fit on the current row are written with the row at hand; the
-  // edges (wrapping, combining marks) go through print_char.
+  // Runs that fit on the current row are written with the row at hand, and
+  // the marks that follow a character written here joined to it; the edges
+  // (wrapping, a mark that starts a run) go through print_char. The column
+  // and the last character written are kept in locals: stores to cells may
+  // alias the terminal's own fields.
   const bool pen_extra = !cur_.underline_color.is_default() || cur_.link;
   size_t i = 0;
   while (i < text.size()) {
@@ -248,22 +253,51 @@ void Terminal::print(std::u32string_view text) {
     const int right = cur_.col <= right_ ? right_ : cols_ - 1;
     if (selection_) touch_line(cur_.row);
     Row& row = active_->line(cur_.row);
+    const Cell pen = cur_.pen;
     const size_t start = i;
+    int col = cur_.col;
+    int last_col = -1;
+    char32_t last_char = 0;
+    bool at_edge = false;
     while (i < text.size()) {
       const char32_t c = text[i];
       const int w = char_width(c);
-      const int col = cur_.col;
-      if (w == 0 || col + w - 1 > right) break;
+      if (w == 0) {
+        if (last_col < 0) break;
+        CellExtra& e = row.extra_for(last_col);
+        if (e.combining.size() < kMaxCombining) e.combining.push_back(c);
+        ++i;
+        continue;
+      }
+      if (col + w - 1 > right) break;
       if (row[col].wide_spacer() || row[col + w - 1].wide())
         clear_wide_overlap(row, col, col + w - 1);
-      put_char(row, col, c, w, pen_extra);
+      Cell cell = Cell::with_char(pen, c);
+      if (w == 2) cell.set(Cell::kWide, true);
+      row.set(col, cell);
+      if (pen_extra) apply_pen_extra(row, col);
+      if (w == 2) {
+        Cell spacer = pen;
+        spacer.set(Cell::kWideSpacer, true);
+        row.set(col + 1, spacer);
+        if (pen_extra) apply_pen_extra(row, col + 1);
+      }
+      last_col = col;
+      last_char = c;
       ++i;
       if (col + w > right) {
-        cur_.col = right;
-        if (modes_.autowrap) cur_.pending_wrap = true;
+        col = right;
+        at_edge = true;
         break;
       }
-      cur_.col = col + w;
+      col += w;
+    }
+    cur_.col = col;
+    if (at_edge && modes_.autowrap) cur_.pending_wrap = true;
+    if (last_col >= 0) {
+      last_char_ = last_char;
+      last_row_ = cur_.row;
+      last_col_ = last_col;
     }
     if (i == start) print_char(text[i++]);  // a wide character at the margin
   }

@@ -163,6 +163,8 @@ class Terminal final : private ParserHandler {
   void reset();
 
  private:
+  friend class Parser;  // calls the handlers below directly
+
   // ParserHandler
   void print_ascii(std::string_view text) override;
   void print(std::u32string_view text) override;

@@ -90,6 +90,25 @@ std::vector<Case> cases() {
       {"two-byte", "a\xC3\xA9z", {"text a\xC3\xA9z"}},
       {"three-byte", "\xE2\x82\xAC", {"text \xE2\x82\xAC"}},
       {"four-byte", "x\xF0\x9F\x98\x80y", {"text x\xF0\x9F\x98\x80y"}},
+      {"mixed widths and scripts",
+       "\xCE\xB1"
+       "b\xE4\xB8\xAD"
+       "c\xF0\x9F\x9A\x80"
+       "d\xC3\xA9",
+       {"text \xCE\xB1"
+        "b\xE4\xB8\xAD"
+        "c\xF0\x9F\x9A\x80"
+        "d\xC3\xA9"}},
+      {"overlong, surrogate and too large are one replacement each",
+       "\xE0\x80\xAF"
+       "a\xED\xA0\x80"
+       "b\xF4\x90\x80\x80"
+       "c\xF0\x80\x80\xAF",
+       {"text " + kFffd + "a" + kFffd + "b" + kFffd + "c" + kFffd}},
+      {"bytes that never start a character",
+       "\xC0\xC1\xF5\xFF"
+       "a",
+       {"text " + kFffd + kFffd + kFffd + kFffd + "a"}},
       {"cut by ascii",
        "\xE2\x82"
        "a",
@@ -104,6 +123,10 @@ std::vector<Case> cases() {
        "a\xC2\x85"
        "b",
        {"text a", "exec 85", "text b"}},
+      {"C1 as UTF-8 inside longer text",
+       "abc\xC2\x84"
+       "defg",
+       {"text abc", "exec 84", "text defg"}},
       {"CSI as UTF-8",
        "\xC2\x9B"
        "2J",
@@ -113,6 +136,33 @@ std::vector<Case> cases() {
       {"CSI private", kEsc + "[?1049h", {"csi ?1049h"}},
       {"CSI intermediate", kEsc + "[2 q", {"csi 2 q"}},
       {"CSI value saturates", kEsc + "[99999999m", {"csi 65535m"}},
+      {"CSI empty parameters", kEsc + "[;5;m" + kEsc + "[m", {"csi 0;5;0m", "csi m"}},
+      {"CSI sub-parameters after parameters",
+       kEsc + "[1;58:2::9:8:7;4:3m",
+       {"csi 1;58:2:0:9:8:7;4:3m"}},
+      {"CSI keeps 32 parameters",
+       kEsc +
+           "[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;31;"
+           "32;33;34m",
+       {"csi 1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;31;"
+        "32m"}},
+      {"CSI two intermediates", kEsc + "[1$ p", {"csi 1$ p"}},
+      {"CSI three intermediates are dropped",
+       kEsc + "[1$!\"p"
+              "a",
+       {"text a"}},
+      {"CSI parameter after an intermediate is ignored",
+       kEsc + "[1$2p"
+              "a",
+       {"text a"}},
+      {"CSI private marker inside parameters is ignored",
+       kEsc + "[1?2h"
+              "a",
+       {"text a"}},
+      {"DEL and 8-bit bytes inside CSI are skipped",
+       kEsc + "[1\x7F;\xC3"
+              "2m",
+       {"csi 1;2m"}},
       {"C0 inside CSI is executed", kEsc + "[1\x08;2\x0DH", {"exec 08", "exec 0D", "csi 1;2H"}},
       {"CAN aborts CSI",
        kEsc + "[12\x18"
