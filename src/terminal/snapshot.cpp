@@ -179,8 +179,21 @@ bool update_snapshot(const vt::Terminal& term, const TerminalPalette& palette,
   bool changed = false;
 
   // A new size or new colours: every row is copied again.
-  Colors colors = resolved_colors(term, palette);
-  bool all_rows = colors != source.colors || source.row_stamps.size() != rows;
+  // Colours are resolved again only when the palette or a colour the
+  // program set changed.
+  bool colors_known = source.colors_known && source.palette == palette;
+  for (std::uint16_t i = 0; colors_known && i < vt::kColorCount; ++i)
+    colors_known = term.color(i) == source.overrides[i];
+  bool all_rows = source.row_stamps.size() != rows;
+  if (!colors_known) {
+    const Colors resolved = resolved_colors(term, palette);
+    all_rows = all_rows || !source.colors_known || resolved != source.colors;
+    source.colors = resolved;
+    source.palette = palette;
+    for (std::uint16_t i = 0; i < vt::kColorCount; ++i) source.overrides[i] = term.color(i);
+    source.colors_known = true;
+  }
+  const Colors& colors = source.colors;
   if (snap.columns != columns || snap.lines != rows || snap.cells.size() != columns * rows) {
     snap.columns = std::uint32_t(columns);
     snap.lines = std::uint32_t(rows);
@@ -189,7 +202,6 @@ bool update_snapshot(const vt::Terminal& term, const TerminalPalette& palette,
     all_rows = changed = true;
   }
   if (all_rows) {
-    source.colors = colors;
     source.row_stamps.assign(rows, 0);
     source.row_selected.assign(rows, false);
   }

@@ -60,6 +60,10 @@ struct TerminalSnapshot {
     std::vector<std::uint64_t> row_stamps;  // per view row; 0: copy again
     std::vector<bool> row_selected;         // the selection reached the row
     Colors colors{};
+    // What `colors` was resolved from.
+    bool colors_known = false;
+    TerminalPalette palette{};
+    std::array<std::optional<Rgb>, vt::kColorCount> overrides{};
   };
   Source source;
 
