@@ -42,7 +42,7 @@ terminal::TerminalSnapshot dense_screen(int seed) {
   s.cells.resize(static_cast<std::size_t>(kColumns) * kLines);
   for (std::uint32_t r = 0; r < kLines; ++r) {
     for (std::uint32_t c = 0; c < kColumns; ++c) {
-      terminal::SnapshotCell& cell = s.cells[r * kColumns + c];
+      terminal::RenderCell& cell = s.cells[r * kColumns + c];
       const int k = static_cast<int>(r * 7 + c * 3) + seed;
       cell.ch = static_cast<char32_t>(U'!' + (k % 90));
       cell.fg = {static_cast<std::uint8_t>(80 + k * 13 % 170),

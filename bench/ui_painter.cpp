@@ -15,10 +15,10 @@ using namespace brisklane::ui;
 
 constexpr std::uint32_t kCols = 200, kLines = 60;
 
-std::vector<PaintCell> make_cells(unsigned seed, bool box) {
-  std::vector<PaintCell> cells(kCols * kLines);
+std::vector<RenderCell> make_cells(unsigned seed, bool box) {
+  std::vector<RenderCell> cells(kCols * kLines);
   for (std::uint32_t i = 0; i < cells.size(); ++i) {
-    PaintCell& c = cells[i];
+    RenderCell& c = cells[i];
     const unsigned v = (i * 2654435761u) ^ seed;
     c.ch = box && i % 7 == 0 ? char32_t(0x2500 + v % 0x60) : char32_t(0x21 + v % 94);
     c.fg = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
@@ -37,7 +37,7 @@ void paint(benchmark::State& state, bool box) {
   }
   GlyphCacheSource glyphs(*created.cache);
   const CellMetrics metrics{14, 8.4f, 18};
-  std::vector<std::vector<PaintCell>> frames;
+  std::vector<std::vector<RenderCell>> frames;
   for (unsigned s = 0; s < 8; ++s) frames.push_back(make_cells(s * 977, box));
   DrawList list;
   std::size_t frame = 0;

@@ -78,9 +78,9 @@ void BM_PaintFullGridChangingColours(benchmark::State& state) {
   }
   GlyphCacheSource glyphs(*created.cache);
   constexpr std::uint32_t kCols = 200, kLines = 60;
-  std::vector<std::vector<PaintCell>> frames;
+  std::vector<std::vector<RenderCell>> frames;
   for (unsigned s = 0; s < 8; ++s) {
-    std::vector<PaintCell> cells(kCols * kLines);
+    std::vector<RenderCell> cells(kCols * kLines);
     for (std::uint32_t i = 0; i < cells.size(); ++i) {
       const unsigned v = (i * 2654435761u) ^ (s * 977);
       cells[i].ch = char32_t(0x21 + v % 94);

@@ -5,13 +5,15 @@
 // grid by their prompt links, used by prompt jumps and the last command's
 // output.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "terminal/modes.hpp"
+#include "base/render_cell.hpp"
 #include "terminal/colors.hpp"
+#include "terminal/modes.hpp"
 #include "terminal/shared_state.hpp"
 #include "vt/fair_lock.hpp"
 #include "vt/terminal.hpp"
@@ -22,20 +24,8 @@ class TerminalSession;
 
 enum class CursorShape : std::uint8_t { Block, Underline, Beam, HollowBlock };
 
-struct SnapshotCell {
-  std::optional<std::string> zero_width;
-  char32_t ch = U' ';
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikeout = false;
-  bool wide = false;
-  bool wide_spacer = false;
-  Rgb fg;
-  Rgb bg;
-
-  bool operator==(const SnapshotCell&) const = default;
-};
+using base::CellMarks;
+using base::RenderCell;
 
 enum class MarkOutcome : std::uint8_t { Plain, InProgress, Succeeded, Failed };
 
@@ -48,7 +38,8 @@ struct PromptMarkRow {
 };
 
 struct TerminalSnapshot {
-  std::vector<SnapshotCell> cells;  // row by row, columns x lines
+  std::vector<RenderCell> cells;     // row by row, columns x lines
+  std::vector<CellMarks> combining;  // sorted by cell
   std::vector<PromptMarkRow> prompt_marks;
   std::uint32_t cursor_column = 0;
   std::uint32_t cursor_row = 0;
@@ -60,8 +51,28 @@ struct TerminalSnapshot {
   std::uint32_t history_size = 0;
   Rgb background;
 
-  const SnapshotCell& at(std::uint32_t column, std::uint32_t row) const {
+  // What the rows were copied from, so that the next update copies only the
+  // rows that changed. Not part of what is drawn.
+  // Every colour index resolved, then the selection's text and background
+  // and the palette's own foreground and background.
+  using Colors = std::array<Rgb, vt::kColorCount + 4>;
+  struct Source {
+    std::vector<std::uint64_t> row_stamps;  // per view row; 0: copy again
+    std::vector<bool> row_selected;         // the selection reached the row
+    Colors colors{};
+    // What `colors` was resolved from.
+    bool colors_known = false;
+    TerminalPalette palette{};
+    std::array<std::optional<Rgb>, vt::kColorCount> overrides{};
+  };
+  Source source;
+
+  const RenderCell& at(std::uint32_t column, std::uint32_t row) const {
     return cells[column + row * columns];
+  }
+  // The combining marks over a cell, as UTF-8; null when it has none.
+  const std::string* marks_at(std::uint32_t column, std::uint32_t row) const {
+    return base::find_marks(combining, column + row * columns);
   }
 };
 
@@ -92,6 +103,13 @@ TerminalModes terminal_modes(const vt::Terminal& term);
 TerminalSnapshot build_snapshot(const vt::Terminal& term, const TerminalPalette& palette,
                                 const SharedSessionState& state);
 
+// Brings `snapshot` up to date with the terminal, copying and comparing only
+// the rows that changed since it was taken (all of them after a change of
+// size, colours or a snapshot of other origin). Answers whether anything
+// drawn changed. Called under the terminal's lock.
+bool update_snapshot(const vt::Terminal& term, const TerminalPalette& palette,
+                     const SharedSessionState& state, TerminalSnapshot& snapshot);
+
 struct SnapshotResult {
   TerminalModes modes;
   std::optional<TerminalSnapshot> snapshot;  // none: unchanged since `previous`
@@ -101,6 +119,19 @@ struct SnapshotResult {
 // pane again.
 SnapshotResult take_snapshot(TerminalSession& session, const TerminalPalette& palette,
                              const TerminalSnapshot* previous);
+
+struct SnapshotUpdate {
+  TerminalModes modes;
+  bool changed = false;
+};
+
+// `take_snapshot` in place: updates `snapshot` from the rows that changed.
+SnapshotUpdate refresh_snapshot(TerminalSession& session, const TerminalPalette& palette,
+                                TerminalSnapshot& snapshot);
+
+// The same for an ended session, from the handles the pane kept.
+bool refresh_snapshot(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,
+                      const TerminalPalette& palette, TerminalSnapshot& snapshot);
 
 // The snapshot of an ended session from the handles the pane kept.
 TerminalSnapshot take_snapshot_into(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,

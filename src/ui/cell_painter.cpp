@@ -26,6 +26,11 @@ bool asks_for_emoji(const std::string* zero_width) {
   return zero_width && zero_width->find("\xEF\xB8\x8F") != std::string::npos;  // U+FE0F
 }
 
+const std::string* marks_of(const PaintGrid& grid, const RenderCell& cell, std::size_t index) {
+  if (!cell.has_marks) return nullptr;
+  return base::find_marks(grid.combining, static_cast<std::uint32_t>(index));
+}
+
 class Painter {
  public:
   Painter(DrawList& out, GlyphSource& glyphs, const CellMetrics& m)
@@ -55,13 +60,13 @@ class Painter {
     out_.quads.push_back({q.x0, q.y0, q.x1, q.y1, q.uv, g.color ? 0xFFFFFFFFu : color});
   }
 
-  void text(const PaintCell& cell, float x, float y, float span, std::uint32_t color,
-            bool with_marks) {
+  void text(const RenderCell& cell, const std::string* zero_width, float x, float y, float span,
+            std::uint32_t color, bool with_marks) {
     const FontStyle style = font_style(cell.bold, cell.italic);
-    const bool emoji = asks_for_emoji(cell.zero_width);
+    const bool emoji = asks_for_emoji(zero_width);
     if (cell.ch != U' ') glyph(cell.ch, style, emoji, x, y, span, color);
-    if (!with_marks || !cell.zero_width) return;
-    const std::string& zw = *cell.zero_width;
+    if (!with_marks || !zero_width) return;
+    const std::string& zw = *zero_width;
     for (std::size_t i = 0; i < zw.size();)
       glyph(next_scalar(zw, i), style, emoji, x, y, span, color, true);
   }
@@ -134,7 +139,7 @@ void paint_terminal(DrawList& out, GlyphSource& glyphs, const PaintGrid& grid, c
   const std::size_t cols = grid.columns;
   if (grid.cells.size() < cols * grid.lines) return;  // malformed input draws nothing more
   for (std::uint32_t r = 0; r < grid.lines; ++r) {
-    const PaintCell* row = grid.cells.data() + static_cast<std::size_t>(r) * cols;
+    const RenderCell* row = grid.cells.data() + static_cast<std::size_t>(r) * cols;
     const float y = kGridPadding + static_cast<float>(r) * ch;
     // Background runs, skipping the terminal background.
     for (std::size_t c = 0; c < cols;) {
@@ -147,17 +152,18 @@ void paint_terminal(DrawList& out, GlyphSource& glyphs, const PaintGrid& grid, c
     }
     // Characters, each at its own cell's x so fractional cell widths never drift.
     for (std::size_t c = 0; c < cols; ++c) {
-      const PaintCell& cell = row[c];
+      const RenderCell& cell = row[c];
       if (cell.wide_spacer) continue;
-      if (cell.ch == U' ' && !cell.zero_width) continue;
+      const std::string* zero_width = marks_of(grid, cell, r * cols + c);
+      if (cell.ch == U' ' && !zero_width) continue;
       const float x = kGridPadding + static_cast<float>(c) * cw;
       const std::uint32_t fg = pack_color(cell.fg);
-      if (!cell.zero_width && p.box(cell.ch, x, y, fg, cell.fg)) continue;
-      p.text(cell, x, y, cell.wide ? 2 * cw : cw, fg, true);
+      if (!zero_width && p.box(cell.ch, x, y, fg, cell.fg)) continue;
+      p.text(cell, zero_width, x, y, cell.wide ? 2 * cw : cw, fg, true);
     }
     // Decorations.
     for (std::size_t c = 0; c < cols; ++c) {
-      const PaintCell& cell = row[c];
+      const RenderCell& cell = row[c];
       if (!cell.underline && !cell.strikeout) continue;
       const float x = kGridPadding + static_cast<float>(c) * cw;
       const float w = cell.wide ? 2 * cw : cw;
@@ -169,7 +175,8 @@ void paint_terminal(DrawList& out, GlyphSource& glyphs, const PaintGrid& grid, c
 
   if (!grid.cursor_shape || grid.cursor_row >= grid.lines || grid.columns == 0) return;
   const std::uint32_t cc = std::min(grid.cursor_column, grid.columns - 1);
-  const PaintCell& under = grid.cells[cc + static_cast<std::size_t>(grid.cursor_row) * cols];
+  const std::size_t under_index = cc + static_cast<std::size_t>(grid.cursor_row) * cols;
+  const RenderCell& under = grid.cells[under_index];
   const float x = kGridPadding + static_cast<float>(cc) * cw;
   const float y = kGridPadding + static_cast<float>(grid.cursor_row) * ch;
   const float w = under.wide ? 2 * cw : cw;
@@ -180,7 +187,7 @@ void paint_terminal(DrawList& out, GlyphSource& glyphs, const PaintGrid& grid, c
       p.rect(x, y, w, ch, color);
       if (under.ch != U' ' && !under.wide_spacer) {
         if (!p.box(under.ch, x, y, background, grid.background))
-          p.text(under, x, y, w, background, false);
+          p.text(under, marks_of(grid, under, under_index), x, y, w, background, false);
       }
       break;
     case PaintCursor::Underline:

@@ -11,23 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "base/render_cell.hpp"
 #include "ui/geometry.hpp"
 #include "ui/glyph_cache.hpp"
 
 namespace brisklane::ui {
 
-struct Rgb8 {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
-
-struct PaintCell {
-  char32_t ch = U' ';
-  const std::string* zero_width = nullptr;  // borrowed; combining marks as UTF-8
-  Rgb8 fg, bg;
-  bool bold = false, italic = false, underline = false, strikeout = false;
-  bool wide = false, wide_spacer = false;
-};
+// The cells are the snapshot's own, read where they lie.
+using base::CellMarks;
+using base::RenderCell;
+using base::Rgb8;
 
 enum class PaintCursor : std::uint8_t { Block, Underline, Beam, HollowBlock };
 enum class PaintMark : std::uint8_t { Plain, InProgress, Succeeded, Failed };
@@ -38,7 +31,8 @@ struct PaintMarkRow {
 };
 
 struct PaintGrid {
-  std::span<const PaintCell> cells;  // row by row, columns x lines
+  std::span<const RenderCell> cells;     // row by row, columns x lines
+  std::span<const CellMarks> combining;  // sorted by cell; for cells with `has_marks`
   std::uint32_t columns = 0, lines = 0;
   std::span<const PaintMarkRow> marks;
   std::uint32_t cursor_column = 0, cursor_row = 0;

@@ -43,8 +43,8 @@ std::uint32_t preview_last_used_row(const PaintGrid& grid) {
   const bool cursor = grid.cursor_shape.has_value();
   if (cols > 0 && grid.cells.size() >= cols * grid.lines) {
     for (std::uint32_t r = grid.lines; r-- > 0;) {
-      const PaintCell* row = grid.cells.data() + static_cast<std::size_t>(r) * cols;
-      if (std::any_of(row, row + cols, [](const PaintCell& c) { return c.ch != U' '; }))
+      const RenderCell* row = grid.cells.data() + static_cast<std::size_t>(r) * cols;
+      if (std::any_of(row, row + cols, [](const RenderCell& c) { return c.ch != U' '; }))
         return cursor ? std::max(r, grid.cursor_row) : r;
     }
   }
@@ -73,6 +73,13 @@ void paint_preview(DrawList& out, GlyphSource& glyphs, const PaintGrid& grid, fl
     shown.cells = {};
   }
   shown.lines = count;
+  // The combining marks of the shown rows, renumbered from their first cell.
+  std::vector<CellMarks> combining;
+  const std::size_t first_cell = static_cast<std::size_t>(first) * cols;
+  for (const CellMarks& m : grid.combining)
+    if (m.cell >= first_cell && m.cell - first_cell < shown.cells.size())
+      combining.push_back({static_cast<std::uint32_t>(m.cell - first_cell), m.text});
+  shown.combining = combining;
   std::vector<PaintMarkRow> marks;
   for (const PaintMarkRow& mark : grid.marks)
     if (mark.row >= first && mark.row - first < count)

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "base/render_cell.hpp"
+
 namespace brisklane::vt {
 
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+// The drawn cell's colour type, so that snapshots copy colours as they are.
+using Rgb = base::Rgb8;
 
 // A colour as a cell stores it: default, palette index (0-255, or the named
 // indices 256-268) or RGB, in 26 bits.

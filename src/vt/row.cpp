@@ -1,11 +1,19 @@
 #include "vt/row.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace brisklane::vt {
 
+std::uint64_t Row::take_stamp() const {
+  static std::atomic<std::uint64_t> last{0};
+  if (stamp_ == 0) stamp_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+  return stamp_;
+}
+
 void Row::fill(int from, int to, const Cell& blank) {
+  touch();
   from = std::max(from, 0);
   to = std::min(to, size());
   if (from >= to) return;
@@ -16,6 +24,7 @@ void Row::fill(int from, int to, const Cell& blank) {
 }
 
 void Row::reset(const Cell& blank) {
+  touch();
   Cell b = blank;
   b.set(Cell::kHasExtra, false);
   if (b == Cell{}) {
@@ -28,6 +37,7 @@ void Row::reset(const Cell& blank) {
 }
 
 void Row::resize(int columns, const Cell& blank) {
+  touch();
   Cell b = blank;
   b.set(Cell::kHasExtra, false);
   if (columns < size()) extras_.remove_if([&](const CellExtra& e) { return e.column >= columns; });
@@ -35,6 +45,7 @@ void Row::resize(int columns, const Cell& blank) {
 }
 
 void Row::insert_cells(int col, int n, int right, const Cell& blank) {
+  touch();
   right = std::min(right, size() - 1);
   if (col > right || n <= 0) return;
   n = std::min(n, right - col + 1);
@@ -52,6 +63,7 @@ void Row::insert_cells(int col, int n, int right, const Cell& blank) {
 }
 
 void Row::delete_cells(int col, int n, int right, const Cell& blank) {
+  touch();
   right = std::min(right, size() - 1);
   if (col > right || n <= 0) return;
   n = std::min(n, right - col + 1);
@@ -71,6 +83,7 @@ const CellExtra* Row::extra(int col) const {
 }
 
 CellExtra& Row::extra_for(int col) {
+  touch();
   Cell& cell = cells_[size_t(col)];
   // A cell without the flag has no entry: no search.
   if (cell.has_extra()) {
@@ -81,6 +94,7 @@ CellExtra& Row::extra_for(int col) {
 }
 
 void Row::drop_extra(int col) {
+  touch();
   cells_[size_t(col)].set(Cell::kHasExtra, false);
   for (size_t i = 0; i < extras_.size(); ++i) {
     if (extras_[i].column == col) {
@@ -101,6 +115,7 @@ int Row::content_length() const {
 }
 
 void Row::copy_cells(const Row& src, int from, int to) {
+  touch();
   for (int c = from; c <= to; ++c) {
     set(c, src[c]);
     if (src[c].has_extra()) {

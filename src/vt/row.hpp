@@ -1,7 +1,13 @@
 #pragma once
 // One line of the grid: its cells, the side table of rare cell data, and
 // whether the line continues on the next row (a soft wrap).
+//
+// Every change to a row clears its stamp; a snapshot taker gives a cleared
+// row a new stamp (unique in the process) and keeps it with its copy. A row
+// whose stamp is still the one copied has not changed since, wherever it has
+// moved in the grid: the stamp travels with the content on swap and copy.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,27 +22,59 @@ class Row {
  public:
   Row() = default;
   explicit Row(int columns) : cells_(size_t(columns)) {}
-  Row(Row&&) noexcept = default;
-  Row& operator=(Row&&) noexcept = default;
+  // A moved-from row is empty: it keeps no stamp of the content it gave away.
+  Row(Row&& o) noexcept
+      : cells_(std::move(o.cells_)),
+        extras_(std::move(o.extras_)),
+        wrapped_(o.wrapped_),
+        stamp_(o.stamp_) {
+    o.stamp_ = 0;
+  }
+  Row& operator=(Row&& o) noexcept {
+    cells_ = std::move(o.cells_);
+    extras_ = std::move(o.extras_);
+    wrapped_ = o.wrapped_;
+    stamp_ = o.stamp_;
+    o.stamp_ = 0;
+    return *this;
+  }
   Row(const Row&) = default;
   Row& operator=(const Row&) = default;
 
   int size() const { return int(cells_.size()); }
   const Cell& operator[](int col) const { return cells_[size_t(col)]; }
-  Cell* data() { return cells_.data(); }
+  // Write access: the caller is about to change cells.
+  Cell* data() {
+    touch();
+    return cells_.data();
+  }
   const Cell* data() const { return cells_.data(); }
 
   bool wrapped() const { return wrapped_; }
-  void set_wrapped(bool w) { wrapped_ = w; }
+  void set_wrapped(bool w) {
+    touch();
+    wrapped_ = w;
+  }
 
   // Writes a cell; drops the side-table entry of the cell it replaces.
   void set(int col, const Cell& c) {
+    touch();
     Cell& dst = cells_[size_t(col)];
     if (dst.has_extra()) drop_extra(col);
     dst = c;
   }
   // Writes a cell without the extra flag (callers add the extra after).
-  Cell& raw(int col) { return cells_[size_t(col)]; }
+  Cell& raw(int col) {
+    touch();
+    return cells_[size_t(col)];
+  }
+
+  // Marks the row changed.
+  void touch() { stamp_ = 0; }
+  // The row's stamp, a new one if it changed since the last call. Called by
+  // the snapshot taker under the terminal's lock; the stamp is bookkeeping of
+  // readers, not content, hence callable on a const row.
+  std::uint64_t take_stamp() const;
 
   // Fills [from, to) with `blank`, dropping side-table entries there.
   void fill(int from, int to, const Cell& blank);
@@ -80,12 +118,14 @@ class Row {
     cells_.swap(o.cells_);
     extras_.swap(o.extras_);
     std::swap(wrapped_, o.wrapped_);
+    std::swap(stamp_, o.stamp_);
   }
 
  private:
   std::vector<Cell, RowAllocator<Cell>> cells_;
   ExtraTable extras_;
   bool wrapped_ = false;
+  mutable std::uint64_t stamp_ = 0;  // 0: changed since last stamped
 };
 
 }  // namespace brisklane::vt

@@ -68,7 +68,10 @@ TEST(Snapshot, CellColoursAndAttributes) {
   EXPECT_EQ(snap.at(3, 0).bg, (Rgb{1, 1, 1}));
   const auto& e = snap.at(4, 0);
   EXPECT_TRUE(e.bold && e.italic && e.underline && e.strikeout);
-  EXPECT_EQ(snap.at(5, 0).zero_width, "\xCC\x81");
+  EXPECT_TRUE(snap.at(5, 0).has_marks);
+  ASSERT_NE(snap.marks_at(5, 0), nullptr);
+  EXPECT_EQ(*snap.marks_at(5, 0), "\xCC\x81");
+  EXPECT_EQ(snap.marks_at(4, 0), nullptr);
   EXPECT_EQ(snap.at(9, 2).ch, U' ');
   EXPECT_EQ(snap.at(9, 2).bg, p[kPaletteBackground]);
   feed("\x1b]104;1\x07");  // reset: the palette's colour again

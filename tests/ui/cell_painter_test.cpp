@@ -45,8 +45,9 @@ constexpr Rgb8 kBg{0, 0, 0};
 constexpr Rgb8 kFg{200, 200, 200};
 
 struct Grid {
-  std::vector<PaintCell> cells;
+  std::vector<RenderCell> cells;
   std::vector<PaintMarkRow> marks;
+  std::vector<CellMarks> combining;
   PaintGrid view;
   Grid(std::uint32_t cols, std::uint32_t lines) : cells(cols * lines) {
     for (auto& c : cells) c.fg = kFg, c.bg = kBg;
@@ -58,8 +59,13 @@ struct Grid {
   void text(std::uint32_t row, std::uint32_t col, std::u32string_view s) {
     for (char32_t c : s) cells[col++ + row * view.columns].ch = c;
   }
+  void add_marks(std::uint32_t cell, std::string text) {
+    cells[cell].has_marks = true;
+    combining.push_back({cell, std::move(text)});
+  }
   PaintGrid& get() {
     view.cells = cells;
+    view.combining = combining;
     view.marks = marks;
     return view;
   }
@@ -117,8 +123,7 @@ TEST(CellPainter, BackgroundRunsSkipTheTerminalBackground) {
 
 TEST(CellPainter, SpacesDrawOnlyWithCombiningMarks) {
   Grid g(3, 1);
-  const std::string acute = "\xCC\x81";  // U+0301
-  g.cells[1].zero_width = &acute;
+  g.add_marks(1, "\xCC\x81");  // U+0301
   FakeGlyphs glyphs;
   DrawList list;
   paint_terminal(list, glyphs, g.get(), kMetrics, 100, 40, true);
@@ -132,8 +137,7 @@ TEST(CellPainter, SpacesDrawOnlyWithCombiningMarks) {
 TEST(CellPainter, MalformedZeroWidthTextDrawsReplacements) {
   Grid g(1, 1);
   g.cells[0].ch = U'e';
-  const std::string broken = "\xCC";
-  g.cells[0].zero_width = &broken;
+  g.add_marks(0, "\xCC");
   FakeGlyphs glyphs;
   DrawList list;
   paint_terminal(list, glyphs, g.get(), kMetrics, 100, 40, true);

@@ -71,7 +71,7 @@ TEST(Sparkline, FewReadingsAndWidths) {
 
 // Cells of `text` rows (others blank), row by row.
 struct Screen {
-  std::vector<PaintCell> cells;
+  std::vector<RenderCell> cells;
   PaintGrid grid;
   Screen(std::uint32_t columns, std::uint32_t lines, const std::vector<std::uint32_t>& text_rows,
          std::optional<std::uint32_t> cursor_row) {

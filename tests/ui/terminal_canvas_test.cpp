@@ -362,7 +362,7 @@ std::string name_of(const CanvasAction& a) {
 TEST(TerminalCanvasHeadless, MouseInputBecomesMessages) {
   Headless h({400, 300});
   CanvasCache cache;
-  std::vector<PaintCell> cells(10 * 5);
+  std::vector<RenderCell> cells(10 * 5);
   int grids_built = 0;
   TerminalCanvas c = canvas();
   c.pane_id = 4242;

@@ -20,10 +20,15 @@ std::uint16_t pixel_size(float v) {
   return r >= 65535.0f ? 65535 : static_cast<std::uint16_t>(r);
 }
 
-void store_snapshot(TerminalPane& pane, terminal::TerminalSnapshot snapshot) {
-  pane.snapshot = std::move(snapshot);
+// The pictures drawn from the old snapshot are stale.
+void snapshot_changed(TerminalPane& pane) {
   pane.cache.clear();
   pane.preview_cache.clear();
+}
+
+void store_snapshot(TerminalPane& pane, terminal::TerminalSnapshot snapshot) {
+  pane.snapshot = std::move(snapshot);
+  snapshot_changed(pane);
 }
 
 ui::Rgb8 rgb8(const terminal::Rgb& c) {
@@ -46,9 +51,9 @@ terminal::TerminalSnapshot blank_snapshot(std::uint32_t columns, std::uint32_t l
   s.lines = lines;
   s.background = palette[terminal::kPaletteBackground];
   s.cursor_color = palette[terminal::kPaletteCursor];
-  terminal::SnapshotCell blank;
-  blank.fg = palette[terminal::kPaletteForeground];
-  blank.bg = palette[terminal::kPaletteBackground];
+  terminal::RenderCell blank;
+  blank.fg = rgb8(palette[terminal::kPaletteForeground]);
+  blank.bg = rgb8(palette[terminal::kPaletteBackground]);
   s.cells.assign(static_cast<std::size_t>(columns) * lines, blank);
   return s;
 }
@@ -222,7 +227,7 @@ void refresh_status(TerminalPane& pane) {
 
 void refresh_pane(TerminalPane& pane, const terminal::TerminalPalette& palette) {
   if (pane.session) {
-    auto result = terminal::take_snapshot(*pane.session, palette, &pane.snapshot);
+    auto result = terminal::refresh_snapshot(*pane.session, palette, pane.snapshot);
     if (result.modes.kitty_flags != pane.modes.kitty_flags) {
       log::write(
           log::Level::info, kPaneTarget, "program changed kitty keyboard flags",
@@ -232,11 +237,12 @@ void refresh_pane(TerminalPane& pane, const terminal::TerminalPalette& palette) 
     pane.selection_active = terminal::has_selection(*pane.session);
     pane.prompt_marks = terminal::has_prompt_marks(*pane.session);
     log::write(log::Level::trace, kPaneTarget, "terminal refresh",
-               {{"changed", result.snapshot ? "true" : "false"}});
-    if (result.snapshot) store_snapshot(pane, std::move(*result.snapshot));
+               {{"changed", result.changed ? "true" : "false"}});
+    if (result.changed) snapshot_changed(pane);
   } else if (pane.retained && pane.retained->term && pane.retained->shared) {
-    auto s = terminal::take_snapshot_into(*pane.retained->term, *pane.retained->shared, palette);
-    if (!terminal::snapshot_unchanged(s, pane.snapshot)) store_snapshot(pane, std::move(s));
+    if (terminal::refresh_snapshot(*pane.retained->term, *pane.retained->shared, palette,
+                                   pane.snapshot))
+      snapshot_changed(pane);
   } else {
     auto s = blank_snapshot(pane.snapshot.columns, pane.snapshot.lines, palette);
     if (!terminal::snapshot_unchanged(s, pane.snapshot)) store_snapshot(pane, std::move(s));
@@ -336,26 +342,12 @@ ui::CanvasModes canvas_modes(const terminal::TerminalModes& m) {
 }
 
 ui::PaintGrid paint_grid(const terminal::TerminalSnapshot& s, PaintScratch& scratch) {
-  scratch.cells.resize(s.cells.size());
-  for (std::size_t i = 0; i < s.cells.size(); ++i) {
-    const auto& in = s.cells[i];
-    ui::PaintCell& out = scratch.cells[i];
-    out.ch = in.ch;
-    out.zero_width = in.zero_width ? &*in.zero_width : nullptr;
-    out.fg = rgb8(in.fg);
-    out.bg = rgb8(in.bg);
-    out.bold = in.bold;
-    out.italic = in.italic;
-    out.underline = in.underline;
-    out.strikeout = in.strikeout;
-    out.wide = in.wide;
-    out.wide_spacer = in.wide_spacer;
-  }
   scratch.marks.clear();
   for (const auto& m : s.prompt_marks)
     scratch.marks.push_back({m.row, static_cast<ui::PaintMark>(m.outcome)});
   ui::PaintGrid g;
-  g.cells = scratch.cells;
+  g.cells = s.cells;
+  g.combining = s.combining;
   g.columns = s.columns;
   g.lines = s.lines;
   g.marks = scratch.marks;

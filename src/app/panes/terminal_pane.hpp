@@ -18,11 +18,11 @@
 #include "app/agent_kind.hpp"
 #include "app/panes/pane_action.hpp"
 #include "app/style/theme.hpp"
+#include "terminal/colors.hpp"
 #include "terminal/events.hpp"
 #include "terminal/filelink.hpp"
 #include "terminal/input.hpp"
 #include "terminal/modes.hpp"
-#include "terminal/colors.hpp"
 #include "terminal/session.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/snapshot.hpp"
@@ -193,10 +193,9 @@ std::optional<PaneAction> pane_action(const terminal::TerminalSnapshot& snapshot
 
 ui::CanvasModes canvas_modes(const terminal::TerminalModes& modes);
 
-// The snapshot as the painter's plain grid; `cells` and `marks` hold the
-// storage and are reused between calls.
+// The snapshot as the painter's grid: the cells are the snapshot's own;
+// `marks` holds the prompt marks and is reused between calls.
 struct PaintScratch {
-  std::vector<ui::PaintCell> cells;
   std::vector<ui::PaintMarkRow> marks;
 };
 ui::PaintGrid paint_grid(const terminal::TerminalSnapshot& snapshot, PaintScratch& scratch);

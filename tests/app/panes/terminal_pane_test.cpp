@@ -315,15 +315,17 @@ TEST(TerminalPane, MouseReportsFromTheWidget) {
 TEST(TerminalPane, PaintGridMirrorsTheSnapshot) {
   auto s = row_snapshot(U"ab", 4);
   const std::string mark = "\xCC\x81";
-  s.cells[1].zero_width = mark;
+  s.cells[1].has_marks = true;
+  s.combining.push_back({1, mark});
   s.cursor_shape = terminal::CursorShape::Beam;
   s.prompt_marks.push_back({1, terminal::MarkOutcome::Failed, 2});
   PaintScratch scratch;
   const ui::PaintGrid g = paint_grid(s, scratch);
   ASSERT_EQ(g.cells.size(), 8u);
   EXPECT_EQ(g.cells[0].ch, U'a');
-  ASSERT_NE(g.cells[1].zero_width, nullptr);
-  EXPECT_EQ(*g.cells[1].zero_width, mark);
+  EXPECT_EQ(g.cells.data(), s.cells.data());  // read where they lie, not converted
+  ASSERT_EQ(g.combining.size(), 1u);
+  EXPECT_EQ(g.combining[0].text, mark);
   EXPECT_EQ(g.cursor_shape, ui::PaintCursor::Beam);
   ASSERT_EQ(g.marks.size(), 1u);
   EXPECT_EQ(g.marks[0].outcome, ui::PaintMark::Failed);
