@@ -118,6 +118,15 @@ std::string mixed_unicode() {
   return s;
 }
 
+// The grid and history every run here uses.
+TerminalConfig bench_config() {
+  TerminalConfig cfg;
+  cfg.columns = kCols;
+  cfg.rows = kRows;
+  cfg.scrollback = 10000;
+  return cfg;
+}
+
 const std::string& workload(int which) {
   static const std::string w[] = {plain_ascii(), dense_sgr(), region_scrolling(), mixed_unicode()};
   return w[which];
@@ -125,11 +134,7 @@ const std::string& workload(int which) {
 
 void run_ours(benchmark::State& state, int which) {
   const std::string& data = workload(which);
-  TerminalConfig cfg;
-  cfg.columns = kCols;
-  cfg.rows = kRows;
-  cfg.scrollback = 10000;
-  Terminal t(cfg);
+  Terminal t(bench_config());
   for (auto _ : state) {
     // The terminal's own chunking: reads of up to 64 KiB.
     for (size_t pos = 0; pos < data.size(); pos += 65536)
@@ -219,11 +224,7 @@ void BM_Libvterm_MixedUnicode(benchmark::State& s) {
 // From an empty terminal each time: the scrollback fills from nothing, as
 // in a new tab, so what the history's memory costs to take counts too.
 void feed_ours_from_empty(const std::string& data) {
-  TerminalConfig cfg;
-  cfg.columns = kCols;
-  cfg.rows = kRows;
-  cfg.scrollback = 10000;
-  auto t = std::make_unique<Terminal>(cfg);
+  auto t = std::make_unique<Terminal>(bench_config());
   for (size_t pos = 0; pos < data.size(); pos += 65536)
     t->advance(std::string_view(data).substr(pos, 65536));
   benchmark::ClobberMemory();
@@ -285,11 +286,7 @@ void paired(benchmark::State& state, size_t bytes, Ours ours, Theirs theirs) {
 void BM_Paired(benchmark::State& state) {
   const int which = int(state.range(0));
   const std::string& data = workload(which);
-  TerminalConfig cfg;
-  cfg.columns = kCols;
-  cfg.rows = kRows;
-  cfg.scrollback = 10000;
-  Terminal t(cfg);
+  Terminal t(bench_config());
   Libvterm v;
   paired(
       state, data.size(),
