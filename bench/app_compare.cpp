@@ -14,6 +14,7 @@
 
 #include "app/app.hpp"
 #include "app/view.hpp"
+#include "paired.hpp"
 #include "ui/headless.hpp"
 
 namespace brisklane::bench {
@@ -83,11 +84,6 @@ bool shows(const app::View& v, const std::string& text) {
   return false;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The view built, laid out and drawn for N rows, alternated with the same
 // for 50 rows; the ratio is of the medians.
 void BM_ComparePageFrame(benchmark::State& state) {
@@ -99,29 +95,13 @@ void BM_ComparePageFrame(benchmark::State& state) {
     std::abort();
   ui::Headless h({1280, 800});
   auto timed = [&](const App& app) {
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(h.frame(app::app_view(app)).size());
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return seconds([&] { benchmark::DoNotOptimize(h.frame(app::app_view(app)).size()); });
   };
-  std::vector<double> o, r;
-  bool ours_first = true;
-  for (auto _ : state) {
-    double a, b;
-    if (ours_first) {
-      a = timed(ours);
-      b = timed(reference);
-    } else {
-      b = timed(reference);
-      a = timed(ours);
-    }
-    ours_first = !ours_first;
-    o.push_back(a);
-    r.push_back(b);
-    state.SetIterationTime(a);
-  }
-  state.counters["frame_ms"] = median(o) * 1e3;
-  state.counters["frame_50_rows_ms"] = median(r) * 1e3;
-  state.counters["ratio"] = median(r) > 0 ? median(o) / median(r) : 0;
+  const PairedMedians m = alternate(
+      state, [&] { return timed(ours); }, [&] { return timed(reference); });
+  state.counters["frame_ms"] = m.ours * 1e3;
+  state.counters["frame_50_rows_ms"] = m.reference * 1e3;
+  state.counters["ratio"] = m.ratio();
 }
 BENCHMARK(BM_ComparePageFrame)
     ->Arg(50)

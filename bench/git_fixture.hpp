@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "git/runner.hpp"
+#include "paired.hpp"
 #include "system/run_process.hpp"
 
 namespace brisklane::bench {
@@ -77,48 +78,21 @@ inline stdfs::path committed_tree_repo(const std::string& name) {
   return r;
 }
 
-inline double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Times `ours` and `reference` once per iteration, alternating which goes
-// first; reports the median of each and the ratio of the medians (a busy
-// machine's outliers move a mean, not a median). `between` runs untimed
-// after each.
+// Our call against bare git, alternated (see paired.hpp); `between` runs
+// untimed after each.
 inline void compare(benchmark::State& state, const std::function<void()>& ours,
                     const std::function<void()>& reference,
                     const std::function<void()>& between = {}) {
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> ours_s, ref_s;
-  bool ours_first = true;
   auto timed = [&](const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    const double s = seconds(f);
     if (between) between();
     return s;
   };
-  for (auto _ : state) {
-    double o, r;
-    if (ours_first) {
-      o = timed(ours);
-      r = timed(reference);
-    } else {
-      r = timed(reference);
-      o = timed(ours);
-    }
-    ours_first = !ours_first;
-    ours_s.push_back(o);
-    ref_s.push_back(r);
-    state.SetIterationTime(o);
-  }
-  const double o = median(ours_s), r = median(ref_s);
-  state.counters["ours_ms"] = o * 1e3;
-  state.counters["bare_git_ms"] = r * 1e3;
-  state.counters["ratio"] = r > 0 ? o / r : 0;
+  const PairedMedians m = alternate(
+      state, [&] { return timed(ours); }, [&] { return timed(reference); });
+  state.counters["ours_ms"] = m.ours * 1e3;
+  state.counters["bare_git_ms"] = m.reference * 1e3;
+  state.counters["ratio"] = m.ratio();
 }
 
 }  // namespace brisklane::bench

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "paired.hpp"
 #include "terminal/colors.hpp"
 #include "terminal/snapshot.hpp"
 #include "vt/terminal.hpp"
@@ -18,13 +19,7 @@
 namespace brisklane::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kPanes = 16, kColumns = 80, kLines = 24;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // One screen line of coloured words, different per seed.
 std::string line_text(int row, unsigned seed) {
@@ -70,32 +65,16 @@ void BM_SixteenPanesOneRowChanged(benchmark::State& state) {
     write(panes[size_t(i)], kLines, unsigned(i));
   }
   frame(panes);
-  auto timed = [&](int rows, unsigned seed) {
-    for (Pane& p : panes) write(p, rows, seed);
-    const auto start = Clock::now();
-    frame(panes);
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  std::vector<double> one, all;
   unsigned seed = 100;
-  bool one_first = true;
-  for (auto _ : state) {
-    double a, b;
-    if (one_first) {
-      a = timed(1, ++seed);
-      b = timed(kLines, ++seed);
-    } else {
-      b = timed(kLines, ++seed);
-      a = timed(1, ++seed);
-    }
-    one_first = !one_first;
-    one.push_back(a);
-    all.push_back(b);
-    state.SetIterationTime(a);
-  }
-  state.counters["one_row_us"] = median(one) * 1e6;
-  state.counters["every_row_us"] = median(all) * 1e6;
-  state.counters["ratio"] = median(all) > 0 ? median(one) / median(all) : 0;
+  auto timed = [&](int rows) {
+    for (Pane& p : panes) write(p, rows, ++seed);
+    return seconds([&] { frame(panes); });
+  };
+  const PairedMedians m = alternate(
+      state, [&] { return timed(1); }, [&] { return timed(kLines); });
+  state.counters["one_row_us"] = m.ours * 1e6;
+  state.counters["every_row_us"] = m.reference * 1e6;
+  state.counters["ratio"] = m.ratio();
 }
 BENCHMARK(BM_SixteenPanesOneRowChanged)
     ->Unit(benchmark::kMicrosecond)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "paired.hpp"
 #include "viewer/syntax/tokenizer.hpp"
 #include "viewer/syntax_set.hpp"
 
@@ -41,11 +42,6 @@ std::vector<std::string> cpp_lines() {
   return out;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void BM_TokenizeCpp(benchmark::State& state) {
   const syntax::Grammar* g = brisklane::viewer::syntax_set().registry().grammar("source.cpp");
   if (!g) {
@@ -65,25 +61,11 @@ void BM_TokenizeCpp(benchmark::State& state) {
   };
   timed(syntax::kJointSearchMaxLength);  // compiles the patterns each way uses
   timed(0);
-  std::vector<double> joint, single;
-  bool joint_first = true;
-  for (auto _ : state) {
-    double a, b;
-    if (joint_first) {
-      a = timed(syntax::kJointSearchMaxLength);
-      b = timed(0);
-    } else {
-      b = timed(0);
-      a = timed(syntax::kJointSearchMaxLength);
-    }
-    joint_first = !joint_first;
-    joint.push_back(a);
-    single.push_back(b);
-    state.SetIterationTime(a);
-  }
-  state.counters["lines_per_s"] = static_cast<double>(lines.size()) / median(joint);
-  state.counters["single_lines_per_s"] = static_cast<double>(lines.size()) / median(single);
-  state.counters["ratio"] = median(joint) > 0 ? median(single) / median(joint) : 0;
+  const auto m = brisklane::bench::alternate(
+      state, [&] { return timed(syntax::kJointSearchMaxLength); }, [&] { return timed(0); });
+  state.counters["lines_per_s"] = static_cast<double>(lines.size()) / m.ours;
+  state.counters["single_lines_per_s"] = static_cast<double>(lines.size()) / m.reference;
+  state.counters["ratio"] = m.reference > 0 && m.ours > 0 ? m.reference / m.ours : 0;
 }
 BENCHMARK(BM_TokenizeCpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "paired.hpp"
 #include "vt/row_memory.hpp"
 #include "vt/terminal.hpp"
 
@@ -258,29 +259,15 @@ BENCHMARK(BM_Libvterm_MixedUnicodeFromEmpty)->Unit(benchmark::kMillisecond);
 // Both cores on the same bytes, alternating pass by pass so that the
 // machine's load falls on both alike; the time reported is ours, with the
 // medians of both and their ratio (libvterm / ours: how many times as fast).
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 template <class Ours, class Theirs>
 void paired(benchmark::State& state, size_t bytes, Ours ours, Theirs theirs) {
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> a, b;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    ours();
-    const auto t1 = Clock::now();
-    theirs();
-    const auto t2 = Clock::now();
-    a.push_back(std::chrono::duration<double>(t1 - t0).count());
-    b.push_back(std::chrono::duration<double>(t2 - t1).count());
-    state.SetIterationTime(a.back());
-  }
+  using brisklane::bench::seconds;
+  const auto m = brisklane::bench::alternate(
+      state, [&] { return seconds(ours); }, [&] { return seconds(theirs); });
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-  state.counters["ours_ms"] = median(a) * 1e3;
-  state.counters["libvterm_ms"] = median(b) * 1e3;
-  state.counters["ratio"] = median(b) / median(a);
+  state.counters["ours_ms"] = m.ours * 1e3;
+  state.counters["libvterm_ms"] = m.reference * 1e3;
+  state.counters["ratio"] = m.ours > 0 ? m.reference / m.ours : 0;
 }
 
 void BM_Paired(benchmark::State& state) {
