@@ -274,6 +274,10 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
   bool woken_since_built = false;
   bool last_built_woken = false;
   auto echo_due = [&] { return woken_since_built && !last_built_woken; };
+  auto earliest_frame = [&] {
+    const auto paced = last_frame + min_frame_interval;
+    return echo_due() ? paced : std::max(paced, last_built + kUnshownFrameGap);
+  };
 
   auto execute = [&](Task<M>& task) {
     for (auto& op : task.ops()) {
@@ -345,8 +349,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
 
     const auto now = Clock::now();
-    const bool frame_allowed = now - last_frame >= min_frame_interval &&
-                               (echo_due() || now - last_built >= kUnshownFrameGap);
+    const bool frame_allowed = now >= earliest_frame();
     if ((frames_due > 0 && frame_allowed) || !screenshot_waiters.empty()) {
       min_frame_interval = window.frame_interval();
       window.begin_frame();
@@ -383,10 +386,9 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     if (!queue.empty() || !screenshot_waiters.empty()) {
       timeout = std::chrono::milliseconds(0);
     } else if (frames_due > 0) {
-      auto next = last_frame + min_frame_interval;
-      if (!echo_due()) next = std::max(next, last_built + kUnshownFrameGap);
-      timeout = std::max(std::chrono::milliseconds(0),
-                         std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()));
+      timeout =
+          std::max(std::chrono::milliseconds(0),
+                   std::chrono::ceil<std::chrono::milliseconds>(earliest_frame() - Clock::now()));
     } else if (auto due = timers.next_due()) {
       const auto left = *due - Clock::now();
       // Round up so the loop does not wake just before the tick is due.

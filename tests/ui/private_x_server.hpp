@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace brisklane::ui::testing {
@@ -52,6 +54,41 @@ struct PrivateXServer {
     }
     pid = -1;
   }
+};
+
+// An environment variable set for a scope, then restored as it was.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// SDL pointed at a test's own X server, and our windows at the software
+// back end when asked, for a scope.
+struct XEnvironment {
+  XEnvironment(const std::string& display, bool software_backend)
+      : display_("DISPLAY", display), driver_("SDL_VIDEODRIVER", "x11") {
+    if (software_backend) backend_.emplace("BRISKLANE_GPU_BACKEND", "software");
+  }
+
+ private:
+  ScopedEnv display_;
+  ScopedEnv driver_;
+  std::optional<ScopedEnv> backend_;
 };
 
 }  // namespace brisklane::ui::testing

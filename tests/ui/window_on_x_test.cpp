@@ -46,11 +46,7 @@ bool some_window_has_an_icon(Display* x) {
 TEST(WindowOnX, TheFirstFrameIsShownAtOnceAndTheIconFollows) {
   testing::PrivateXServer server;
   if (!server.start()) GTEST_SKIP() << "no Xvfb to run an X server";
-  std::optional<std::string> old_display;
-  if (const char* d = std::getenv("DISPLAY")) old_display = d;
-  ::setenv("DISPLAY", server.display.c_str(), 1);
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
-  ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
+  const testing::XEnvironment env(server.display, /*software_backend=*/true);
   Display* x = XOpenDisplay(server.display.c_str());
   ASSERT_NE(x, nullptr);
   {
@@ -79,12 +75,6 @@ TEST(WindowOnX, TheFirstFrameIsShownAtOnceAndTheIconFollows) {
     EXPECT_TRUE(icon);
   }
   XCloseDisplay(x);
-  ::unsetenv("SDL_VIDEODRIVER");
-  ::unsetenv("BRISKLANE_GPU_BACKEND");
-  if (old_display)
-    ::setenv("DISPLAY", old_display->c_str(), 1);
-  else
-    ::unsetenv("DISPLAY");
 }
 
 }  // namespace

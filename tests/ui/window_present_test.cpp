@@ -29,10 +29,7 @@ class PresentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!server_.start("640x480x24")) GTEST_SKIP() << "no Xvfb to run an X server";
-    if (const char* d = std::getenv("DISPLAY")) old_display_ = d;
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("DISPLAY", server_.display.c_str(), 1);
-    ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
+    env_.emplace(server_.display, /*software_backend=*/true);
     WindowSettings s;
     s.width = 480;
     s.height = 300;
@@ -46,12 +43,6 @@ class PresentTest : public ::testing::Test {
 
   void TearDown() override {
     if (viewer_) XCloseDisplay(viewer_);
-    ::unsetenv("SDL_VIDEODRIVER");
-    ::unsetenv("BRISKLANE_GPU_BACKEND");
-    if (old_display_)
-      ::setenv("DISPLAY", old_display_->c_str(), 1);
-    else
-      ::unsetenv("DISPLAY");
   }
 
   std::optional<Screenshot> draw(std::string_view line, float box_y) {
@@ -93,7 +84,7 @@ class PresentTest : public ::testing::Test {
   }
 
   testing::PrivateXServer server_;
-  std::optional<std::string> old_display_;
+  std::optional<testing::XEnvironment> env_;
   Window window_;
   Display* viewer_ = nullptr;
 };

@@ -32,9 +32,7 @@ class XDrag : public ::testing::Test {
   void SetUp() override {
     if (!server_.start()) GTEST_SKIP() << "no Xvfb to run an X server";
     display_name_ = server_.display;
-    if (const char* d = std::getenv("DISPLAY")) old_display_ = d;
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("DISPLAY", display_name_.c_str(), 1);
+    env_.emplace(display_name_, /*software_backend=*/false);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError() << " on " << display_name_;
     window_ = SDL_CreateWindow("drag", 0, 0, 200, 100, SDL_WINDOW_SHOWN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -53,11 +51,7 @@ class XDrag : public ::testing::Test {
     watch_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
-    ::unsetenv("SDL_VIDEODRIVER");
-    if (old_display_)
-      ::setenv("DISPLAY", old_display_->c_str(), 1);
-    else
-      ::unsetenv("DISPLAY");
+    env_.reset();
     server_.stop();
   }
 
@@ -93,7 +87,7 @@ class XDrag : public ::testing::Test {
 
   testing::PrivateXServer server_;
   std::string display_name_;
-  std::optional<std::string> old_display_;
+  std::optional<testing::XEnvironment> env_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<DragWatch> watch_;
   Window target_ = 0;
