@@ -334,11 +334,4 @@ bool refresh_snapshot(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,
   return update_snapshot(*locked, palette, shared.state, snapshot);
 }
 
-TerminalSnapshot take_snapshot_into(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,
-                                    const TerminalPalette& palette) {
-  TerminalSnapshot snap;
-  refresh_snapshot(term, shared, palette, snap);
-  return snap;
-}
-
 }  // namespace brisklane::terminal

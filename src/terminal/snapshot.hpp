@@ -133,8 +133,4 @@ SnapshotUpdate refresh_snapshot(TerminalSession& session, const TerminalPalette&
 bool refresh_snapshot(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,
                       const TerminalPalette& palette, TerminalSnapshot& snapshot);
 
-// The snapshot of an ended session from the handles the pane kept.
-TerminalSnapshot take_snapshot_into(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,
-                                    const TerminalPalette& palette);
-
 }  // namespace brisklane::terminal

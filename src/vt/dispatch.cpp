@@ -306,9 +306,6 @@ void Terminal::csi_dispatch(const Sequence& seq) {
     case 'l':
       set_mode(seq, seq.final == 'h');
       break;
-    case 'm':
-      set_sgr(p);
-      break;
     case 'n':
       device_status(seq);
       break;

@@ -48,11 +48,15 @@ CellExtra& ExtraTable::append(int col) {
   return e;
 }
 
-void ExtraTable::remove_at(size_t i) {
-  const size_t last = body_->size - 1;
-  if (i != last) swap_entries((*this)[i], (*this)[last]);
-  blank((*this)[last]);
-  body_->size = last;
+void ExtraTable::remove(int col) {
+  const size_t n = size();
+  for (size_t i = 0; i < n; ++i) {
+    if ((*this)[i].column != col) continue;
+    if (i != n - 1) swap_entries((*this)[i], (*this)[n - 1]);
+    blank((*this)[n - 1]);
+    body_->size = n - 1;
+    return;
+  }
 }
 
 void ExtraTable::clear() {

@@ -40,8 +40,8 @@ class ExtraTable {
   const CellExtra* find(int col) const;
   // A new blank entry for `col` at the end (the caller checked there is none).
   CellExtra& append(int col);
-  // Removes entry i; the last entry takes its place.
-  void remove_at(size_t i);
+  // Removes the entry of `col`, if any; the last entry takes its place.
+  void remove(int col);
   // Removes the entries `pred` accepts, keeping the others in order.
   template <class Pred>
   void remove_if(Pred pred) {

@@ -115,14 +115,14 @@ class Parser {
   void string_end(H& h, bool bel);
   // Forgets a string that did not end properly, and the memory a long one took.
   void drop_string();
+  // A C0 control at p in the ground state (ESC [ starts a CSI sequence).
+  template <class H>
+  void ground_control(H& h, const uint8_t*& p, const uint8_t* end);
   // A whole CSI sequence read from the buffer at once, with its parameters
   // kept in registers. Answers false, having consumed nothing and changed
   // nothing, when the sequence is cut by the end of the read or holds
   // anything unusual (a control, DEL, too many parameters or
   // intermediates, a misplaced byte); the byte-wise states then read it.
-  // A C0 control at p in the ground state (ESC [ starts a CSI sequence).
-  template <class H>
-  void ground_control(H& h, const uint8_t*& p, const uint8_t* end);
   template <class H>
   bool csi_whole(H& h, const uint8_t*& p, const uint8_t* end);
   template <class H>

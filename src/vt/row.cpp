@@ -96,12 +96,7 @@ CellExtra& Row::extra_for(int col) {
 void Row::drop_extra(int col) {
   touch();
   cells_[size_t(col)].set(Cell::kHasExtra, false);
-  for (size_t i = 0; i < extras_.size(); ++i) {
-    if (extras_[i].column == col) {
-      extras_.remove_at(i);
-      return;
-    }
-  }
+  extras_.remove(col);
 }
 
 int Row::content_length() const {

@@ -122,6 +122,8 @@ class Row {
   }
 
  private:
+  // Grid::shift_by_one relocates rows as bytes: no member may point into the
+  // row itself.
   std::vector<Cell, RowAllocator<Cell>> cells_;
   ExtraTable extras_;
   bool wrapped_ = false;
