@@ -1,5 +1,6 @@
 #include "viewer/syntax/tokenizer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <deque>
@@ -367,19 +368,16 @@ struct Tokenizer::Impl {
       if (best < 0) break;
       const auto key = static_cast<unsigned char>(best);
       for (std::size_t i = 0; i < n; ++i) {
-        for (unsigned char b : *needs[i]) {
-          if (b == key) covered[i] = true;
-        }
+        if (std::find(needs[i]->begin(), needs[i]->end(), key) != needs[i]->end())
+          covered[i] = true;
       }
       js.keys.push_back(key);
     }
+    std::array<std::uint32_t, 256> key_bit{};
+    for (std::size_t k = 0; k < js.keys.size(); ++k) key_bit[js.keys[k]] = 1u << k;
     js.needs.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t k = 0; k < js.keys.size(); ++k) {
-        for (unsigned char b : *needs[i]) {
-          if (b == js.keys[k]) js.needs[i] |= 1u << k;
-        }
-      }
+      for (unsigned char b : *needs[i]) js.needs[i] |= key_bit[b];
     }
   }
 
