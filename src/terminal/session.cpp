@@ -47,6 +47,11 @@ class SessionSink final : public pty::OutputSink {
  public:
   SessionSink(TerminalHandle term, std::shared_ptr<SessionEventProxy> proxy, OutputHook hook)
       : term_(std::move(term)), proxy_(std::move(proxy)), hook_(std::move(hook)) {
+    // Both buffers keep their room for the session's life: grown on demand,
+    // they were reallocated over and over in a flood, each time on fresh
+    // pages (a page fault every few reads, on the reader's thread). Pages
+    // are only touched as output fills them.
+    queued_.reserve(kQueueLimit);
     parser_ = std::thread([this] { parse_loop(); });
     ::pthread_setname_np(parser_.native_handle(), "PTY parser");
   }
@@ -65,12 +70,23 @@ class SessionSink final : public pty::OutputSink {
     auto fits = [&] { return queued_.empty() || queued_.size() + bytes.size() <= kQueueLimit; };
     if (!fits()) {
       if (!must_take) return false;  // the loop keeps reading into its own buffer
+      ready_.notify_one();
       room_.wait(l, fits);
     }
     queued_.append(bytes.data(), bytes.size());
-    l.unlock();
-    ready_.notify_one();
     return true;
+  }
+
+  // The parser is woken once per read step (at most every `max_step_bytes`,
+  // and whenever nothing more is ready), not for every read: in a flood the
+  // terminal hands over a few kilobytes a read, and waking the parser for
+  // each costs the reader a system call and the parser a sleep per read.
+  void on_step_end() override {
+    {
+      std::lock_guard l(mutex_);
+      if (queued_.empty()) return;
+    }
+    ready_.notify_one();
   }
 
   void on_exit(int exit_code) override {
@@ -89,6 +105,7 @@ class SessionSink final : public pty::OutputSink {
   void parse_loop() {
     using Clock = std::chrono::steady_clock;
     std::string work;
+    work.reserve(kQueueLimit);
     Clock::time_point last_wakeup{};
     bool wakeup_owed = false;
     auto wake = [&] {
