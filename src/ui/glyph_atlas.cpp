@@ -1,12 +1,20 @@
 #include "ui/glyph_atlas.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace brisklane::ui {
 namespace {
 
 constexpr int kWhiteBlock = 3;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// Smaller images keep 4 KiB pages: a huge page would make an atlas that is
+// mostly empty resident in full.
+constexpr std::size_t kHugePagesFrom = 2 * kHugePage;
 
 int round_up_pow2(int v) {
   int p = 16;
@@ -16,11 +24,64 @@ int round_up_pow2(int v) {
 
 }  // namespace
 
+AtlasPixels::AtlasPixels(std::size_t size) {
+  if (size == 0) return;
+  const bool huge = size >= kHugePagesFrom;
+  // Huge pages need 2 MiB alignment: map one more and trim the ends.
+  const std::size_t mapped = huge ? size + kHugePage : size;
+  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  auto* base = static_cast<std::uint8_t*>(p);
+  if (huge) {
+    const auto addr = reinterpret_cast<std::uintptr_t>(base);
+    const std::size_t head = (kHugePage - addr % kHugePage) % kHugePage;
+    if (head > 0) ::munmap(base, head);
+    const std::size_t tail = mapped - head - size;
+    if (tail > 0) ::munmap(base + head + size, tail);
+    base += head;
+    ::madvise(base, size, MADV_HUGEPAGE);  // a hint; 4 KiB pages otherwise
+    p = base;
+  }
+  data_ = base;
+  size_ = size;
+  mapping_ = p;
+  mapped_ = size;
+}
+
+AtlasPixels::~AtlasPixels() {
+  release();
+}
+
+AtlasPixels::AtlasPixels(AtlasPixels&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapping_(std::exchange(other.mapping_, nullptr)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+AtlasPixels& AtlasPixels::operator=(AtlasPixels&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapping_ = std::exchange(other.mapping_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+void AtlasPixels::release() {
+  if (mapping_) ::munmap(mapping_, mapped_);
+  data_ = nullptr;
+  size_ = 0;
+  mapping_ = nullptr;
+  mapped_ = 0;
+}
+
 GlyphAtlas::GlyphAtlas(int initial_size, int max_size)
     : width_(round_up_pow2(initial_size)),
       height_(width_),
       max_size_(std::max(round_up_pow2(max_size), width_)),
-      pixels_(static_cast<std::size_t>(width_) * height_ * 4, 0) {
+      pixels_(static_cast<std::size_t>(width_) * height_ * 4) {
   reset_shelves();
 }
 
@@ -66,7 +127,7 @@ std::optional<AtlasRect> GlyphAtlas::place(int w, int h) {
 bool GlyphAtlas::grow() {
   if (width_ >= max_size_) return false;
   const int nw = width_ * 2, nh = height_ * 2;
-  std::vector<std::uint8_t> next(static_cast<std::size_t>(nw) * nh * 4, 0);
+  AtlasPixels next(static_cast<std::size_t>(nw) * nh * 4);
   for (int y = 0; y < height_; ++y) {
     std::memcpy(&next[static_cast<std::size_t>(y) * nw * 4],
                 &pixels_[static_cast<std::size_t>(y) * width_ * 4],
@@ -98,7 +159,7 @@ std::optional<AtlasRect> GlyphAtlas::allocate(int w, int h, bool may_clear) {
 }
 
 void GlyphAtlas::clear() {
-  std::fill(pixels_.begin(), pixels_.end(), 0);
+  std::memset(pixels_.data(), 0, pixels_.size());
   reset_shelves();
   ++generation_;
   ++clears_;

@@ -14,8 +14,10 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace brisklane::ui {
@@ -43,6 +45,36 @@ class AtlasUploader {
   // Replaces `rect` of the texture. `pixels` is the rectangle's first pixel,
   // RGBA8 straight alpha, rows `stride` pixels apart.
   virtual void update(const AtlasRect& rect, const std::uint8_t* pixels, int stride) = 0;
+};
+
+// Zeroed memory for the atlas image, mapped from the system rather than
+// value-initialised: pages are touched only where glyphs are written, and an
+// image of several megabytes asks for huge pages. Growing the atlas during a
+// flood of new glyphs (a screen of CJK text) otherwise faulted in every 4 KiB
+// page of the new image on the main thread, twice over with the copy.
+class AtlasPixels {
+ public:
+  AtlasPixels() = default;
+  // Throws std::bad_alloc when the system has no memory for it.
+  explicit AtlasPixels(std::size_t size);
+  ~AtlasPixels();
+  AtlasPixels(AtlasPixels&& other) noexcept;
+  AtlasPixels& operator=(AtlasPixels&& other) noexcept;
+  AtlasPixels(const AtlasPixels&) = delete;
+  AtlasPixels& operator=(const AtlasPixels&) = delete;
+
+  std::uint8_t* data() { return data_; }
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  std::uint8_t& operator[](std::size_t i) { return data_[i]; }
+  const std::uint8_t& operator[](std::size_t i) const { return data_[i]; }
+
+ private:
+  void release();
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  void* mapping_ = nullptr;
+  std::size_t mapped_ = 0;
 };
 
 class GlyphAtlas {
@@ -91,7 +123,7 @@ class GlyphAtlas {
   void upload(AtlasUploader& uploader);
 
   // The image, `width() * height() * 4` bytes.
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  std::span<const std::uint8_t> pixels() const { return {pixels_.data(), pixels_.size()}; }
   // What changed since the last upload; `whole_dirty()` means everything.
   const std::vector<AtlasRect>& dirty() const { return dirty_; }
   bool whole_dirty() const { return whole_dirty_; }
@@ -108,7 +140,7 @@ class GlyphAtlas {
   void mark(const AtlasRect& r);
 
   int width_, height_, max_size_;
-  std::vector<std::uint8_t> pixels_;
+  AtlasPixels pixels_;
   std::vector<Shelf> shelves_;
   int next_shelf_y_ = 0;
   std::vector<AtlasRect> dirty_;

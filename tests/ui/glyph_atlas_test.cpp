@@ -50,6 +50,10 @@ std::vector<std::uint8_t> coverage(int w, int h, std::uint8_t seed) {
   return out;
 }
 
+std::vector<std::uint8_t> image(const GlyphAtlas& a) {
+  return {a.pixels().begin(), a.pixels().end()};
+}
+
 std::uint32_t pixel(const GlyphAtlas& a, int x, int y) {
   std::uint32_t v;
   std::memcpy(&v, &a.pixels()[(static_cast<std::size_t>(y) * a.width() + x) * 4], 4);
@@ -100,12 +104,12 @@ TEST(GlyphAtlas, DirtyRectanglesCoverExactlyWhatChanged) {
   atlas.upload(tex);  // first upload: create and send everything
   EXPECT_EQ(tex.resizes, 1);
   EXPECT_EQ(tex.area, 256L * 256);
-  EXPECT_EQ(tex.pixels, atlas.pixels());
+  EXPECT_EQ(tex.pixels, image(atlas));
 
   for (int round = 0; round < 3; ++round) {
     tex.updates.clear();
     tex.area = 0;
-    const auto before = atlas.pixels();
+    const auto before = image(atlas);
     std::vector<AtlasRect> written;
     for (int i = 0; i < 5; ++i) {
       const int w = 3 + i + round, h = 9 + i;
@@ -131,7 +135,7 @@ TEST(GlyphAtlas, DirtyRectanglesCoverExactlyWhatChanged) {
     atlas.upload(tex);
     EXPECT_EQ(tex.resizes, 1);
     EXPECT_EQ(tex.updates, written);
-    EXPECT_EQ(tex.pixels, atlas.pixels());
+    EXPECT_EQ(tex.pixels, image(atlas));
     EXPECT_TRUE(atlas.dirty().empty());
   }
   // Nothing changed, nothing sent.
@@ -175,7 +179,48 @@ TEST(GlyphAtlas, GrowsKeepingContentsAndChangesGeneration) {
   atlas.upload(tex);
   EXPECT_EQ(tex.resizes, 2);
   EXPECT_EQ(tex.width, 64);
-  EXPECT_EQ(tex.pixels, atlas.pixels());
+  EXPECT_EQ(tex.pixels, image(atlas));
+}
+
+// Images of several megabytes live in memory of their own (huge pages where
+// the system gives them): growing keeps every glyph, the new part reads as
+// transparent, and a clear leaves only the white block.
+TEST(GlyphAtlas, LargeImagesGrowAndClearLikeSmallOnes) {
+  GlyphAtlas atlas(1024, 2048);
+  MirrorTexture tex;
+  struct Written {
+    AtlasRect slot;
+    std::vector<std::uint8_t> cov;
+  };
+  std::vector<Written> written;
+  while (atlas.width() == 1024) {
+    const auto r = atlas.allocate(60, 60, false);
+    ASSERT_TRUE(r);
+    written.push_back({*r, coverage(60, 60, static_cast<std::uint8_t>(written.size()))});
+    atlas.write_coverage(*r, written.back().cov.data(), 60);
+  }
+  ASSERT_EQ(atlas.width(), 2048);
+  std::size_t lit_expected = 9;  // the white block
+  for (const auto& w : written) {
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x)
+        ASSERT_EQ(atlas.pixels()[((w.slot.y + y) * 2048 + w.slot.x + x) * 4 + 3],
+                  w.cov[y * 60 + x]);
+    if (w.slot != written.back().slot)  // the last slot was placed after growing
+      for (auto c : w.cov) lit_expected += c != 0;
+  }
+  std::size_t lit = 0;
+  for (std::size_t i = 3; i < atlas.pixels().size(); i += 4) lit += atlas.pixels()[i] != 0;
+  for (auto c : written.back().cov) lit_expected += c != 0;
+  EXPECT_EQ(lit, lit_expected);
+  atlas.upload(tex);
+  EXPECT_EQ(tex.pixels, image(atlas));
+
+  atlas.clear();
+  lit = 0;
+  for (std::size_t i = 3; i < atlas.pixels().size(); i += 4) lit += atlas.pixels()[i] != 0;
+  EXPECT_EQ(lit, 9u);
+  EXPECT_EQ(pixel(atlas, 1, 1), 0xFFFFFFFFu);
 }
 
 TEST(GlyphAtlas, FullAtTheCapClearsAndRecovers) {
@@ -200,7 +245,7 @@ TEST(GlyphAtlas, FullAtTheCapClearsAndRecovers) {
   for (std::size_t i = 3; i < atlas.pixels().size(); i += 4) lit += atlas.pixels()[i] != 0;
   EXPECT_EQ(lit, 9u + 12u * 12u);  // the white block and the last write
   atlas.upload(tex);
-  EXPECT_EQ(tex.pixels, atlas.pixels());
+  EXPECT_EQ(tex.pixels, image(atlas));
   // And it keeps working.
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(atlas.allocate(12, 12));
 }
@@ -231,7 +276,7 @@ TEST(GlyphAtlas, FailedTextureCreationIsRetried) {
   EXPECT_TRUE(tex.updates.empty());
   tex.fail = false;
   atlas.upload(tex);
-  EXPECT_EQ(tex.pixels, atlas.pixels());
+  EXPECT_EQ(tex.pixels, image(atlas));
 }
 
 }  // namespace

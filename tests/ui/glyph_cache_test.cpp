@@ -388,7 +388,8 @@ TEST(GlyphCache, UploadsKeepTheTextureEqualToTheAtlas) {
   for (const char32_t cp : {U'a', U'中', U'😀', U'─'}) {
     cache->glyph(cp, FontStyle::Regular, kSize);
     cache->upload(tex);
-    EXPECT_EQ(tex.pixels, cache->atlas().pixels());
+    EXPECT_EQ(tex.pixels, std::vector<std::uint8_t>(cache->atlas().pixels().begin(),
+                                                    cache->atlas().pixels().end()));
   }
 }
 

@@ -158,12 +158,16 @@ TEST(GlyphTexture, GlTextureHoldsWhatTheAtlasHolds) {
       bind(GL_TEXTURE_2D, 0);
       return out;
     };
+    auto image = [&] {
+      const auto pixels = cache->atlas().pixels();
+      return std::vector<std::uint8_t>(pixels.begin(), pixels.end());
+    };
     cache->glyph('a', FontStyle::Regular, 16.0f);
     cache->upload(*tex);  // creation and the whole image
-    EXPECT_EQ(read_back(), cache->atlas().pixels());
+    EXPECT_EQ(read_back(), image());
     for (const char32_t cp : {U'b', U'中', U'😀'}) cache->glyph(cp, FontStyle::Regular, 16.0f);
     cache->upload(*tex);  // only the changed rectangles, rows spaced by the atlas width
-    EXPECT_EQ(read_back(), cache->atlas().pixels());
+    EXPECT_EQ(read_back(), image());
   }
   cleanup();
 }
