@@ -92,6 +92,12 @@ std::vector<float> resample(const std::vector<float>& src, int sw, int sh, int d
   return out;
 }
 
+// A grey bitmap's level on the 0-255 scale.
+float gray_level(const FT_Bitmap& bm, unsigned char v) {
+  return static_cast<float>(v) * 255.0f /
+         static_cast<float>(std::max<unsigned short>(bm.num_grays - 1, 1));
+}
+
 std::uint8_t to_byte(float v) {
   return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
@@ -271,22 +277,28 @@ bool GlyphCache::rasterise_from(Face& face, std::int16_t face_id, unsigned index
     return true;  // no other format is asked for; draw nothing rather than noise
   }
   const int channels = rgba ? 4 : 1;
+  // Coverage drawn at its own size (the terminal's faces, CJK and symbol
+  // fallbacks: nearly every glyph of a flood) goes straight from FreeType's
+  // bitmap to the atlas; only colour and scaled bitmaps go through floats.
+  const bool direct = !rgba && scale == 1.0f;
   // Premultiplied floats (FreeType's colour bitmaps are premultiplied).
-  std::vector<float> img(static_cast<std::size_t>(bw) * bh * channels);
-  for (int y = 0; y < bh; ++y) {
-    const unsigned char* row = bitmap_row(bm, static_cast<unsigned>(y));
-    for (int x = 0; x < bw; ++x) {
-      float* px = &img[(static_cast<std::size_t>(y) * bw + x) * channels];
-      if (rgba) {
-        px[0] = row[x * 4 + 2];
-        px[1] = row[x * 4 + 1];
-        px[2] = row[x * 4 + 0];
-        px[3] = row[x * 4 + 3];
-      } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-        px[0] = static_cast<float>(row[x]) * 255.0f /
-                static_cast<float>(std::max<unsigned short>(bm.num_grays - 1, 1));
-      } else {
-        px[0] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255.0f : 0.0f;
+  std::vector<float> img;
+  if (!direct) {
+    img.resize(static_cast<std::size_t>(bw) * bh * channels);
+    for (int y = 0; y < bh; ++y) {
+      const unsigned char* row = bitmap_row(bm, static_cast<unsigned>(y));
+      for (int x = 0; x < bw; ++x) {
+        float* px = &img[(static_cast<std::size_t>(y) * bw + x) * channels];
+        if (rgba) {
+          px[0] = row[x * 4 + 2];
+          px[1] = row[x * 4 + 1];
+          px[2] = row[x * 4 + 0];
+          px[3] = row[x * 4 + 3];
+        } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+          px[0] = gray_level(bm, row[x]);
+        } else {
+          px[0] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255.0f : 0.0f;
+        }
       }
     }
   }
@@ -311,22 +323,40 @@ bool GlyphCache::rasterise_from(Face& face, std::int16_t face_id, unsigned index
     }
     return true;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * channels);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
-    if (rgba) {
-      const float a = img[i * 4 + 3];
-      // Back to straight alpha, which the back ends blend with.
-      const float k = a > 0.0f ? 255.0f / a : 0.0f;
-      for (int c = 0; c < 3; ++c) bytes[i * 4 + c] = to_byte(img[i * 4 + c] * k);
-      bytes[i * 4 + 3] = to_byte(a);
-    } else {
-      bytes[i] = to_byte(img[i]);
+  if (direct && bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256 && bm.pitch > 0) {
+    atlas_.write_coverage(*slot_rect, bm.buffer, bm.pitch);
+  } else if (direct) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      const unsigned char* row = bitmap_row(bm, static_cast<unsigned>(y));
+      std::uint8_t* dst = &bytes[static_cast<std::size_t>(y) * w];
+      for (int x = 0; x < w; ++x) {
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+          dst[x] = to_byte(gray_level(bm, row[x]));
+        } else {
+          dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        }
+      }
     }
-  }
-  if (rgba) {
-    atlas_.write_rgba(*slot_rect, bytes.data(), w * 4);
-  } else {
     atlas_.write_coverage(*slot_rect, bytes.data(), w);
+  } else {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * channels);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
+      if (rgba) {
+        const float a = img[i * 4 + 3];
+        // Back to straight alpha, which the back ends blend with.
+        const float k = a > 0.0f ? 255.0f / a : 0.0f;
+        for (int c = 0; c < 3; ++c) bytes[i * 4 + c] = to_byte(img[i * 4 + c] * k);
+        bytes[i * 4 + 3] = to_byte(a);
+      } else {
+        bytes[i] = to_byte(img[i]);
+      }
+    }
+    if (rgba) {
+      atlas_.write_rgba(*slot_rect, bytes.data(), w * 4);
+    } else {
+      atlas_.write_coverage(*slot_rect, bytes.data(), w);
+    }
   }
   out.slot = *slot_rect;
   out.width = static_cast<float>(w);
