@@ -25,18 +25,31 @@ double process_cpu_ms() {
   return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-// Reports the process CPU time per iteration beside the wall time.
+// Page faults of this process so far; each costs tens of microseconds in a
+// virtual machine, on whichever thread touched the fresh page.
+double process_page_faults() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_minflt) + double(u.ru_majflt);
+}
+
+// Reports the process CPU time and page faults per iteration beside the
+// wall time.
 class CpuCounter {
  public:
-  explicit CpuCounter(benchmark::State& state) : state_(state), start_(process_cpu_ms()) {}
+  explicit CpuCounter(benchmark::State& state)
+      : state_(state), start_(process_cpu_ms()), faults_(process_page_faults()) {}
   ~CpuCounter() {
-    if (state_.iterations() > 0)
-      state_.counters["process_cpu_ms"] = (process_cpu_ms() - start_) / double(state_.iterations());
+    if (state_.iterations() == 0) return;
+    const double n = double(state_.iterations());
+    state_.counters["process_cpu_ms"] = (process_cpu_ms() - start_) / n;
+    state_.counters["page_faults"] = (process_page_faults() - faults_) / n;
   }
 
  private:
   benchmark::State& state_;
   double start_;
+  double faults_;
 };
 
 class BareSink final : public pty::OutputSink {
