@@ -63,7 +63,7 @@ class Reader {
   std::size_t interval_length(std::size_t from, bool& may_be_zero) const {
     std::size_t j = from + 1;
     std::size_t low_digits = 0, high_digits = 0;
-    bool low_zero = true;
+    bool low_zero = true, high_zero = true;
     while (j < s_.size() && is_digit(s_[j])) {
       if (s_[j] != '0') low_zero = false;
       ++j;
@@ -73,12 +73,15 @@ class Reader {
     if (comma) {
       ++j;
       while (j < s_.size() && is_digit(s_[j])) {
+        if (s_[j] != '0') high_zero = false;
         ++j;
         ++high_digits;
       }
     }
     if (j >= s_.size() || s_[j] != '}' || low_digits + high_digits == 0) return 0;
-    may_be_zero = low_digits == 0 || low_zero;
+    // A lower bound above the upper one repeats from the upper bound
+    // (lazily), so either bound at zero lets the atom be absent.
+    may_be_zero = low_digits == 0 || low_zero || (high_digits > 0 && high_zero);
     return j + 1 - from;
   }
 

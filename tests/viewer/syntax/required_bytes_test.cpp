@@ -27,6 +27,9 @@ TEST(RequiredBytes, ReadsWhatEveryMatchMustContain) {
       {"a{0,3}b{2}c{,4}d{1,}", "bd"},
       {"a++b*+c", "ac"},
       {"a+?b", "b"},  // a lazy mark is read as a maybe
+      // A lower bound above the upper one repeats between the two, lazily.
+      {"a{1,0}b", "b"},
+      {"a{2,1}b", "ab"},
       {"(?:xy)?z", "z"},
       // Alternatives: only what all of them need.
       {"foo|bar", ""},
