@@ -371,14 +371,19 @@ struct Tokenizer::Impl {
   // How likely a line is to hold a byte, roughly: most hold lower-case
   // letters and spaces, many the common punctuation of code.
   static double byte_odds(unsigned char b) {
-    if (b >= 'a' && b <= 'z') return 0.9;
-    if (b == ' ' || b == '\t') return 0.9;
-    if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) return 0.6;
-    if (std::string_view("(),;=.:{}\"<>*&-_/'[]").find(static_cast<char>(b)) !=
-        std::string_view::npos) {
-      return 0.5;
-    }
-    return 0.2;
+    static const std::array<double, 256> odds = [] {
+      std::array<double, 256> o{};
+      for (int c = 0; c < 256; ++c) {
+        const auto ch = static_cast<char>(c);
+        o[static_cast<std::size_t>(c)] =
+            (ch >= 'a' && ch <= 'z') || ch == ' ' || ch == '\t'                            ? 0.9
+            : (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')                         ? 0.6
+            : std::string_view("(),;=.:{}\"<>*&-_/'[]").find(ch) != std::string_view::npos ? 0.5
+                                                                                           : 0.2;
+      }
+      return o;
+    }();
+    return odds[b];
   }
 
   // The same for one of a list of words: short words hide inside longer
