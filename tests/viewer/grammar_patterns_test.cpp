@@ -1,4 +1,4 @@
-// Checks the byte requirements read from pattern texts against Oniguruma on
+// Checks the byte and word requirements read from pattern texts against Oniguruma on
 // every pattern of every shipped grammar: a byte wrongly required would make
 // the tokenizer skip a pattern that matches, and lose colours silently.
 
@@ -99,16 +99,18 @@ const char* const kSample[] = {
     "\xC3\xA9t\xC3\xA9 = \"\xE2\x82\xAC\"",
 };
 
-TEST(GrammarPatterns, EveryMatchHoldsTheBytesItsPatternIsSaidToNeed) {
-  std::size_t checked = 0, matches = 0;
+TEST(GrammarPatterns, EveryMatchHoldsTheBytesAndWordsItsPatternIsSaidToNeed) {
+  std::size_t checked = 0, matches = 0, with_words = 0;
   for (const auto& scope : embedded_scopes()) {
     const auto text = embedded_grammar(scope);
     ASSERT_TRUE(text.has_value()) << scope;
     std::vector<std::string> patterns;
     collect_patterns(nlohmann::ordered_json::parse(*text, nullptr, false), patterns);
     for (const auto& p : patterns) {
-      const syntax::ByteSet needs = syntax::required_bytes(p);
-      if (needs.none()) continue;
+      const syntax::Requirements req = syntax::requirements(p);
+      const syntax::ByteSet& needs = req.bytes;
+      if (needs.none() && req.words.empty()) continue;
+      if (!req.words.empty()) ++with_words;
       auto re = syntax::Regex::compile(p);
       if (!re.ok()) continue;
       ++checked;
@@ -124,6 +126,15 @@ TEST(GrammarPatterns, EveryMatchHoldsTheBytesItsPatternIsSaidToNeed) {
           const syntax::ByteSet missing = needs & ~seen.present_from(m.start());
           EXPECT_TRUE(missing.none())
               << scope << " /" << p << "/ on \"" << raw << "\" at " << m.start();
+          for (const auto& need : req.words) {
+            bool found_one = false;
+            for (const auto& w : need) {
+              found_one = found_one ||
+                          line.find(w, static_cast<std::size_t>(m.start())) != std::string::npos;
+            }
+            EXPECT_TRUE(found_one) << scope << " /" << p << "/ on \"" << raw << "\" at "
+                                   << m.start() << " lacks " << need.front();
+          }
           from = m.start() + 1;
         }
       }
@@ -132,6 +143,7 @@ TEST(GrammarPatterns, EveryMatchHoldsTheBytesItsPatternIsSaidToNeed) {
   // The check must have had something to check.
   EXPECT_GT(checked, 1000u);
   EXPECT_GT(matches, 1000u);
+  EXPECT_GT(with_words, 1000u);
 }
 
 }  // namespace

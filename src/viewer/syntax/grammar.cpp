@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "log/log.hpp"
 
@@ -85,6 +87,21 @@ std::string Pattern::form_source(bool allow_a, bool allow_g) const {
   return out;
 }
 
+namespace {
+
+// Word lists, one object per distinct list, so that a rule's patterns that
+// need the same list share one key. Never freed, as patterns live on.
+std::vector<const WordNeed*> interned(std::vector<WordNeed> needs) {
+  static std::mutex mutex;
+  static auto* lists = new std::set<WordNeed>();
+  std::vector<const WordNeed*> out;
+  std::lock_guard lock(mutex);
+  for (auto& n : needs) out.push_back(&*lists->insert(std::move(n)).first);
+  return out;
+}
+
+}  // namespace
+
 base::Status Pattern::compile_forms() {
   // The form with both anchors kept is the source itself.
   const int full = has_anchor ? 3 : 0;
@@ -92,7 +109,9 @@ base::Status Pattern::compile_forms() {
   if (!r.ok()) return base::Status::failure(r.error() + " in /" + source + "/");
   std::call_once(forms_->once[static_cast<std::size_t>(full)], [&] {
     forms_->regex[static_cast<std::size_t>(full)] = std::move(r.value());
-    forms_->needs[static_cast<std::size_t>(full)] = byte_list(required_bytes(source));
+    auto req = requirements(source);
+    forms_->needs[static_cast<std::size_t>(full)] = byte_list(req.bytes);
+    forms_->words[static_cast<std::size_t>(full)] = interned(std::move(req.words));
   });
   if (has_anchor) {
     keeps_g[1] = form_source(false, true).find("\\G") != std::string::npos;
@@ -108,7 +127,9 @@ const Regex* Pattern::form(int index) const {
     auto r = Regex::compile(text);
     if (r.ok()) {
       forms_->regex[i] = std::move(r.value());
-      forms_->needs[i] = byte_list(required_bytes(text));
+      auto req = requirements(text);
+      forms_->needs[i] = byte_list(req.bytes);
+      forms_->words[i] = interned(std::move(req.words));
     }
   });
   return forms_->regex[i].get();

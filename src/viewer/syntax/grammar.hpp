@@ -47,12 +47,19 @@ struct Pattern {
     form(index);
     return forms_->needs[static_cast<std::size_t>(index)];
   }
+  // The words every match of a form must contain one of, per need; equal
+  // lists of all patterns are one object.
+  const std::vector<const WordNeed*>& word_needs(int index) const {
+    form(index);
+    return forms_->words[static_cast<std::size_t>(index)];
+  }
 
  private:
   struct Forms {
     std::array<std::once_flag, 4> once;
     std::array<std::unique_ptr<Regex>, 4> regex;
     std::array<std::vector<unsigned char>, 4> needs;
+    std::array<std::vector<const WordNeed*>, 4> words;
   };
   std::unique_ptr<Forms> forms_ = std::make_unique<Forms>();
 };
@@ -82,6 +89,18 @@ struct ScanItem {
   int rule_id;  // the rule it starts, or kEndRule
 };
 
+// What the tokenizer looks at to leave out, for the rest of a line, the
+// patterns of a scanner that cannot match there: a few bytes and word lists
+// (the keys), and per pattern that compiles the bits of the keys it needs.
+struct ScanKey {
+  int byte = -1;                    // a byte, or
+  const WordNeed* words = nullptr;  // one of these words
+};
+struct ScanKeys {
+  std::vector<ScanKey> keys;
+  std::vector<std::uint32_t> needs;
+};
+
 struct Rule {
   RuleKind kind = RuleKind::IncludeOnly;
   int id = 0;
@@ -98,6 +117,9 @@ struct Rule {
 
   mutable std::once_flag scan_once;
   mutable std::vector<ScanItem> scan;
+  // The keys of `scan`, per pattern form; made once, on first use.
+  mutable std::array<std::once_flag, 4> keys_once;
+  mutable std::array<ScanKeys, 4> keys;
 };
 
 struct Injection {

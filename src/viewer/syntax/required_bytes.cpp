@@ -1,7 +1,10 @@
 #include "viewer/syntax/required_bytes.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <optional>
+#include <string>
 
 namespace brisklane::viewer::syntax {
 namespace {
@@ -13,16 +16,40 @@ bool is_alpha(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// A word list longer than this, or a word longer, is not worth checking.
+constexpr std::size_t kWordsMax = 64;
+constexpr std::size_t kWordLengthMax = 64;
+
+// What a part of a pattern requires; `literal` when it matches exactly that
+// text and nothing else.
+struct Req {
+  ByteSet bytes;
+  std::vector<WordNeed> words;
+  std::optional<std::string> literal;
+};
+
+void add_word_need(std::vector<WordNeed>& to, WordNeed need) {
+  if (need.empty() || need.size() > kWordsMax) return;
+  for (const auto& w : need) {
+    if (w.empty() || w.size() > kWordLengthMax) return;  // an empty word is always there
+  }
+  std::sort(need.begin(), need.end());
+  need.erase(std::unique(need.begin(), need.end()), need.end());
+  if (need.size() == 1 && need[0].size() < 2) return;  // a single byte: the byte set has it
+  if (std::find(to.begin(), to.end(), need) == to.end()) to.push_back(std::move(need));
+}
+
 // A recursive reading of the pattern. Every doubt ends it with no claim:
 // a byte wrongly claimed would hide a match.
 class Reader {
  public:
   explicit Reader(std::string_view s) : s_(s) {}
 
-  ByteSet read() {
-    ByteSet r = alternatives();
+  Requirements read() {
+    Req r = alternatives();
     if (failed_ || i_ != s_.size()) return {};
-    return r;
+    if (r.literal) add_word_need(r.words, {*r.literal});
+    return {r.bytes, std::move(r.words)};
   }
 
  private:
@@ -35,26 +62,72 @@ class Reader {
 
   bool more() const { return !failed_ && i_ < s_.size(); }
   char at(std::size_t k = 0) const { return i_ + k < s_.size() ? s_[i_ + k] : '\0'; }
-  ByteSet fail() {
+  Req fail() {
     failed_ = true;
     return {};
   }
 
-  ByteSet alternatives() {
-    ByteSet common = sequence();
+  // One of the alternatives matches: only the bytes all of them need, and
+  // a word list joining one word need (or the literal) of each.
+  Req alternatives() {
+    Req first = sequence();
+    if (!more() || at() != '|') return first;
+    Req all;
+    all.bytes = first.bytes;
+    WordNeed joined;
+    bool each_has_words = true;
+    const auto join = [&](const Req& r) {
+      if (r.literal && !r.literal->empty()) {
+        joined.push_back(*r.literal);
+      } else if (!r.words.empty()) {
+        joined.insert(joined.end(), r.words.front().begin(), r.words.front().end());
+      } else {
+        each_has_words = false;
+      }
+    };
+    join(first);
     while (more() && at() == '|') {
       ++i_;
-      common &= sequence();
+      Req next = sequence();
+      all.bytes &= next.bytes;
+      join(next);
     }
-    return common;
+    if (each_has_words) add_word_need(all.words, std::move(joined));
+    return all;
   }
 
-  ByteSet sequence() {
-    ByteSet all;
+  // All parts match one after another: consecutive literal atoms make a
+  // word the match must contain.
+  Req sequence() {
+    Req all;
+    std::string run;
+    bool only_literals = true;
+    const auto flush = [&] {
+      add_word_need(all.words, {run});
+      run.clear();
+    };
     while (more() && at() != '|' && at() != ')') {
-      ByteSet one = atom();
+      Req one = atom();
       if (failed_) return {};
-      if (!repeated_maybe_never()) all |= one;
+      const std::size_t before = i_;
+      const bool never = repeated_maybe_never();
+      const bool repeated = i_ != before;
+      if (!never) {
+        all.bytes |= one.bytes;
+        for (auto& w : one.words) add_word_need(all.words, std::move(w));
+      }
+      if (one.literal && !repeated) {
+        run += *one.literal;
+      } else {
+        if (one.literal && !never) add_word_need(all.words, {*one.literal});
+        only_literals = false;
+        flush();
+      }
+    }
+    if (only_literals) {
+      all.literal = run;
+    } else {
+      flush();
     }
     return all;
   }
@@ -63,7 +136,7 @@ class Reader {
   std::size_t interval_length(std::size_t from, bool& may_be_zero) const {
     std::size_t j = from + 1;
     std::size_t low_digits = 0, high_digits = 0;
-    bool low_zero = true;
+    bool low_zero = true, high_zero = true;
     while (j < s_.size() && is_digit(s_[j])) {
       if (s_[j] != '0') low_zero = false;
       ++j;
@@ -73,12 +146,15 @@ class Reader {
     if (comma) {
       ++j;
       while (j < s_.size() && is_digit(s_[j])) {
+        if (s_[j] != '0') high_zero = false;
         ++j;
         ++high_digits;
       }
     }
     if (j >= s_.size() || s_[j] != '}' || low_digits + high_digits == 0) return 0;
-    may_be_zero = low_digits == 0 || low_zero;
+    // A lower bound above the upper one repeats from the upper bound
+    // (lazily), so either bound at zero lets the atom be absent.
+    may_be_zero = low_digits == 0 || low_zero || (high_digits > 0 && high_zero);
     return j + 1 - from;
   }
 
@@ -106,7 +182,14 @@ class Reader {
     return never;
   }
 
-  ByteSet atom() {
+  static Req literal_byte(unsigned char c) {
+    Req r;
+    r.bytes.set(c);
+    r.literal = std::string(1, static_cast<char>(c));
+    return r;
+  }
+
+  Req atom() {
     const auto c = static_cast<unsigned char>(at());
     switch (c) {
       case '(':
@@ -133,29 +216,33 @@ class Reader {
       default:
         break;
     }
-    ByteSet one;
     if (c < 0x80) {
-      one.set(c);
       ++i_;
-      return one;
+      return literal_byte(c);
     }
     // A whole UTF-8 character is one atom: a quantifier after it applies to
     // all its bytes.
     std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
     if (n == 0 || i_ + n > s_.size()) return fail();
-    for (std::size_t k = 0; k < n; ++k) one.set(static_cast<unsigned char>(s_[i_ + k]));
+    Req one;
+    for (std::size_t k = 0; k < n; ++k) one.bytes.set(static_cast<unsigned char>(s_[i_ + k]));
+    one.literal = std::string(s_.substr(i_, n));
     i_ += n;
     return one;
   }
 
-  ByteSet group() {
+  Req group() {
     ++i_;  // '('
     bool counts = true;
+    bool ahead = false;  // matches nothing itself: its literal joins no run
     if (at() == '?') {
       ++i_;
       const char kind = at();
-      if (kind == ':' || kind == '>' || kind == '=') {
+      if (kind == ':' || kind == '>') {
         ++i_;
+      } else if (kind == '=') {
+        ++i_;
+        ahead = true;
       } else if (kind == '!') {
         ++i_;
         counts = false;
@@ -192,11 +279,16 @@ class Reader {
       }
     }
     if (++depth_ > kMaxDepth) return fail();
-    ByteSet inner = alternatives();
+    Req inner = alternatives();
     --depth_;
     if (failed_ || at() != ')') return fail();
     ++i_;
-    return counts ? inner : ByteSet{};
+    if (!counts) return {};
+    if (ahead && inner.literal) {
+      add_word_need(inner.words, {*inner.literal});
+      inner.literal.reset();
+    }
+    return inner;
   }
 
   void skip_class() {
@@ -234,7 +326,7 @@ class Reader {
     ++i_;
   }
 
-  ByteSet escape() {
+  Req escape() {
     ++i_;  // '\\'
     if (i_ >= s_.size()) return fail();
     const char c = at();
@@ -244,23 +336,17 @@ class Reader {
       while (more() && is_digit(at())) ++i_;
       return {};
     }
-    ByteSet one;
     switch (c) {
       case 't':
-        one.set('\t');
-        return one;
+        return literal_byte('\t');
       case 'n':
-        one.set('\n');
-        return one;
+        return literal_byte('\n');
       case 'r':
-        one.set('\r');
-        return one;
+        return literal_byte('\r');
       case 'f':
-        one.set('\f');
-        return one;
+        return literal_byte('\f');
       case 'v':
-        one.set('\v');
-        return one;
+        return literal_byte('\v');
       case 'x':
         if (at() == '{') {
           skip_braced();
@@ -316,15 +402,18 @@ class Reader {
     }
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x80 || is_alpha(c)) return fail();
-    one.set(u);  // escaped punctuation or space stands for itself
-    return one;
+    return literal_byte(u);  // escaped punctuation or space stands for itself
   }
 };
 
 }  // namespace
 
-ByteSet required_bytes(std::string_view pattern) {
+Requirements requirements(std::string_view pattern) {
   return Reader(pattern).read();
+}
+
+ByteSet required_bytes(std::string_view pattern) {
+  return requirements(pattern).bytes;
 }
 
 std::vector<unsigned char> byte_list(const ByteSet& set) {

@@ -1,10 +1,11 @@
 #pragma once
-// Bytes that every match of a pattern must read at or after where the match
-// starts, found from the pattern's text alone. A rule's patterns are searched
+// Bytes (and words) that every match of a pattern must read at or after where
+// the match starts, found from the pattern's text alone. A rule's patterns are searched
 // together, and Oniguruma prepares every member at every search; a member
 // that needs a byte the rest of the line lacks can be left out beforehand.
 
 #include <bitset>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,19 @@ using ByteSet = std::bitset<256>;
 // or extended options, subexpression calls, conditionals, escapes it does
 // not know, or a pattern it cannot parse.
 ByteSet required_bytes(std::string_view pattern);
+
+// Words of which every match must contain at least one, at or after where
+// it starts: a run of literal characters, or one word of each alternative
+// (keyword lists). Sorted, each of two bytes or more.
+using WordNeed = std::vector<std::string>;
+
+struct Requirements {
+  ByteSet bytes;
+  std::vector<WordNeed> words;
+};
+// The bytes of `required_bytes` and the words, read in one pass under the
+// same rules.
+Requirements requirements(std::string_view pattern);
 // The bytes of a set, in order.
 std::vector<unsigned char> byte_list(const ByteSet& set);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <optional>
@@ -32,8 +33,9 @@ constexpr std::size_t kSeenLineMaxLength = 256;
 constexpr int kSeenMaxDepth = 32;
 constexpr std::size_t kSeenLinesMax = 2048;
 
-// Bytes looked at per rule to leave out patterns that cannot match.
-constexpr std::size_t kKeysMax = 12;
+// Bytes and word lists looked at per rule to leave out patterns that cannot
+// match (at most 32, one bit each).
+constexpr std::size_t kKeysMax = 20;
 
 struct StackElem;
 using Stack = std::shared_ptr<StackElem>;
@@ -79,6 +81,21 @@ struct LineTokens {
   }
   void produce(const Stack& stack, int end) { produce_from(stack->content_scopes, end); }
 };
+
+// Where `word` last starts in `text`, or -1.
+int last_start(std::string_view text, std::string_view word, const ByteLastSeen& seen) {
+  const auto first = static_cast<unsigned char>(word[0]);
+  if (!seen.seen_from(first, 0) || word.size() > text.size()) return -1;
+  std::size_t end = text.size() - word.size() + 1;  // starts below this
+  while (end > 0) {
+    const void* hit = memrchr(text.data(), first, end);
+    if (!hit) return -1;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (text.compare(at, word.size(), word) == 0) return static_cast<int>(at);
+    end = at;
+  }
+  return -1;
+}
 
 // Escapes what a regular expression would read as syntax, so text captured by
 // a begin pattern is matched literally by its end.
@@ -146,11 +163,14 @@ struct Tokenizer::Impl {
     std::vector<int> item;          // the scanner's index of each member
     int from_begin = -1;            // the member whose text the stack fills in
     bool usable = true;             // false when a pattern cannot be put in a set
-    // Members that need a byte the rest of the line lacks are left out, by a
-    // set of the others. Only a few bytes per rule are looked at, the ones
-    // that leave out the most members, so that the sets made stay few.
-    std::vector<unsigned char> keys;   // the bytes looked at
-    std::vector<std::uint32_t> needs;  // per member: the bits of `keys` it needs
+    // Members that need a byte or a word the rest of the line lacks are left
+    // out, by a set of the others. Only a few bytes and word lists per rule
+    // are looked at, the ones that leave out the most members, so that the
+    // sets made stay few.
+    const ScanKeys* scan = nullptr;  // shared by the tokenizers of the grammar
+    // Where each word key's words last start in the subject `words_subject`.
+    std::vector<int> word_last;
+    std::uint64_t words_subject = 0;
     struct Part {
       std::unique_ptr<RegexSet> set;  // null when every member is kept
       std::vector<int> member;        // index into the whole set's members
@@ -307,13 +327,15 @@ struct Tokenizer::Impl {
     return c.found ? &c.match : nullptr;
   }
 
-  JointSet& joint_set(const std::vector<ScanItem>& items, bool allow_a, bool allow_g) {
+  JointSet& joint_set(const Rule& rule, bool allow_a, bool allow_g) {
+    const std::vector<ScanItem>& items = grammar.scanner(rule);
     auto& forms = joint_sets[&items];
     auto& js = forms[static_cast<std::size_t>((allow_a ? 2 : 0) + (allow_g ? 1 : 0))];
     if (js) return *js;
     js = std::make_unique<JointSet>();
     std::vector<const Regex*> members;
     std::vector<const std::vector<unsigned char>*> needs;
+    std::vector<const std::vector<const WordNeed*>*> word_needs;
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Pattern* p = items[i].pattern;
       const Regex* re = p->from_begin ? nullptr : p->form(p->form_index(allow_a, allow_g));
@@ -327,9 +349,14 @@ struct Tokenizer::Impl {
       js->item.push_back(static_cast<int>(i));
       members.push_back(re);
       static const std::vector<unsigned char> nothing;
-      needs.push_back(p->from_begin ? &nothing : &p->needs(p->form_index(allow_a, allow_g)));
+      static const std::vector<const WordNeed*> no_words;
+      const int form = p->form_index(allow_a, allow_g);
+      needs.push_back(p->from_begin ? &nothing : &p->needs(form));
+      word_needs.push_back(p->from_begin ? &no_words : &p->word_needs(form));
     }
-    choose_keys(*js, needs);
+    const std::size_t form = static_cast<std::size_t>((allow_a ? 2 : 0) + (allow_g ? 1 : 0));
+    std::call_once(rule.keys_once[form], [&] { choose_keys(rule.keys[form], needs, word_needs); });
+    js->scan = &rule.keys[form];
     if (js->usable && !members.empty()) {
       auto made = RegexSet::make(members);
       if (made.ok()) {
@@ -341,43 +368,115 @@ struct Tokenizer::Impl {
     return *js;
   }
 
-  // Picks the bytes to look at: greedily, each the one needed by the most
-  // members not yet left out by an earlier pick, letters counting less as
-  // most lines hold them.
-  static void choose_keys(JointSet& js,
-                          const std::vector<const std::vector<unsigned char>*>& needs) {
+  // How likely a line is to hold a byte, roughly: most hold lower-case
+  // letters and spaces, many the common punctuation of code.
+  static double byte_odds(unsigned char b) {
+    static const std::array<double, 256> odds = [] {
+      std::array<double, 256> o{};
+      for (int c = 0; c < 256; ++c) {
+        const auto ch = static_cast<char>(c);
+        o[static_cast<std::size_t>(c)] =
+            (ch >= 'a' && ch <= 'z') || ch == ' ' || ch == '\t'                            ? 0.9
+            : (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')                         ? 0.6
+            : std::string_view("(),;=.:{}\"<>*&-_/'[]").find(ch) != std::string_view::npos ? 0.5
+                                                                                           : 0.2;
+      }
+      return o;
+    }();
+    return odds[b];
+  }
+
+  // The same for one of a list of words: short words hide inside longer
+  // ones ("or" in "for").
+  static double words_odds(const WordNeed& w) {
+    std::size_t shortest = SIZE_MAX;
+    for (const auto& one : w) shortest = std::min(shortest, one.size());
+    const double one = shortest <= 2 ? 0.5 : shortest == 3 ? 0.25 : 0.1;
+    return std::min(0.9, one * (1.0 + 0.05 * static_cast<double>(w.size())));
+  }
+
+  // Picks the bytes and word lists to look at: greedily, each the one that
+  // most raises the expected number of members left out, a member being
+  // left out when any key it needs is missing.
+  static void choose_keys(ScanKeys& js, const std::vector<const std::vector<unsigned char>*>& needs,
+                          const std::vector<const std::vector<const WordNeed*>*>& word_needs) {
     const std::size_t n = needs.size();
-    std::vector<bool> covered(n, false);
+    // The members' word lists, each distinct one once.
+    std::unordered_map<const WordNeed*, int> word_id;
+    std::vector<const WordNeed*> words;
+    std::vector<std::vector<int>> member_words(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (const WordNeed* w : *word_needs[i]) {
+        auto [it, added] = word_id.emplace(w, static_cast<int>(words.size()));
+        if (added) words.push_back(w);
+        member_words[i].push_back(it->second);
+      }
+    }
+    std::vector<double> word_odds(words.size());
+    for (std::size_t w = 0; w < words.size(); ++w) word_odds[w] = words_odds(*words[w]);
+    std::vector<double> kept(n, 1.0);  // odds that each member is still kept
+    std::array<bool, 256> byte_taken{};
+    std::vector<bool> word_taken(words.size(), false);
+    std::vector<double> word_gain(words.size());
     while (js.keys.size() < kKeysMax) {
-      std::array<double, 256> score{};
+      std::array<double, 256> gain{};
+      std::fill(word_gain.begin(), word_gain.end(), 0.0);
       for (std::size_t i = 0; i < n; ++i) {
-        if (covered[i]) continue;
-        for (unsigned char b : *needs[i]) {
-          score[b] += (b >= 'a' && b <= 'z') ? 0.25 : (b >= 'A' && b <= 'Z') ? 0.5 : 1.0;
-        }
+        for (unsigned char b : *needs[i]) gain[b] += kept[i];
+        for (int w : member_words[i]) word_gain[static_cast<std::size_t>(w)] += kept[i];
       }
-      score['\n'] = 0;  // every line ends in one
-      int best = -1;
-      double best_score = 2;  // a byte that leaves out fewer is not worth a key
+      ScanKey best;
+      int best_word = -1;
+      double best_gain = 0.5;  // a key that leaves out less is not worth it
       for (int b = 0; b < 256; ++b) {
-        if (score[static_cast<std::size_t>(b)] >= best_score) {
-          best_score = score[static_cast<std::size_t>(b)];
-          best = b;
+        if (b == '\n' || byte_taken[static_cast<std::size_t>(b)])
+          continue;  // every line ends in one
+        const double g =
+            gain[static_cast<std::size_t>(b)] * (1.0 - byte_odds(static_cast<unsigned char>(b)));
+        if (g > best_gain) {
+          best_gain = g;
+          best = {b, nullptr};
         }
       }
-      if (best < 0) break;
-      const auto key = static_cast<unsigned char>(best);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (std::find(needs[i]->begin(), needs[i]->end(), key) != needs[i]->end())
-          covered[i] = true;
+      for (std::size_t w = 0; w < words.size(); ++w) {
+        if (word_taken[w]) continue;
+        const double g = word_gain[w] * (1.0 - word_odds[w]);
+        if (g > best_gain) {
+          best_gain = g;
+          best_word = static_cast<int>(w);
+        }
       }
-      js.keys.push_back(key);
+      if (best_word >= 0) best = {-1, words[static_cast<std::size_t>(best_word)]};
+      if (best.byte < 0 && !best.words) break;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (best.words) {
+          const auto& mw = member_words[i];
+          if (std::find(mw.begin(), mw.end(), best_word) != mw.end())
+            kept[i] *= word_odds[static_cast<std::size_t>(best_word)];
+        } else if (std::find(needs[i]->begin(), needs[i]->end(), best.byte) != needs[i]->end()) {
+          kept[i] *= byte_odds(static_cast<unsigned char>(best.byte));
+        }
+      }
+      if (best.words) {
+        word_taken[static_cast<std::size_t>(best_word)] = true;
+      } else {
+        byte_taken[static_cast<std::size_t>(best.byte)] = true;
+      }
+      js.keys.push_back(best);
     }
     std::array<std::uint32_t, 256> key_bit{};
-    for (std::size_t k = 0; k < js.keys.size(); ++k) key_bit[js.keys[k]] = 1u << k;
+    std::vector<std::uint32_t> word_bit(words.size(), 0);
+    for (std::size_t k = 0; k < js.keys.size(); ++k) {
+      if (js.keys[k].words) {
+        word_bit[static_cast<std::size_t>(word_id.at(js.keys[k].words))] = 1u << k;
+      } else {
+        key_bit[static_cast<std::size_t>(js.keys[k].byte)] = 1u << k;
+      }
+    }
     js.needs.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
       for (unsigned char b : *needs[i]) js.needs[i] |= key_bit[b];
+      for (int w : member_words[i]) js.needs[i] |= word_bit[static_cast<std::size_t>(w)];
     }
   }
 
@@ -388,17 +487,31 @@ struct Tokenizer::Impl {
       bytes.emplace(subj.text);
       bytes_subject = subj.id;
     }
+    if (js.words_subject != subj.id) {
+      js.word_last.assign(js.scan->keys.size(), -1);
+      for (std::size_t k = 0; k < js.scan->keys.size(); ++k) {
+        if (!js.scan->keys[k].words) continue;
+        for (const auto& w : *js.scan->keys[k].words) {
+          js.word_last[k] = std::max(js.word_last[k], last_start(subj.text, w, *bytes));
+        }
+      }
+      js.words_subject = subj.id;
+    }
     std::uint32_t present = 0;
-    for (std::size_t k = 0; k < js.keys.size(); ++k) {
-      if (bytes->seen_from(js.keys[k], pos)) present |= 1u << k;
+    for (std::size_t k = 0; k < js.scan->keys.size(); ++k) {
+      const auto& key = js.scan->keys[k];
+      if (key.words ? js.word_last[k] >= pos
+                    : bytes->seen_from(static_cast<unsigned char>(key.byte), pos)) {
+        present |= 1u << k;
+      }
     }
     auto found = js.parts.find(present);
     if (found != js.parts.end()) return &found->second;
     JointSet::Part part;
     std::vector<const Regex*> regs;
-    const std::size_t n = js.needs.size();
+    const std::size_t n = js.scan->needs.size();
     for (std::size_t i = 0; i < n; ++i) {
-      if ((js.needs[i] & ~present) != 0) continue;
+      if ((js.scan->needs[i] & ~present) != 0) continue;
       if (static_cast<int>(i) == js.from_begin) part.from_begin = static_cast<int>(regs.size());
       part.member.push_back(static_cast<int>(i));
       regs.push_back(js.set->member(static_cast<int>(i)));
@@ -423,21 +536,21 @@ struct Tokenizer::Impl {
 
   // `find_next` over a grammar's scanner, its patterns searched together on
   // short lines. The same answer, by the same rules.
-  base::Result<std::optional<Found>> find_next_in_scanner(const std::vector<ScanItem>& items,
-                                                          const Subject& subj, int pos,
-                                                          bool allow_a, bool allow_g,
+  base::Result<std::optional<Found>> find_next_in_scanner(const Rule& rule, const Subject& subj,
+                                                          int pos, bool allow_a, bool allow_g,
                                                           const std::string* end_rule) {
     using R = base::Result<std::optional<Found>>;
+    const std::vector<ScanItem>& items = grammar.scanner(rule);
     if (subj.text.size() > joint_search_max_length) {
       return find_next(items, subj, pos, allow_a, allow_g, end_rule);
     }
-    JointSet& js = joint_set(items, allow_a, allow_g);
+    JointSet& js = joint_set(rule, allow_a, allow_g);
     if (!js.usable) return find_next(items, subj, pos, allow_a, allow_g, end_rule);
     if (!js.set) return std::optional<Found>();
     RegexSet* set = js.set.get();
     const std::vector<int>* member = nullptr;
     int from_begin = js.from_begin;
-    if (!js.keys.empty()) {
+    if (!js.scan->keys.empty()) {
       auto part = part_for(js, subj, pos);
       if (!part.ok()) return R::failure(part.error());
       if (part.value()->none) return std::optional<Found>();
@@ -539,8 +652,8 @@ struct Tokenizer::Impl {
                                                                     int anchor) {
     using R = base::Result<std::optional<MatchResult>>;
     const Rule& top = grammar.rule(stack->rule_id);
-    auto main = find_next_in_scanner(grammar.scanner(top), subj, pos, first_line, pos == anchor,
-                                     stack->end_rule.get());
+    auto main =
+        find_next_in_scanner(top, subj, pos, first_line, pos == anchor, stack->end_rule.get());
     if (!main.ok()) return R::failure(main.error());
     const auto& injections = grammar.injections();
     if (injections.empty()) {
@@ -553,8 +666,8 @@ struct Tokenizer::Impl {
         stack->content_scopes ? stack->content_scopes->names() : std::vector<std::string_view>();
     for (const auto& inj : injections) {
       if (!inj.matcher(scopes)) continue;
-      auto r = find_next_in_scanner(grammar.scanner(grammar.rule(inj.rule_id)), subj, pos,
-                                    first_line, pos == anchor, nullptr);
+      auto r = find_next_in_scanner(grammar.rule(inj.rule_id), subj, pos, first_line, pos == anchor,
+                                    nullptr);
       if (!r.ok()) return R::failure(r.error());
       if (!r.value()) continue;
       if (best && r.value()->match.start() >= best->match.start()) continue;

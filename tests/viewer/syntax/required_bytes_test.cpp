@@ -27,6 +27,9 @@ TEST(RequiredBytes, ReadsWhatEveryMatchMustContain) {
       {"a{0,3}b{2}c{,4}d{1,}", "bd"},
       {"a++b*+c", "ac"},
       {"a+?b", "b"},  // a lazy mark is read as a maybe
+      // A lower bound above the upper one repeats between the two, lazily.
+      {"a{1,0}b", "b"},
+      {"a{2,1}b", "ab"},
       {"(?:xy)?z", "z"},
       // Alternatives: only what all of them need.
       {"foo|bar", ""},
@@ -62,6 +65,50 @@ TEST(RequiredBytes, ReadsWhatEveryMatchMustContain) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bytes_of(required_bytes(c.pattern)), c.needs) << c.pattern;
+  }
+}
+
+std::string words_of(const std::vector<WordNeed>& needs) {
+  std::string out;
+  for (const auto& need : needs) {
+    if (!out.empty()) out += " & ";
+    for (std::size_t k = 0; k < need.size(); ++k) out += (k ? "|" : "") + need[k];
+  }
+  return out;
+}
+
+TEST(RequiredBytes, ReadsTheWordsEveryMatchMustContainOneOf) {
+  struct Case {
+    const char* pattern;
+    const char* words;  // needs joined by " & ", the words of one need by "|"
+  };
+  const Case cases[] = {
+      {"template", "template"},
+      {"\\b(?:if|else|while)\\b", "else|if|while"},
+      {"(?<!\\w)(?:co_return|co_await)(?!\\w)\\s*\\(", "co_await|co_return"},
+      // Runs of literals around other parts, groups and escapes.
+      {"(struct)\\s+(\\w+)", "struct"},
+      {"ab\\.cd[xy]ef", "ab.cd & ef"},
+      {"(?:ab)(?:cd)", "abcd"},
+      {"(?:ab)+c", "ab"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      // Alternatives: one need of each, joined; none when one has none.
+      {"(?:\\s+|/\\*.*?\\*/)*\\b(?:new|delete)\\b|operator\\b", "delete|new|operator"},
+      {"(?:\\s+foo|bar\\d)x", "bar|foo"},
+      {"(?:foo|\\w+)x", ""},
+      {"(?:foo|)x", ""},
+      // A look-ahead's words count, but do not join the run beside it.
+      {"(?=ab)cd", "ab & cd"},
+      // Optional or backward parts, and single bytes, make no word.
+      {"(?:abc)?d", ""},
+      {"ab*c", ""},
+      {"a{1,0}bc", "bc"},
+      {"(?<=abc)de", "de"},
+      {"(?!abc)de", "de"},
+      {"x(?i:abc)", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(words_of(requirements(c.pattern).words), c.words) << c.pattern;
   }
 }
 
