@@ -141,7 +141,9 @@ class EventLoop {
   std::optional<std::int32_t> pid_;
   std::optional<std::int32_t> process_group_;
 
-  std::vector<char> buffer_;
+  // Not cleared: a page is touched only when output first fills it.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffer_size_ = 0;
   std::size_t filled_ = 0;
   std::size_t last_step_taken_ = 0;
   bool output_closed_ = false;

@@ -136,7 +136,8 @@ EventLoop::EventLoop(std::unique_ptr<PseudoConsole> console, std::unique_ptr<Out
       process_group_(console_->process_group()) {
   options_.read_buffer_size = std::max<std::size_t>(options_.read_buffer_size, 64 * 1024);
   options_.max_step_bytes = std::max<std::size_t>(options_.max_step_bytes, 1);
-  buffer_.resize(options_.read_buffer_size);
+  buffer_ = std::make_unique_for_overwrite<char[]>(options_.read_buffer_size);
+  buffer_size_ = options_.read_buffer_size;
 }
 
 EventLoop::~EventLoop() {
@@ -220,12 +221,12 @@ EventLoop::StepEnd EventLoop::read_step() {
   StepEnd end = StepEnd::drained;
   for (;;) {
     bool read_ended = false;
-    bool full = filled_ == buffer_.size();
+    bool full = filled_ == buffer_size_;
     if (!full) {
-      IoResult r = console_->read({buffer_.data() + filled_, buffer_.size() - filled_});
+      IoResult r = console_->read({buffer_.get() + filled_, buffer_size_ - filled_});
       if (r.status == IoStatus::ok) {
         filled_ += r.bytes;
-        full = filled_ == buffer_.size();
+        full = filled_ == buffer_size_;
       } else if (r.status == IoStatus::would_block) {
         read_ended = true;
       } else {
@@ -242,7 +243,7 @@ EventLoop::StepEnd EventLoop::read_step() {
     }
     const bool must_take = read_ended || full;
     offered = true;
-    if (sink_->on_output({buffer_.data(), filled_}, must_take) || must_take) {
+    if (sink_->on_output({buffer_.get(), filled_}, must_take) || must_take) {
       taken += filled_;
       filled_ = 0;
       if (read_ended) break;

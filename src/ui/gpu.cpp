@@ -42,6 +42,13 @@ bool is_software_rasteriser(std::string_view renderer) {
   return false;
 }
 
+bool session_bus_reachable(const char* address, const char* runtime_dir, bool have_launcher) {
+  if (address || have_launcher) return true;
+  if (!runtime_dir || !*runtime_dir) return false;
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(runtime_dir) / "bus", ec);
+}
+
 bool has_gpu_device(const std::string& dev) {
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -45,6 +45,12 @@ bool is_software_rasteriser(std::string_view renderer);
 // making a context would load it into the process for good.
 bool has_gpu_device(const std::string& dev = "/dev");
 
+// Whether libdbus, asked for the session bus, could reach or start one: an
+// address is named (DBUS_SESSION_BUS_ADDRESS), the bus socket is in the
+// runtime folder, or dbus-launch is there to start one. Without any, it
+// would fork the whole process only to fail.
+bool session_bus_reachable(const char* address, const char* runtime_dir, bool have_launcher);
+
 // Applies the power preference to the driver's variables before the first
 // GL context is made.
 void apply_power_preference(const char* value);

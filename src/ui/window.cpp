@@ -8,15 +8,21 @@
 #include <imgui_impl_sdlrenderer.h>
 #include <imgui_internal.h>
 #include <langinfo.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "log/log.hpp"
 #include "ui/fonts.hpp"
@@ -96,6 +102,39 @@ void use_utf8_ctype() {
   if (codeset && std::string_view(codeset) == "UTF-8") return;
   if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
     log::debug(kWindowTarget, "no UTF-8 character type available; titles may be garbled");
+}
+
+// dbus-launch where libdbus looks for it: its own folder, then the path.
+bool have_dbus_launch() {
+  if (::access("/usr/bin/dbus-launch", X_OK) == 0) return true;
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    // As the launcher's own search reads it: an empty entry is the current folder.
+    const std::string file = (dir.empty() ? std::string(".") : std::string(dir)) + "/dbus-launch";
+    if (::access(file.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Faults in the pages of the window's shared image ahead of its first frame,
+// in one call rather than one fault per page when the frame is drawn. The
+// contents are left as they are.
+void populate_pages(void* start, std::size_t size) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (!start || size == 0 || page <= 0) return;
+  const auto begin =
+      reinterpret_cast<std::uintptr_t>(start) & ~static_cast<std::uintptr_t>(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(start) + size;
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)begin;
+  (void)end;
+#endif
 }
 
 // GL entry points, loaded through SDL so we need not link libGL ourselves.
@@ -220,6 +259,7 @@ struct Window::Impl {
   FrameDamage damage;
   bool must_present = true;
   bool presented = false;  // by the last end_frame
+  std::thread populate;    // faults in the window's image while the fonts are built
   bool discarded = false;  // the last frame drew with fonts not built yet
   // Drawing the icon takes longer than a frame: it is drawn on a thread of
   // its own once the first frame is shown, and set when done.
@@ -241,6 +281,7 @@ struct Window::Impl {
   ImGuiMouseCursor asked_cursor = ImGuiMouseCursor_Arrow;  // by the last frame
 
   ~Impl() {
+    if (populate.joinable()) populate.join();
     {
       std::lock_guard lock(wake->mutex);
       wake->closed = true;
@@ -358,7 +399,16 @@ struct Window::Impl {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    // SDL asks for the session bus while it starts; with none to be had,
+    // libdbus would fork this whole process to fail to run dbus-launch. An
+    // address no transport takes fails at once; it is not passed on to the
+    // shells.
+    const bool no_bus = !session_bus_reachable(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+                                               std::getenv("XDG_RUNTIME_DIR"), have_dbus_launch());
+    if (no_bus) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const int sdl = SDL_Init(SDL_INIT_VIDEO);
+    if (no_bus) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (sdl != 0)
       return base::Status::failure(std::string("Could not start the window system: ") +
                                    SDL_GetError());
     sdl_up = true;
@@ -416,6 +466,16 @@ struct Window::Impl {
       if (!renderer)
         return base::Status::failure(std::string("Could not create the software renderer: ") +
                                      SDL_GetError());
+      if (SDL_Surface* image = SDL_GetWindowSurface(window)) {
+        void* pixels = image->pixels;
+        const auto size =
+            static_cast<std::size_t>(image->pitch) * static_cast<std::size_t>(image->h);
+        try {
+          populate = std::thread([pixels, size] { populate_pages(pixels, size); });
+        } catch (const std::system_error&) {
+          populate_pages(pixels, size);
+        }
+      }
     }
     title = s.title;
 
@@ -482,7 +542,11 @@ struct Window::Impl {
   // Without a glyph cache the panes draw through the toolkit's font, so a
   // failure here costs looks, not the window.
   void start_glyphs() {
-    GlyphCache::Created created = GlyphCache::create();
+    // A quarter of the default atlas holds a shell's first screens; it grows
+    // when more glyphs are drawn, and its pages cost start-up their faults.
+    GlyphCache::Options options;
+    options.atlas_initial = 256;
+    GlyphCache::Created created = GlyphCache::create(options);
     if (!created.cache) {
       log::warn(kGpuTarget, "terminal glyph cache unavailable ({}); using the interface font",
                 created.error);
@@ -763,6 +827,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     damage.whole = true;
   const ImVec2 scale = data->FramebufferScale;
   s.must_present = false;
+  if (s.populate.joinable()) s.populate.join();
   int w = 0, h = 0;
   if (s.backend == Backend::Gl) {
     SDL_GL_GetDrawableSize(s.window, &w, &h);

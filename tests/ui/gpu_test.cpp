@@ -94,6 +94,33 @@ TEST(GpuBackend, GpuDevicesAreFoundByTheirNodes) {
   std::filesystem::remove_all(dev);
 }
 
+TEST(SessionBus, ReachableOnlyThroughAnAddressItsSocketOrTheLauncher) {
+  const auto runtime =
+      std::filesystem::temp_directory_path() / ("brisklane-bus-" + std::to_string(::getpid()));
+  const auto empty = runtime / "empty";
+  std::filesystem::create_directories(empty);
+  std::ofstream(runtime / "bus").put('x');
+  const std::string with_bus = runtime.string(), without_bus = empty.string();
+  const struct {
+    const char* address;
+    const char* runtime_dir;
+    bool launcher;
+    bool reachable;
+  } cases[] = {
+      {"unix:path=/run/user/0/bus", nullptr, false, true},
+      {nullptr, with_bus.c_str(), false, true},
+      {nullptr, without_bus.c_str(), true, true},
+      {nullptr, without_bus.c_str(), false, false},
+      {nullptr, "", false, false},
+      {nullptr, nullptr, false, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(session_bus_reachable(c.address, c.runtime_dir, c.launcher), c.reachable)
+        << (c.address ? c.address : "-") << " " << (c.runtime_dir ? c.runtime_dir : "-") << " "
+        << c.launcher;
+  std::filesystem::remove_all(runtime);
+}
+
 TEST(GpuPower, HighAsksForTheDiscreteAdapterUnlessChosen) {
   const auto saved = env("DRI_PRIME");
   ::unsetenv("DRI_PRIME");
