@@ -1,5 +1,6 @@
 #include "vt/extra_table.hpp"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -38,7 +39,8 @@ CellExtra& ExtraTable::append(int col) {
   if (!body_) body_ = std::make_unique<Body>();
   auto& chunks = body_->chunks;
   if (body_->size == chunks.size() * kChunk) {
-    chunks.reserve(chunks.size() + 1);
+    // Room first, so the chunk cannot be lost to a failing push.
+    if (chunks.size() == chunks.capacity()) chunks.reserve(std::max<size_t>(4, 2 * chunks.size()));
     void* m = row_memory::allocate(sizeof(Chunk));
     chunks.emplace_back(new (m) Chunk());
   }
@@ -64,6 +66,17 @@ void ExtraTable::clear() {
   // oldest history line is cold, and most of its slots are written again
   // at once by the new line.
   if (body_) body_->size = 0;
+}
+
+void ExtraTable::trim() {
+  if (!body_) return;
+  const size_t keep = (body_->size + kChunk - 1) / kChunk;
+  if (keep == 0) {
+    body_.reset();
+    return;
+  }
+  auto& chunks = body_->chunks;
+  if (chunks.size() > keep) chunks.erase(chunks.begin() + std::ptrdiff_t(keep), chunks.end());
 }
 
 void ExtraTable::blank(CellExtra& e) {

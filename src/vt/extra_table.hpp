@@ -58,6 +58,10 @@ class ExtraTable {
   // No entries; the chunks stay for the next ones (and what the old entries
   // hold, links included, until their slots are reused).
   void clear();
+  // Lets go of the chunks past the last entry (all of them, and the table
+  // itself, when there is none): for a row that will not be written again
+  // soon, such as one going into history.
+  void trim();
 
   void swap(ExtraTable& o) noexcept { body_.swap(o.body_); }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "vt/grid.hpp"
 #include "vt/row.hpp"
 
 namespace brisklane::vt {
@@ -147,6 +148,38 @@ TEST(RowExtras, AResetRowRefillsWithoutNewChunks) {
     expect_same(row, model, "refill");
   }
   EXPECT_EQ(row.extras().chunks(), chunks);
+}
+
+// A ring slot that once held a line with many marks must not keep that much
+// side-table space for every later line that passes through it into history.
+TEST(RowExtras, HistoryRowsKeepOnlyTheSpaceTheirEntriesUse) {
+  Grid grid(kCols, 2, 4);
+  Model wide;
+  mark(grid.line(0), wide);  // 14 entries: two chunks
+  ASSERT_EQ(grid.line(0).extras().chunks(), 2u);
+  grid.line(0).reset(Cell{});
+  Model few;
+  for (int c = 0; c < 3; ++c) {
+    grid.line(0).raw(c) = Cell::with_char(Cell{}, U'x');
+    grid.line(0).extra_for(c).combining = U"\u0301";
+    few[c] = U"\u0301";
+  }
+  grid.line(1).extra_for(5).combining = U"\u0302";
+  grid.line(1).drop_extra(5);  // a table left empty
+  grid.scroll_into_history(2, Cell{});
+  ASSERT_EQ(grid.history_size(), 2);
+  expect_same(grid.line(-2), few, "history row with marks");
+  EXPECT_EQ(grid.line(-2).extras().chunks(), 1u);
+  EXPECT_EQ(grid.line(-1).extras().chunks(), 0u);
+  // Written again after the ring turns, the slots fill as before.
+  for (int i = 0; i < 6; ++i) {
+    Model m;
+    grid.line(0).reset(Cell{});
+    mark(grid.line(0), m, i % 3);
+    expect_same(grid.line(0), m, "refilled after turning");
+    grid.scroll_into_history(1, Cell{});
+    expect_same(grid.line(-1), m, "pushed again");
+  }
 }
 
 TEST(RowExtras, MovedFromAndSwappedRowsHoldWhatTheyShould) {
