@@ -4,8 +4,10 @@
 // the row's side table, flagged by `has_extra`.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/render_cell.hpp"
 
@@ -135,18 +137,108 @@ class Cell {
 };
 static_assert(sizeof(Cell) == 12);
 
+// Zero-width characters kept per cell; more are dropped so a flood of
+// combining marks cannot grow a row without bound.
+inline constexpr size_t kMaxCombining = 16;
+
+// The zero-width characters after a cell's base, in 16 bytes: up to three in
+// place (nearly every mark seen), more in a heap block. Side-table entries
+// fill the history, so their size is most of its memory after the cells.
+// Holds no pointer into itself: it may be moved as bytes.
+class CombiningMarks {
+ public:
+  static constexpr size_t kInline = 3;
+
+  CombiningMarks() = default;
+  explicit CombiningMarks(std::u32string_view s) { assign(s); }
+  CombiningMarks(const CombiningMarks& o) { assign(o.view()); }
+  CombiningMarks(CombiningMarks&& o) noexcept { steal(o); }
+  CombiningMarks& operator=(const CombiningMarks& o) {
+    if (this != &o) assign(o.view());
+    return *this;
+  }
+  CombiningMarks& operator=(CombiningMarks&& o) noexcept {
+    if (this != &o) {
+      release();
+      steal(o);
+    }
+    return *this;
+  }
+  CombiningMarks& operator=(std::u32string_view s) {
+    assign(s);
+    return *this;
+  }
+  ~CombiningMarks() { release(); }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char32_t* data() const { return cap_ ? heap() : chars_; }
+  const char32_t* begin() const { return data(); }
+  const char32_t* end() const { return data() + size_; }
+  char32_t operator[](size_t i) const { return data()[i]; }
+  std::u32string_view view() const { return {data(), size_}; }
+  operator std::u32string_view() const { return view(); }  // NOLINT: reads as the string it is
+  std::u32string str() const { return std::u32string(view()); }
+
+  void push_back(char32_t c) {
+    if (size_ < kInline && !cap_) {
+      chars_[size_++] = c;
+      return;
+    }
+    push_back_slow(c);
+  }
+  // Keeps a heap block for the next marks in this slot.
+  void clear() { size_ = 0; }
+  void swap(CombiningMarks& o) noexcept {
+    CombiningMarks t;
+    t.steal(o);
+    o.steal(*this);
+    steal(t);
+  }
+
+  friend bool operator==(const CombiningMarks& a, const CombiningMarks& b) {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const CombiningMarks& a, std::u32string_view b) { return a.view() == b; }
+
+ private:
+  char32_t* heap() const {
+    char32_t* p;
+    std::memcpy(&p, chars_, sizeof p);
+    return p;
+  }
+  void set_heap(char32_t* p) { std::memcpy(chars_, &p, sizeof p); }
+  void assign(std::u32string_view s);
+  void push_back_slow(char32_t c);
+  void reserve(size_t n);
+  void release() noexcept {
+    if (cap_) delete[] heap();
+    cap_ = 0;
+    size_ = 0;
+  }
+  // Takes o's content; this holds nothing before.
+  void steal(CombiningMarks& o) noexcept {
+    std::memcpy(chars_, o.chars_, sizeof chars_);
+    size_ = o.size_;
+    cap_ = o.cap_;
+    o.size_ = o.cap_ = 0;
+  }
+
+  char32_t chars_[kInline] = {};  // the marks, or the heap block's address
+  uint16_t size_ = 0;
+  uint16_t cap_ = 0;  // 0: in place
+};
+static_assert(sizeof(CombiningMarks) == 16);
+
 // Rare per-cell data, kept in the row's side table.
 struct CellExtra {
   uint16_t column = 0;
   Color underline_color;                  // default: the foreground
   std::shared_ptr<const Hyperlink> link;  // null: no link
-  std::u32string combining;               // zero-width characters after the base
+  CombiningMarks combining;               // zero-width characters after the base
 
   bool empty() const { return underline_color.is_default() && !link && combining.empty(); }
 };
-
-// Zero-width characters kept per cell; more are dropped so a flood of
-// combining marks cannot grow a row without bound.
-inline constexpr size_t kMaxCombining = 16;
+static_assert(sizeof(CellExtra) == 40);
 
 }  // namespace brisklane::vt

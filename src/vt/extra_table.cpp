@@ -1,5 +1,6 @@
 #include "vt/extra_table.hpp"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -38,9 +39,15 @@ CellExtra& ExtraTable::append(int col) {
   if (!body_) body_ = std::make_unique<Body>();
   auto& chunks = body_->chunks;
   if (body_->size == chunks.size() * kChunk) {
-    chunks.reserve(chunks.size() + 1);
-    void* m = row_memory::allocate(sizeof(Chunk));
-    chunks.emplace_back(new (m) Chunk());
+    // Room first, so the chunk cannot be lost to a failing push.
+    if (chunks.size() == chunks.capacity()) chunks.reserve(std::max<size_t>(4, 2 * chunks.size()));
+    if (auto& spare = spare_chunks(); !spare.empty()) {
+      chunks.push_back(std::move(spare.back()));
+      spare.pop_back();
+    } else {
+      void* m = row_memory::allocate(sizeof(Chunk));
+      chunks.emplace_back(new (m) Chunk());
+    }
   }
   CellExtra& e = (*this)[body_->size++];
   blank(e);  // what a cleared table left there
@@ -64,6 +71,28 @@ void ExtraTable::clear() {
   // oldest history line is cold, and most of its slots are written again
   // at once by the new line.
   if (body_) body_->size = 0;
+}
+
+std::vector<ExtraTable::ChunkPtr>& ExtraTable::spare_chunks() {
+  thread_local std::vector<ChunkPtr> spare;
+  return spare;
+}
+
+void ExtraTable::trim() {
+  if (!body_) return;
+  const size_t keep = (body_->size + kChunk - 1) / kChunk;
+  auto& chunks = body_->chunks;
+  if (chunks.size() > keep) {
+    // What is past the end stays in the entries until reused, as after clear().
+    auto& spare = spare_chunks();
+    if (spare.capacity() < kMaxSpare) spare.reserve(kMaxSpare);
+    while (chunks.size() > keep && spare.size() < kMaxSpare) {
+      spare.push_back(std::move(chunks.back()));
+      chunks.pop_back();
+    }
+    chunks.resize(keep);
+  }
+  if (keep == 0) body_.reset();
 }
 
 void ExtraTable::blank(CellExtra& e) {

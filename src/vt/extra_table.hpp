@@ -58,6 +58,10 @@ class ExtraTable {
   // No entries; the chunks stay for the next ones (and what the old entries
   // hold, links included, until their slots are reused).
   void clear();
+  // Lets go of the chunks past the last entry (all of them, and the table
+  // itself, when there is none): for a row that will not be written again
+  // soon, such as one going into history.
+  void trim();
 
   void swap(ExtraTable& o) noexcept { body_.swap(o.body_); }
 
@@ -103,12 +107,18 @@ class ExtraTable {
       row_memory::deallocate(c, sizeof(Chunk));
     }
   };
+  using ChunkPtr = std::unique_ptr<Chunk, ChunkFree>;
+  // Chunks let go by trim, kept per thread for the next table that grows:
+  // as lines pass into history the one a slot gives up is what the next
+  // line in a recycled slot takes, without building or clearing entries.
+  static std::vector<ChunkPtr>& spare_chunks();
+  static constexpr size_t kMaxSpare = 64;
   static void blank(CellExtra& e);
   static void swap_entries(CellExtra& a, CellExtra& b) noexcept;
 
   // Made with the first entry; a row without any holds a null pointer only.
   struct Body {
-    std::vector<std::unique_ptr<Chunk, ChunkFree>> chunks;
+    std::vector<ChunkPtr> chunks;
     size_t size = 0;
   };
   std::unique_ptr<Body> body_;

@@ -21,8 +21,14 @@ int Grid::scroll_into_history(int n, const Cell& blank) {
   int dropped = 0;
   const size_t cap = size_t(rows_) + size_t(max_history_);
   for (int i = 0; i < n; ++i) {
+    // History rows are not written again: they keep only the side-table
+    // space they use, not the most any earlier line in their slot needed.
+    line(0).release_spare();
     if (ring_.size() < cap) {
       // Still growing: the ring is in order and the screen ends at the back.
+      // Room for all of it at once: pages not yet reached are not touched,
+      // where doubling would copy the ring again and again as it fills.
+      if (ring_.size() == ring_.capacity()) ring_.reserve(cap);
       ring_.emplace_back(columns_);
       if (!blank.is_empty()) ring_.back().reset(blank);
       ++zero_;

@@ -98,6 +98,8 @@ class Row {
   CellExtra& extra_for(int col);  // creates the entry and sets the flag
   void drop_extra(int col);
   bool has_extras() const { return !extras_.empty(); }
+  // Frees side-table space no entry uses; the content stays as it is.
+  void release_spare() { extras_.trim(); }
   const ExtraTable& extras() const { return extras_; }
 
   // Number of cells up to and including the last one that is not blank.

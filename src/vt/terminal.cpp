@@ -244,9 +244,10 @@ void Terminal::print(std::u32string_view text) {
   // and the last character written are kept in locals: stores to cells may
   // alias the terminal's own fields.
   const bool pen_extra = !cur_.underline_color.is_default() || cur_.link;
+  const uint8_t* const widths = detail::width_table();
   size_t i = 0;
   while (i < text.size()) {
-    if (cur_.pending_wrap || char_width(text[i]) == 0) {
+    if (cur_.pending_wrap || char_width(widths, text[i]) == 0) {
       print_char(text[i++]);
       continue;
     }
@@ -254,18 +255,23 @@ void Terminal::print(std::u32string_view text) {
     if (selection_) touch_line(cur_.row);
     Row& row = active_->line(cur_.row);
     const Cell pen = cur_.pen;
+    Cell spacer = pen;
+    spacer.set(Cell::kWideSpacer, true);
     const size_t start = i;
     int col = cur_.col;
     int last_col = -1;
     char32_t last_char = 0;
     bool at_edge = false;
+    // The marks of the character at last_col once its first mark is in:
+    // the ones after it go there without a search.
+    CombiningMarks* marks = nullptr;
     while (i < text.size()) {
       const char32_t c = text[i];
-      const int w = char_width(c);
+      const int w = char_width(widths, c);
       if (w == 0) {
         if (last_col < 0) break;
-        CellExtra& e = row.extra_for(last_col);
-        if (e.combining.size() < kMaxCombining) e.combining.push_back(c);
+        if (!marks) marks = &row.extra_for(last_col).combining;
+        if (marks->size() < kMaxCombining) marks->push_back(c);
         ++i;
         continue;
       }
@@ -277,13 +283,12 @@ void Terminal::print(std::u32string_view text) {
       row.set(col, cell);
       if (pen_extra) apply_pen_extra(row, col);
       if (w == 2) {
-        Cell spacer = pen;
-        spacer.set(Cell::kWideSpacer, true);
         row.set(col + 1, spacer);
         if (pen_extra) apply_pen_extra(row, col + 1);
       }
       last_col = col;
       last_char = c;
+      marks = nullptr;
       ++i;
       if (col + w > right) {
         col = right;

@@ -12,13 +12,18 @@ const uint8_t* width_table();
 int char_width_slow(char32_t c);
 }  // namespace detail
 
-inline int char_width(char32_t c) {
-  if (c < 0x300) return c >= 0x20 && (c < 0x7F || c >= 0xA0) ? 1 : 0;
-  if (c < 0x20000) {
-    static const uint8_t* const table = detail::width_table();
+// With the table at hand, for loops over many characters: one branch, taken
+// alike for every script in the table's planes, where a test for ASCII first
+// mispredicts as scripts mix.
+inline int char_width(const uint8_t* table, char32_t c) {
+  if (c < 0x20000) [[likely]]
     return (table[c >> 2] >> ((c & 3) * 2)) & 3;
-  }
   return detail::char_width_slow(c);
+}
+
+inline int char_width(char32_t c) {
+  static const uint8_t* const table = detail::width_table();
+  return char_width(table, c);
 }
 
 }  // namespace brisklane::vt

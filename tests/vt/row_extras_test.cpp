@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "vt/grid.hpp"
 #include "vt/row.hpp"
 
 namespace brisklane::vt {
@@ -134,6 +135,40 @@ TEST(RowExtras, EditsKeepEntriesWithTheirCells) {
   }
 }
 
+// Marks held in place and on the heap, through the copies, moves and swaps the
+// side table does, against the plain string they should equal.
+TEST(RowExtras, CombiningMarksHoldWhatWasPushed) {
+  for (size_t n : {size_t(0), size_t(1), CombiningMarks::kInline, CombiningMarks::kInline + 1,
+                   kMaxCombining, kMaxCombining + 5}) {
+    SCOPED_TRACE(n);
+    std::u32string want;
+    CombiningMarks m;
+    for (size_t i = 0; i < n; ++i) {
+      want.push_back(char32_t(0x300 + i));
+      m.push_back(char32_t(0x300 + i));
+    }
+    EXPECT_EQ(m, want);
+    EXPECT_EQ(m.size(), n);
+    CombiningMarks copy = m;
+    EXPECT_EQ(copy, want);
+    CombiningMarks other(std::u32string_view(U"\u0301\u0302"));
+    other.swap(copy);
+    EXPECT_EQ(other, want);
+    EXPECT_EQ(copy, U"\u0301\u0302");
+    CombiningMarks moved = std::move(other);
+    EXPECT_EQ(moved, want);
+    EXPECT_TRUE(other.empty());  // NOLINT(bugprone-use-after-move): it must be empty
+    // Cleared and refilled in place, as a reused side-table slot is.
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+    moved.push_back(U'\u0308');
+    EXPECT_EQ(moved, U"\u0308");
+    moved = want;
+    EXPECT_EQ(moved, want);
+    EXPECT_EQ(std::u32string(moved.begin(), moved.end()), want);
+  }
+}
+
 TEST(RowExtras, AResetRowRefillsWithoutNewChunks) {
   Row row(kCols);
   Model model;
@@ -147,6 +182,37 @@ TEST(RowExtras, AResetRowRefillsWithoutNewChunks) {
     expect_same(row, model, "refill");
   }
   EXPECT_EQ(row.extras().chunks(), chunks);
+}
+
+// A ring slot that once held a line with many marks must not keep that much
+// side-table space for every later line that passes through it into history.
+TEST(RowExtras, HistoryRowsKeepOnlyTheSpaceTheirEntriesUse) {
+  Grid grid(kCols, 2, 4);
+  Model wide;
+  mark(grid.line(0), wide);  // 14 entries: two chunks
+  ASSERT_EQ(grid.line(0).extras().chunks(), 2u);
+  grid.line(0).reset(Cell{});
+  const Model few = {{0, U"\u0301"}, {1, U"\u0301"}, {2, U"\u0301"}};
+  for (const auto& [c, marks] : few) {
+    grid.line(0).raw(c) = Cell::with_char(Cell{}, U'x');
+    grid.line(0).extra_for(c).combining = marks;
+  }
+  grid.line(1).extra_for(5).combining = U"\u0302";
+  grid.line(1).drop_extra(5);  // a table left empty
+  grid.scroll_into_history(2, Cell{});
+  ASSERT_EQ(grid.history_size(), 2);
+  expect_same(grid.line(-2), few, "history row with marks");
+  EXPECT_EQ(grid.line(-2).extras().chunks(), 1u);
+  EXPECT_EQ(grid.line(-1).extras().chunks(), 0u);
+  // Written again after the ring turns, the slots fill as before.
+  for (int i = 0; i < 6; ++i) {
+    Model m;
+    grid.line(0).reset(Cell{});
+    mark(grid.line(0), m, i % 3);
+    expect_same(grid.line(0), m, "refilled after turning");
+    grid.scroll_into_history(1, Cell{});
+    expect_same(grid.line(-1), m, "pushed again");
+  }
 }
 
 TEST(RowExtras, MovedFromAndSwappedRowsHoldWhatTheyShould) {
