@@ -40,6 +40,8 @@ function(brisklane_tests name)
   add_executable(brisklane_${name}_tests ${srcs})
   target_link_libraries(brisklane_${name}_tests PRIVATE brisklane_${name} ${ARG_DEPS}
     GTest::gtest GTest::gmock GTest::gtest_main brisklane_warnings)
+  # Helpers shared by the tests of several modules.
+  target_include_directories(brisklane_${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(brisklane_${name}_tests PRIVATE
     BRISKLANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BRISKLANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(brisklane_${name}_tests DISCOVERY_TIMEOUT 60

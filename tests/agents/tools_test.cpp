@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "fake_agents.hpp"
+#include "scoped_env.hpp"
 
 namespace brisklane::agents {
 namespace {
@@ -22,24 +23,7 @@ using testing::install_fake_agent;
 using testing::read_text;
 using testing::TempFolder;
 
-// Sets an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 class ScopedCwd {
  public:

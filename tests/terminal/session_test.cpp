@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "base/version.hpp"
+#include "scoped_env.hpp"
 #include "session_test_util.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/reports.hpp"
@@ -429,33 +430,11 @@ TEST(SessionLifetime, DroppingTheSessionEndsAndReapsTheShell) {
   EXPECT_TRUE(testing::wait_until([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }));
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 TEST(SessionStart, WithoutProfileAndWithoutShellsNothingStarts) {
   ScopedEnv path("PATH", "/nonexistent-brisklane");
-  ScopedEnv shell("SHELL", nullptr);
+  ScopedEnv shell("SHELL", std::nullopt);
   testing::EventLog log;
   auto started = spawn_session(SessionOptions{}, log.sender());
   ASSERT_FALSE(started.ok());

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "scoped_env.hpp"
+
 namespace brisklane::ui::testing {
 
 struct PrivateXServer {
@@ -56,26 +58,7 @@ struct PrivateXServer {
   }
 };
 
-// An environment variable set for a scope, then restored as it was.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // SDL pointed at a test's own X server, and our windows at the software
 // back end when asked, for a scope.

@@ -20,6 +20,7 @@
 #include "../../terminal/session_test_util.hpp"
 #include "app/panes/pane_events.hpp"
 #include "app/update.hpp"
+#include "scoped_env.hpp"
 
 namespace brisklane::app::testing {
 
@@ -28,28 +29,7 @@ using agents::testing::read_text;
 using agents::testing::TempFolder;
 using agents::testing::write_text;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // Runs every job of a task on this thread and dispatches what it answers,
 // with the tasks that follow, until no job is left.
