@@ -4,7 +4,6 @@
 #include <SDL_opengl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
-#include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 #include <imgui_internal.h>
 #include <langinfo.h>
@@ -33,6 +32,7 @@
 #include "ui/icon.hpp"
 #include "ui/keys.hpp"
 #include "ui/paint.hpp"
+#include "ui/platform.hpp"
 #include "ui/pointer_press.hpp"
 #include "ui/terminal_canvas_element.hpp"
 #include "ui/x11_drag.hpp"
@@ -243,7 +243,7 @@ struct Window::Impl {
   const char* glsl_version = "#version 150";
   ImGuiContext* imgui = nullptr;
   bool sdl_up = false;
-  bool platform_up = false;
+  ToolkitPlatform platform;
   bool renderer_up = false;
   std::shared_ptr<WakeState> wake = std::make_shared<WakeState>();
   std::string title;
@@ -296,7 +296,7 @@ struct Window::Impl {
       else
         ImGui_ImplSDLRenderer_Shutdown();
     }
-    if (platform_up) ImGui_ImplSDL2_Shutdown();
+    platform.detach();
     if (imgui) ImGui::DestroyContext(imgui);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (gl_context) SDL_GL_DeleteContext(gl_context);
@@ -494,7 +494,6 @@ struct Window::Impl {
     if (!load_fonts(s.text_size, true, s.ui_sizes_at_start))
       return base::Status::failure("Could not build the font atlas");
     if (backend == Backend::Gl) {
-      platform_up = ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
       renderer_up = ImGui_ImplOpenGL3_Init(glsl_version);
       const auto* version = gl.GetString(GL_VERSION);
       const auto* device = gl.GetString(GL_RENDERER);
@@ -502,12 +501,12 @@ struct Window::Impl {
                 device ? reinterpret_cast<const char*>(device) : "?",
                 version ? reinterpret_cast<const char*>(version) : "?");
     } else {
-      platform_up = ImGui_ImplSDL2_InitForSDLRenderer(window);
       renderer_up = ImGui_ImplSDLRenderer_Init(renderer);
       log::info(kGpuTarget, "software back end");
     }
-    if (!platform_up || !renderer_up)
+    if (!renderer_up)
       return base::Status::failure("Could not start the interface toolkit's back ends");
+    platform.attach(window);
     start_glyphs();
     drag_watch = DragWatch::attach(window);
     focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -577,7 +576,7 @@ struct Window::Impl {
     const bool escape =
         (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE;
     // Escape would revert a text input's edits; the application decides what it means.
-    if (!escape) ImGui_ImplSDL2_ProcessEvent(&e);
+    if (!escape) platform.on_event(e);
 
     if (e.type == SDL_TEXTINPUT) {
       if (pending_key && !pending_key->text) pending_key->text = std::string(e.text.text);
@@ -762,7 +761,7 @@ void Window::begin_frame() {
     ImGui_ImplOpenGL3_NewFrame();
   else
     ImGui_ImplSDLRenderer_NewFrame();
-  ImGui_ImplSDL2_NewFrame();
+  impl_->platform.new_frame();
   ImGui::NewFrame();
   impl_->ops.begin_frame();
   if (impl_->glyph_cache) {

@@ -1,0 +1,255 @@
+#include "ui/platform.hpp"
+
+#include <cfloat>
+#include <string_view>
+
+namespace brisklane::ui {
+namespace {
+
+constexpr std::array<SDL_Scancode, ImGuiKey_COUNT> key_map() {
+  std::array<SDL_Scancode, ImGuiKey_COUNT> m{};
+  m[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
+  m[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
+  m[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
+  m[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
+  m[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
+  m[ImGuiKey_PageUp] = SDL_SCANCODE_PAGEUP;
+  m[ImGuiKey_PageDown] = SDL_SCANCODE_PAGEDOWN;
+  m[ImGuiKey_Home] = SDL_SCANCODE_HOME;
+  m[ImGuiKey_End] = SDL_SCANCODE_END;
+  m[ImGuiKey_Insert] = SDL_SCANCODE_INSERT;
+  m[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
+  m[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+  m[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+  m[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+  m[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
+  m[ImGuiKey_KeyPadEnter] = SDL_SCANCODE_KP_ENTER;
+  m[ImGuiKey_A] = SDL_SCANCODE_A;
+  m[ImGuiKey_C] = SDL_SCANCODE_C;
+  m[ImGuiKey_V] = SDL_SCANCODE_V;
+  m[ImGuiKey_X] = SDL_SCANCODE_X;
+  m[ImGuiKey_Y] = SDL_SCANCODE_Y;
+  m[ImGuiKey_Z] = SDL_SCANCODE_Z;
+  return m;
+}
+
+// Video drivers that report the pointer's position outside the window, so
+// a drag that leaves it keeps following the pointer.
+bool has_global_mouse(const char* driver) {
+  if (!driver) return false;
+  const std::string_view d(driver);
+  for (const std::string_view known : {"x11", "windows", "cocoa", "DIVE", "VMAN"})
+    if (d.substr(0, known.size()) == known) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<SDL_SystemCursor> system_cursor_for(ImGuiMouseCursor cursor) {
+  switch (cursor) {
+    case ImGuiMouseCursor_TextInput:
+      return SDL_SYSTEM_CURSOR_IBEAM;
+    case ImGuiMouseCursor_ResizeAll:
+      return SDL_SYSTEM_CURSOR_SIZEALL;
+    case ImGuiMouseCursor_ResizeNS:
+      return SDL_SYSTEM_CURSOR_SIZENS;
+    case ImGuiMouseCursor_ResizeEW:
+      return SDL_SYSTEM_CURSOR_SIZEWE;
+    case ImGuiMouseCursor_ResizeNESW:
+      return SDL_SYSTEM_CURSOR_SIZENESW;
+    case ImGuiMouseCursor_ResizeNWSE:
+      return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case ImGuiMouseCursor_Hand:
+      return SDL_SYSTEM_CURSOR_HAND;
+    case ImGuiMouseCursor_NotAllowed:
+      return SDL_SYSTEM_CURSOR_NO;
+    default:
+      return std::nullopt;
+  }
+}
+
+ToolkitPlatform::~ToolkitPlatform() {
+  detach();
+}
+
+void ToolkitPlatform::attach(SDL_Window* window) {
+  window_ = window;
+  global_mouse_ = has_global_mouse(SDL_GetCurrentVideoDriver());
+  ImGuiIO& io = ImGui::GetIO();
+  io.BackendPlatformName = "brisklane_sdl2";
+  io.BackendPlatformUserData = this;
+  io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors | ImGuiBackendFlags_HasSetMousePos;
+  // The toolkit reads keys by scancode through this map.
+  constexpr auto map = key_map();
+  for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = map[static_cast<std::size_t>(k)];
+  io.SetClipboardTextFn = &ToolkitPlatform::set_clipboard;
+  io.GetClipboardTextFn = &ToolkitPlatform::get_clipboard;
+  io.ClipboardUserData = this;
+  // Without it, a click that focuses the window would not reach the widget under it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+}
+
+void ToolkitPlatform::detach() {
+  if (!window_) return;
+  if (ImGui::GetCurrentContext()) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.BackendPlatformUserData == this) {
+      io.BackendPlatformName = nullptr;
+      io.BackendPlatformUserData = nullptr;
+      io.SetClipboardTextFn = nullptr;
+      io.GetClipboardTextFn = nullptr;
+      io.ClipboardUserData = nullptr;
+    }
+  }
+  if (clipboard_) SDL_free(clipboard_);
+  clipboard_ = nullptr;
+  for (SDL_Cursor*& c : cursors_) {
+    if (c) SDL_FreeCursor(c);
+    c = nullptr;
+  }
+  cursor_tried_ = {};
+  window_ = nullptr;
+}
+
+int ToolkitPlatform::cursors_made() const {
+  int n = 0;
+  for (const SDL_Cursor* c : cursors_) n += c != nullptr;
+  return n;
+}
+
+const char* ToolkitPlatform::get_clipboard(void* self) {
+  auto* p = static_cast<ToolkitPlatform*>(self);
+  if (p->clipboard_) SDL_free(p->clipboard_);
+  p->clipboard_ = SDL_GetClipboardText();
+  return p->clipboard_;
+}
+
+void ToolkitPlatform::set_clipboard(void*, const char* text) {
+  SDL_SetClipboardText(text);
+}
+
+void ToolkitPlatform::on_event(const SDL_Event& e) {
+  ImGuiIO& io = ImGui::GetIO();
+  switch (e.type) {
+    case SDL_MOUSEWHEEL:
+      // One step per event, whatever its size.
+      if (e.wheel.x > 0) io.MouseWheelH += 1;
+      if (e.wheel.x < 0) io.MouseWheelH -= 1;
+      if (e.wheel.y > 0) io.MouseWheel += 1;
+      if (e.wheel.y < 0) io.MouseWheel -= 1;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) pressed_[0] = true;
+      if (e.button.button == SDL_BUTTON_RIGHT) pressed_[1] = true;
+      if (e.button.button == SDL_BUTTON_MIDDLE) pressed_[2] = true;
+      break;
+    case SDL_TEXTINPUT:
+      io.AddInputCharactersUTF8(e.text.text);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int key = e.key.keysym.scancode;
+      if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[key] = e.type == SDL_KEYDOWN;
+      const SDL_Keymod mods = SDL_GetModState();
+      io.KeyShift = (mods & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mods & KMOD_CTRL) != 0;
+      io.KeyAlt = (mods & KMOD_ALT) != 0;
+      io.KeySuper = (mods & KMOD_GUI) != 0;
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        io.AddFocusEvent(true);
+      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        io.AddFocusEvent(false);
+      break;
+    default:
+      break;
+  }
+}
+
+void ToolkitPlatform::new_frame() {
+  ImGuiIO& io = ImGui::GetIO();
+  int w = 0, h = 0, pixels_w = 0, pixels_h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) w = h = 0;
+  SDL_GL_GetDrawableSize(window_, &pixels_w, &pixels_h);
+  io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+  if (w > 0 && h > 0)
+    io.DisplayFramebufferScale = ImVec2(static_cast<float>(pixels_w) / static_cast<float>(w),
+                                        static_cast<float>(pixels_h) / static_cast<float>(h));
+
+  static const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const Uint64 now = SDL_GetPerformanceCounter();
+  float dt = 1.0f / 60.0f;
+  if (last_time_ > 0)
+    dt = static_cast<float>(static_cast<double>(now - last_time_) / static_cast<double>(frequency));
+  // The toolkit wants time to move on between frames.
+  io.DeltaTime = dt > 0.0f ? dt : FLT_MIN;
+  last_time_ = now;
+
+  update_mouse();
+  update_cursor();
+  // No game pads: their navigation is never turned on.
+  for (float& n : io.NavInputs) n = 0.0f;
+}
+
+void ToolkitPlatform::update_mouse() {
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 previous = io.MousePos;
+  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+
+  int local_x = 0, local_y = 0;
+  const Uint32 buttons = SDL_GetMouseState(&local_x, &local_y);
+  io.MouseDown[0] = pressed_[0] || (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+  io.MouseDown[1] = pressed_[1] || (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0;
+  io.MouseDown[2] = pressed_[2] || (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
+  pressed_ = {};
+
+  // The pointer counts when it is over the window, or when the window has
+  // the keyboard (a drag that left it).
+  SDL_Window* hovered = SDL_GetMouseFocus();
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  const bool ours = hovered == window_ || focused == window_;
+  // A drag that leaves the window keeps being reported to it.
+  SDL_CaptureMouse(ImGui::IsAnyMouseDown() ? SDL_TRUE : SDL_FALSE);
+  if (!ours) return;
+
+  if (io.WantSetMousePos)
+    SDL_WarpMouseInWindow(window_, static_cast<int>(previous.x), static_cast<int>(previous.y));
+  if (global_mouse_) {
+    int global_x = 0, global_y = 0, window_x = 0, window_y = 0;
+    SDL_GetGlobalMouseState(&global_x, &global_y);
+    SDL_GetWindowPosition(window_, &window_x, &window_y);
+    io.MousePos =
+        ImVec2(static_cast<float>(global_x - window_x), static_cast<float>(global_y - window_y));
+  } else {
+    io.MousePos = ImVec2(static_cast<float>(local_x), static_cast<float>(local_y));
+  }
+}
+
+SDL_Cursor* ToolkitPlatform::cursor(ImGuiMouseCursor shape) {
+  if (shape < 0 || shape >= ImGuiMouseCursor_COUNT) return nullptr;
+  const auto i = static_cast<std::size_t>(shape);
+  if (!cursor_tried_[i]) {
+    cursor_tried_[i] = true;
+    if (const auto system = system_cursor_for(shape)) cursors_[i] = SDL_CreateSystemCursor(*system);
+  }
+  return cursors_[i];
+}
+
+void ToolkitPlatform::update_cursor() {
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange) return;
+  const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
+  if (io.MouseDrawCursor || shape == ImGuiMouseCursor_None) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  // A shape the system lacks shows the arrow.
+  SDL_Cursor* c = cursor(shape);
+  SDL_SetCursor(c ? c : SDL_GetDefaultCursor());
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+}  // namespace brisklane::ui

@@ -1,0 +1,62 @@
+#pragma once
+// Feeds the interface toolkit from SDL: keys, text, mouse buttons and
+// position, wheel, focus, clipboard, display size and scale, and time; and
+// gives the window the pointer shape the toolkit asks for.
+//
+// Pointer shapes are made the first time they are asked for: each is a
+// cursor theme lookup on X, and a window that starts under the arrow needs
+// none of them before its first frame.
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <array>
+#include <optional>
+
+namespace brisklane::ui {
+
+// The system pointer shape standing for a toolkit cursor; none for the
+// arrow, which is the window's default pointer, and for no cursor at all.
+std::optional<SDL_SystemCursor> system_cursor_for(ImGuiMouseCursor cursor);
+
+class ToolkitPlatform {
+ public:
+  ToolkitPlatform() = default;
+  ToolkitPlatform(const ToolkitPlatform&) = delete;
+  ToolkitPlatform& operator=(const ToolkitPlatform&) = delete;
+  ~ToolkitPlatform();
+
+  // Binds the current toolkit context to `window`. SDL's video must be up.
+  void attach(SDL_Window* window);
+  // Frees what was made for the window; before SDL's video stops and before
+  // the toolkit context is destroyed.
+  void detach();
+  bool attached() const { return window_ != nullptr; }
+
+  void on_event(const SDL_Event& e);
+  // Before the toolkit's own new frame.
+  void new_frame();
+
+  // The pointer shapes made so far (the arrow is never made).
+  int cursors_made() const;
+
+ private:
+  void update_mouse();
+  void update_cursor();
+  SDL_Cursor* cursor(ImGuiMouseCursor shape);
+
+  static const char* get_clipboard(void* self);
+  static void set_clipboard(void* self, const char* text);
+
+  SDL_Window* window_ = nullptr;
+  Uint64 last_time_ = 0;
+  // Presses seen since the last frame: a click shorter than a frame still
+  // shows the button held for one frame.
+  std::array<bool, 3> pressed_{};
+  bool global_mouse_ = false;  // the video driver can tell where the pointer is outside
+  std::array<SDL_Cursor*, ImGuiMouseCursor_COUNT> cursors_{};
+  std::array<bool, ImGuiMouseCursor_COUNT> cursor_tried_{};
+  char* clipboard_ = nullptr;  // the last text read, owned until the next read
+};
+
+}  // namespace brisklane::ui
