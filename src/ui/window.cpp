@@ -35,6 +35,7 @@
 #include "ui/platform.hpp"
 #include "ui/pointer_press.hpp"
 #include "ui/terminal_canvas_element.hpp"
+#include "ui/x11_background.hpp"
 #include "ui/x11_drag.hpp"
 
 namespace brisklane::ui {
@@ -121,20 +122,18 @@ bool have_dbus_launch() {
 }
 
 // Faults in the pages of the window's shared image ahead of its first frame,
-// in one call rather than one fault per page when the frame is drawn. The
-// contents are left as they are.
+// on a thread while the fonts are built, so clearing the image in the first
+// frame does not fault on each page. Each page is written from user space:
+// on a virtual machine that shadows page tables, pages the kernel populates
+// (madvise) still fault on first use, pages written once do not. The
+// contents are left as they are; nothing else touches the image until the
+// first frame joins this.
 void populate_pages(void* start, std::size_t size) {
   const long page = ::sysconf(_SC_PAGESIZE);
   if (!start || size == 0 || page <= 0) return;
-  const auto begin =
-      reinterpret_cast<std::uintptr_t>(start) & ~static_cast<std::uintptr_t>(page - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(start) + size;
-#ifdef MADV_POPULATE_WRITE
-  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-  (void)begin;
-  (void)end;
-#endif
+  auto* bytes = static_cast<volatile unsigned char*>(start);
+  for (std::size_t at = 0; at < size; at += static_cast<std::size_t>(page)) bytes[at] = bytes[at];
+  bytes[size - 1] = bytes[size - 1];
 }
 
 // GL entry points, loaded through SDL so we need not link libGL ourselves.
@@ -906,10 +905,20 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
         log::warn(kWindowTarget, "could not read the window back: {}", SDL_GetError());
     }
     // Presenting sends the whole window to the display server; send only
-    // the bands drawn again (a typed character is one band, not 4 MB).
-    if (areas.empty() || SDL_RenderFlush(s.renderer) != 0 ||
-        SDL_UpdateWindowSurfaceRects(s.window, areas.data(), static_cast<int>(areas.size())) != 0)
-      SDL_RenderPresent(s.renderer);
+    // the bands drawn again (a typed character is one band, not 4 MB), and
+    // of a whole frame only the rows that are not all background.
+    bool sent = false;
+    if (!areas.empty()) {
+      sent =
+          SDL_RenderFlush(s.renderer) == 0 &&
+          SDL_UpdateWindowSurfaceRects(s.window, areas.data(), static_cast<int>(areas.size())) == 0;
+    } else if (damage.whole) {
+      const SDL_Color background{static_cast<Uint8>(std::lround(bg.r * 255)),
+                                 static_cast<Uint8>(std::lround(bg.g * 255)),
+                                 static_cast<Uint8>(std::lround(bg.b * 255)), 255};
+      sent = SDL_RenderFlush(s.renderer) == 0 && present_with_background(s.window, background);
+    }
+    if (!sent) SDL_RenderPresent(s.renderer);
   }
   s.damage.shown();
   s.presented = true;

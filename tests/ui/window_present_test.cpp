@@ -66,6 +66,8 @@ class PresentTest : public ::testing::Test {
     SDL_Window* sdl = SDL_GetWindowFromID(1);
     if (!sdl || !SDL_GetWindowWMInfo(sdl, &info)) return -1;
     target = info.info.x11.window;
+    // What the window sent last may still be on its way.
+    XSync(info.info.x11.display, False);
     XImage* image = XGetImage(viewer_, target, 0, 0, static_cast<unsigned>(shot.width),
                               static_cast<unsigned>(shot.height), AllPlanes, ZPixmap);
     if (!image) return -1;
@@ -98,6 +100,22 @@ TEST_F(PresentTest, TheServerShowsWhatAPartlyRedrawnFrameDrew) {
 
   // The text and the box move: two bands drawn again, the rest kept.
   const auto second = draw("$ echo two", 260);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(window_.presented());
+  EXPECT_NE(second->rgba, first->rgba);
+  EXPECT_EQ(differing_pixels(*second), 0);
+}
+
+// A whole frame sends only its rows with something on them; the server
+// paints the rest from the window's background, which follows the theme.
+TEST_F(PresentTest, TheServerPaintsTheBackgroundRowsOfAWholeFrame) {
+  window_.set_theme(Theme{.background = Color::rgb(0x102030)});
+  const auto first = draw("$ echo one", 200);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(differing_pixels(*first), 0);
+
+  window_.set_theme(Theme{.background = Color::rgb(0x304050)});
+  const auto second = draw("$ echo one", 200);
   ASSERT_TRUE(second);
   EXPECT_TRUE(window_.presented());
   EXPECT_NE(second->rgba, first->rgba);

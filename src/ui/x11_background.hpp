@@ -1,0 +1,37 @@
+#pragma once
+// A window drawn whole in software is mostly background: the terminal's
+// empty rows, the space between panels. On X the server can paint those rows
+// itself from the window's background pixel, and only the rows with
+// something on them are copied from the window's image. Copying the whole
+// 1200x760 image makes the server touch every page of the shared segment;
+// at start those pages are new to it and each costs a fault.
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace brisklane::ui {
+
+// A run of rows of an image, all `background` or not.
+struct RowRun {
+  int y = 0;
+  int height = 0;
+  bool background = false;
+
+  bool operator==(const RowRun&) const = default;
+};
+
+// The rows of a 32-bit image in runs: those whose every pixel is
+// `background`, and the others.
+std::vector<RowRun> row_runs(const std::uint32_t* pixels, int width, int height,
+                             std::size_t pitch_bytes, std::uint32_t background);
+
+// Sends the window's surface to an X server: rows all of `background` are
+// painted by the server, the rest are copied. False, having sent nothing,
+// when the window is not on X11, its surface is not 32-bit, or no row is
+// background; the caller then presents the whole surface.
+bool present_with_background(SDL_Window* window, SDL_Color background);
+
+}  // namespace brisklane::ui
