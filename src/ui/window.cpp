@@ -22,6 +22,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "log/log.hpp"
 #include "ui/fonts.hpp"
@@ -257,9 +258,10 @@ struct Window::Impl {
   // draw only the parts of a frame that changed.
   FrameDamage damage;
   bool must_present = true;
-  bool presented = false;  // by the last end_frame
-  std::thread populate;    // faults in the window's image while the fonts are built
-  bool discarded = false;  // the last frame drew with fonts not built yet
+  bool map_with_first_frame = false;  // the window is hidden until its first frame is sent
+  bool presented = false;             // by the last end_frame
+  std::thread populate;               // faults in the window's image while the fonts are built
+  bool discarded = false;             // the last frame drew with fonts not built yet
   // Drawing the icon takes longer than a frame: it is drawn on a thread of
   // its own once the first frame is shown, and set when done.
   bool icon_wanted = false;
@@ -458,13 +460,17 @@ struct Window::Impl {
     if (backend == Backend::Software) {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-      window = make_window(s, 0);
+      // Mapped with its first picture: an empty window shown while the
+      // first frame is made would only be drawn over.
+      window = make_window(s, SDL_WINDOW_HIDDEN);
       if (!window)
         return base::Status::failure(std::string("Could not create the window: ") + SDL_GetError());
       renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
       if (!renderer)
         return base::Status::failure(std::string("Could not create the software renderer: ") +
                                      SDL_GetError());
+      map_with_first_frame = draws_while_hidden();
+      if (!map_with_first_frame) SDL_ShowWindow(window);
       if (SDL_Surface* image = SDL_GetWindowSurface(window)) {
         void* pixels = image->pixels;
         const auto size =
@@ -510,6 +516,24 @@ struct Window::Impl {
     drag_watch = DragWatch::attach(window);
     focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return base::Status::success();
+  }
+
+  // SDL's renderer skips drawing while its window is hidden, as it last
+  // heard from the window's events; told that it is shown, it draws the first
+  // frame before the window is mapped. Checked on a pixel: a renderer that
+  // still skips has the window shown at once.
+  bool draws_while_hidden() {
+    SDL_Event shown{};
+    shown.type = SDL_WINDOWEVENT;
+    shown.window.event = SDL_WINDOWEVENT_SHOWN;
+    shown.window.windowID = SDL_GetWindowID(window);
+    if (SDL_PushEvent(&shown) != 1) return false;
+    const SDL_Rect probe{0, 0, 1, 1};
+    SDL_SetRenderDrawColor(renderer, 0x12, 0x34, 0x56, 0xff);
+    if (SDL_RenderFillRect(renderer, &probe) != 0) return false;
+    Uint8 rgba[4] = {};
+    if (SDL_RenderReadPixels(renderer, &probe, SDL_PIXELFORMAT_RGBA32, rgba, 4) != 0) return false;
+    return rgba[0] == 0x12 && rgba[1] == 0x34 && rgba[2] == 0x56;
   }
 
   // Called once a frame has been shown.
@@ -916,7 +940,9 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
       const SDL_Color background{static_cast<Uint8>(std::lround(bg.r * 255)),
                                  static_cast<Uint8>(std::lround(bg.g * 255)),
                                  static_cast<Uint8>(std::lround(bg.b * 255)), 255};
-      sent = SDL_RenderFlush(s.renderer) == 0 && present_with_background(s.window, background);
+      const bool map = std::exchange(s.map_with_first_frame, false);
+      sent = SDL_RenderFlush(s.renderer) == 0 && present_with_background(s.window, background, map);
+      if (map && !sent) SDL_ShowWindow(s.window);
     }
     if (!sent) SDL_RenderPresent(s.renderer);
   }

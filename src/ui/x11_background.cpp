@@ -24,7 +24,7 @@ std::vector<RowRun> row_runs(const std::uint32_t* pixels, int width, int height,
   return runs;
 }
 
-bool present_with_background(SDL_Window* window, SDL_Color background) {
+bool present_with_background(SDL_Window* window, SDL_Color background, bool map) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
@@ -39,21 +39,19 @@ bool present_with_background(SDL_Window* window, SDL_Color background) {
   const auto runs = row_runs(static_cast<const std::uint32_t*>(surface->pixels), surface->w,
                              surface->h, static_cast<std::size_t>(surface->pitch), pixel);
   std::vector<SDL_Rect> copied;
-  bool any_background = false;
-  for (const RowRun& r : runs) {
-    if (r.background)
-      any_background = true;
-    else
-      copied.push_back({0, r.y, surface->w, r.height});
-  }
-  if (!any_background || copied.empty()) return false;
+  for (const RowRun& r : runs)
+    if (!r.background) copied.push_back({0, r.y, surface->w, r.height});
 
-  if (SDL_UpdateWindowSurfaceRects(window, copied.data(), static_cast<int>(copied.size())) != 0)
+  Display* display = info.info.x11.display;
+  const ::Window xwindow = info.info.x11.window;
+  // SDL learns of the map from the server's notice, as it does when a
+  // window manager maps a window.
+  if (map) XMapRaised(display, xwindow);
+  if (!copied.empty() &&
+      SDL_UpdateWindowSurfaceRects(window, copied.data(), static_cast<int>(copied.size())) != 0)
     return SDL_UpdateWindowSurface(window) == 0;
   // The rows with something on them are shown first; the server paints the
   // rest while this goes on with the next frame.
-  Display* display = info.info.x11.display;
-  const ::Window xwindow = info.info.x11.window;
   XSetWindowBackground(display, xwindow, pixel);
   for (const RowRun& r : runs)
     if (r.background)

@@ -41,8 +41,22 @@ bool some_window_has_an_icon(Display* x) {
   return found;
 }
 
-// The first frame is shown as soon as it is drawn; the icon, drawn on a
-// thread of its own, reaches the window after it.
+// Whether some top-level window of the server is mapped and viewable.
+bool some_window_is_viewable(Display* x) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes a;
+    found = XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable;
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The window is mapped with its first frame, as soon as that is drawn; the
+// icon, drawn on a thread of its own, reaches the window after it.
 TEST(WindowOnX, TheFirstFrameIsShownAtOnceAndTheIconFollows) {
   testing::PrivateXServer server;
   if (!server.start()) GTEST_SKIP() << "no Xvfb to run an X server";
@@ -58,11 +72,14 @@ TEST(WindowOnX, TheFirstFrameIsShownAtOnceAndTheIconFollows) {
     s.min_height = 100;
     ASSERT_TRUE(window.open(s).ok());
     EXPECT_FALSE(some_window_has_an_icon(x));
+    window.wait(0ms);
+    EXPECT_FALSE(some_window_is_viewable(x));
 
     window.begin_frame();
     window.end_frame(false);
     EXPECT_TRUE(window.presented());
     EXPECT_FALSE(window.discarded());
+    EXPECT_TRUE(some_window_is_viewable(x));
 
     bool icon = false;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
