@@ -942,7 +942,9 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
                                  static_cast<Uint8>(std::lround(bg.b * 255)), 255};
       const bool map = std::exchange(s.map_with_first_frame, false);
       sent = SDL_RenderFlush(s.renderer) == 0 && present_with_background(s.window, background, map);
-      if (map && !sent) SDL_ShowWindow(s.window);
+      // SDL then finds the window mapped and does the rest of showing it
+      // (without a window manager, it takes the keyboard focus).
+      if (map) SDL_ShowWindow(s.window);
     }
     if (!sent) SDL_RenderPresent(s.renderer);
   }

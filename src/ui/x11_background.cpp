@@ -44,8 +44,6 @@ bool present_with_background(SDL_Window* window, SDL_Color background, bool map)
 
   Display* display = info.info.x11.display;
   const ::Window xwindow = info.info.x11.window;
-  // SDL learns of the map from the server's notice, as it does when a
-  // window manager maps a window.
   if (map) XMapRaised(display, xwindow);
   if (!copied.empty() &&
       SDL_UpdateWindowSurfaceRects(window, copied.data(), static_cast<int>(copied.size())) != 0)

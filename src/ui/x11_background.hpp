@@ -30,7 +30,8 @@ std::vector<RowRun> row_runs(const std::uint32_t* pixels, int width, int height,
 
 // Sends the window's surface to an X server: rows all of `background` are
 // painted by the server, the rest are copied; with `map`, the window is
-// mapped in the same flush as its picture. False, having sent nothing, when
+// mapped in the same flush as its picture, behind SDL's back: the caller
+// shows it through SDL afterwards. False, having sent nothing, when
 // the window is not on X11 or its surface is not 32-bit; the caller then
 // presents the whole surface (and shows the window itself).
 bool present_with_background(SDL_Window* window, SDL_Color background, bool map = false);

@@ -80,6 +80,11 @@ TEST(WindowOnX, TheFirstFrameIsShownAtOnceAndTheIconFollows) {
     EXPECT_TRUE(window.presented());
     EXPECT_FALSE(window.discarded());
     EXPECT_TRUE(some_window_is_viewable(x));
+    // With no window manager to give it, the window takes the keyboard focus.
+    const auto focus_deadline = std::chrono::steady_clock::now() + 20s;
+    while (!window.focused() && std::chrono::steady_clock::now() < focus_deadline)
+      window.wait(50ms);
+    EXPECT_TRUE(window.focused());
 
     bool icon = false;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
