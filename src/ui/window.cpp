@@ -7,7 +7,6 @@
 #include <imgui_impl_sdlrenderer.h>
 #include <imgui_internal.h>
 #include <langinfo.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
