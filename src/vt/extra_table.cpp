@@ -95,6 +95,14 @@ void ExtraTable::trim() {
   if (keep == 0) body_.reset();
 }
 
+void ExtraTable::prefetch_chunks() const {
+  if (!body_) return;
+  for (const ChunkPtr& c : body_->chunks) {
+    const char* p = reinterpret_cast<const char*>(c.get());
+    for (size_t off = 0; off < sizeof(Chunk); off += 64) __builtin_prefetch(p + off, 1);
+  }
+}
+
 void ExtraTable::blank(CellExtra& e) {
   // Keeps the mark buffer's capacity for the next entry in this slot.
   e.column = 0;

@@ -65,6 +65,17 @@ class ExtraTable {
 
   void swap(ExtraTable& o) noexcept { body_.swap(o.body_); }
 
+  // Hints for a table that will be refilled soon (the oldest history line,
+  // recycled as the next bottom line), in three steps taken one line apart:
+  // each reads only what the one before brought into the cache.
+  void prefetch_body() const {
+    if (body_) __builtin_prefetch(body_.get(), 1);
+  }
+  void prefetch_chunk_list() const {
+    if (body_ && !body_->chunks.empty()) __builtin_prefetch(body_->chunks.data());
+  }
+  void prefetch_chunks() const;
+
   class const_iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
