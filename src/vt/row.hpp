@@ -95,7 +95,18 @@ class Row {
 
   // Side table.
   const CellExtra* extra(int col) const;
-  CellExtra& extra_for(int col);  // creates the entry and sets the flag
+  // Creates the entry and sets the flag. Inline: the first mark on a
+  // character comes here, and a cell without the flag has no entry to
+  // search for.
+  CellExtra& extra_for(int col) {
+    touch();
+    Cell& cell = cells_[size_t(col)];
+    if (cell.has_extra()) [[unlikely]] {
+      if (CellExtra* e = extras_.find(col)) return *e;
+    }
+    cell.set(Cell::kHasExtra, true);
+    return extras_.append(col);
+  }
   void drop_extra(int col);
   bool has_extras() const { return !extras_.empty(); }
   // Frees side-table space no entry uses; the content stays as it is.
