@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -312,6 +315,36 @@ BENCHMARK(BM_PairedMixedUnicodeFromEmpty)
 
 // Memory: a terminal of 120x48 whose 10000-line scrollback is full of
 // 120-column lines, measured as the heap and the row slabs it holds.
+// The same pairing on a file of one's own, such as the shared measuring
+// streams: BRISKLANE_BENCH_VT_FILE names it. Both cores keep one terminal,
+// so after the first pass the history is full, as in a long-lived pane.
+void BM_PairedFile(benchmark::State& state, const std::string* data) {
+  Terminal t(bench_config());
+  Libvterm v;
+  paired(
+      state, data->size(),
+      [&] {
+        for (size_t pos = 0; pos < data->size(); pos += 65536)
+          t.advance(std::string_view(*data).substr(pos, 65536));
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        v.feed(*data);
+        benchmark::ClobberMemory();
+      });
+}
+[[maybe_unused]] const auto* const kPairedFile = []() -> benchmark::internal::Benchmark* {
+  const char* path = std::getenv("BRISKLANE_BENCH_VT_FILE");
+  if (!path || !*path) return nullptr;
+  std::ifstream in(path, std::ios::binary);
+  auto* data = new std::string(std::istreambuf_iterator<char>(in), {});  // for the whole run
+  if (data->empty()) return nullptr;
+  return benchmark::RegisterBenchmark("BM_PairedFile", BM_PairedFile, data)
+      ->Iterations(9)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}();
+
 void BM_ScrollbackMemory(benchmark::State& state) {
   std::string line(120, 'x');
   line += "\r\n";

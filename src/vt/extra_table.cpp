@@ -35,7 +35,7 @@ const CellExtra* ExtraTable::find(int col) const {
   return const_cast<ExtraTable*>(this)->find(col);
 }
 
-CellExtra& ExtraTable::append(int col) {
+CellExtra& ExtraTable::append_growing(int col) {
   if (!body_) body_ = std::make_unique<Body>();
   auto& chunks = body_->chunks;
   if (body_->size == chunks.size() * kChunk) {
@@ -95,12 +95,12 @@ void ExtraTable::trim() {
   if (keep == 0) body_.reset();
 }
 
-void ExtraTable::blank(CellExtra& e) {
-  // Keeps the mark buffer's capacity for the next entry in this slot.
-  e.column = 0;
-  e.underline_color = Color();
-  e.link.reset();
-  e.combining.clear();
+void ExtraTable::prefetch_chunks() const {
+  if (!body_) return;
+  for (const ChunkPtr& c : body_->chunks) {
+    const char* p = reinterpret_cast<const char*>(c.get());
+    for (size_t off = 0; off < sizeof(Chunk); off += 64) __builtin_prefetch(p + off, 1);
+  }
 }
 
 void ExtraTable::swap_entries(CellExtra& a, CellExtra& b) noexcept {

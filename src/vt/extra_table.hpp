@@ -39,7 +39,17 @@ class ExtraTable {
   CellExtra* find(int col);
   const CellExtra* find(int col) const;
   // A new blank entry for `col` at the end (the caller checked there is none).
-  CellExtra& append(int col);
+  // Inline while the last chunk has room: a mark on a character takes this
+  // path, and the call and the growing path cost more than the entry.
+  CellExtra& append(int col) {
+    if (body_ && body_->size < body_->chunks.size() * kChunk) [[likely]] {
+      CellExtra& e = (*this)[body_->size++];
+      blank(e);  // what a cleared table left there
+      e.column = uint16_t(col);
+      return e;
+    }
+    return append_growing(col);
+  }
   // Removes the entry of `col`, if any; the last entry takes its place.
   void remove(int col);
   // Removes the entries `pred` accepts, keeping the others in order.
@@ -64,6 +74,17 @@ class ExtraTable {
   void trim();
 
   void swap(ExtraTable& o) noexcept { body_.swap(o.body_); }
+
+  // Hints for a table that will be refilled soon (the oldest history line,
+  // recycled as the next bottom line), in three steps taken one line apart:
+  // each reads only what the one before brought into the cache.
+  void prefetch_body() const {
+    if (body_) __builtin_prefetch(body_.get(), 1);
+  }
+  void prefetch_chunk_list() const {
+    if (body_ && !body_->chunks.empty()) __builtin_prefetch(body_->chunks.data());
+  }
+  void prefetch_chunks() const;
 
   class const_iterator {
    public:
@@ -113,7 +134,14 @@ class ExtraTable {
   // line in a recycled slot takes, without building or clearing entries.
   static std::vector<ChunkPtr>& spare_chunks();
   static constexpr size_t kMaxSpare = 64;
-  static void blank(CellExtra& e);
+  CellExtra& append_growing(int col);
+  // Keeps the mark buffer's capacity for the next entry in this slot.
+  static void blank(CellExtra& e) {
+    e.column = 0;
+    e.underline_color = Color();
+    e.link.reset();
+    e.combining.clear();
+  }
   static void swap_entries(CellExtra& a, CellExtra& b) noexcept;
 
   // Made with the first entry; a row without any holds a null pointer only.

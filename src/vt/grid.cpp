@@ -40,6 +40,13 @@ int Grid::scroll_into_history(int n, const Cell& blank) {
       if (r.size() != columns_) r.resize(columns_, blank);
       zero_ = (zero_ + 1) % ring_.size();
       ++dropped;
+      // The next lines to be recycled, brought in ahead of their turn.
+      if (max_history_ >= 3) {
+        __builtin_prefetch(&ring_[index(rows_ + 3)]);
+        ring_[index(rows_ + 2)].prefetch_for_reuse(0);
+        ring_[index(rows_ + 1)].prefetch_for_reuse(1);
+        ring_[index(rows_)].prefetch_for_reuse(2);
+      }
     }
   }
   return dropped;

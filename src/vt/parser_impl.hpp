@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "vt/parser.hpp"
@@ -36,6 +35,30 @@ inline constexpr std::array<uint8_t, 256> kLeadLength = [] {
 inline constexpr uint32_t kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
 inline constexpr uint32_t kContinuationMask[5] = {0, 0, 0xC000, 0xC0C000, 0xC0C0C000};
 inline constexpr uint32_t kMinValue[5] = {0, 0, 0xA0, 0x800, 0x10000};
+
+// The four bytes at `p` as a little-endian word on any machine (one load
+// where the machine is little-endian).
+inline uint32_t load_word(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Decodes the character that starts the word `x` (the next four bytes of a
+// read, zeros past its end) into `cp`. Answers its length, or 0 where the
+// byte-wise states must take over: a control, a byte that cannot start a
+// character, a C1 control, a character cut short.
+inline uint32_t decode_word(uint32_t x, char32_t& cp) {
+  const uint32_t n = kLeadLength[x & 0xFF];
+  if (n == 0 || ((x ^ 0x80808080u) & kContinuationMask[n]) != 0) return 0;
+  cp = ((x & kLeadMask[n]) << 18 | (x >> 8 & 0x3F) << 12 | (x >> 16 & 0x3F) << 6 |
+        (x >> 24 & 0x3F)) >>
+       (6 * (4 - n));
+  if (cp < kMinValue[n]) {
+    if (n == 2) return 0;  // a C1 control
+    cp = 0xFFFD;           // overlong
+  }
+  if (cp > 0x10FFFF || cp - 0xD800 < 0x800) cp = 0xFFFD;
+  return n;
+}
 }  // namespace parser_detail
 
 template <class H>
@@ -379,63 +402,33 @@ void Parser::run(H& h, const uint8_t* p, size_t n) {
         // through the byte-wise decoder below.
         const uint8_t* q = p;
         size_t len = text_len_;  // a local: stores to text_ might alias the member
-        if constexpr (std::endian::native == std::endian::little) {
-          // Four bytes at a time, decoded without a branch on the length:
-          // mixed scripts change length from one character to the next.
-          while (end - q >= 4) {
-            uint32_t x;
-            std::memcpy(&x, q, 4);
-            const uint32_t n = parser_detail::kLeadLength[x & 0xFF];
-            if (n == 0 || ((x ^ 0x80808080u) & parser_detail::kContinuationMask[n]) != 0) break;
-            char32_t cp = ((x & parser_detail::kLeadMask[n]) << 18 | (x >> 8 & 0x3F) << 12 |
-                           (x >> 16 & 0x3F) << 6 | (x >> 24 & 0x3F)) >>
-                          (6 * (4 - n));
-            if (cp < parser_detail::kMinValue[n]) {
-              if (n == 2) break;  // a C1 control
-              cp = 0xFFFD;        // overlong
-            }
-            if (cp > 0x10FFFF || cp - 0xD800 < 0x800) cp = 0xFFFD;
-            q += n;
-            if (len == kTextBuffer) {
-              text_len_ = len;
-              flush_text(h);
-              len = 0;
-            }
-            text_[len++] = cp;
-          }
-        }
-        while (q < end) {
-          const uint32_t c = *q;
-          char32_t cp;
-          if (c - 0x20 < 0x5F) {
-            cp = c;
-            q += 1;
-          } else if (c >= 0xC2 && c <= 0xDF) {
-            if (end - q < 2 || (q[1] & 0xC0) != 0x80) break;
-            cp = (c & 0x1F) << 6 | (q[1] & 0x3F);
-            if (cp < 0xA0) break;  // a C1 control
-            q += 2;
-          } else if (c >= 0xE0 && c <= 0xEF) {
-            if (end - q < 3 || (q[1] & 0xC0) != 0x80 || (q[2] & 0xC0) != 0x80) break;
-            cp = (c & 0x0F) << 12 | (q[1] & 0x3Fu) << 6 | (q[2] & 0x3F);
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-            q += 3;
-          } else if (c >= 0xF0 && c <= 0xF4) {
-            if (end - q < 4 || (q[1] & 0xC0) != 0x80 || (q[2] & 0xC0) != 0x80 ||
-                (q[3] & 0xC0) != 0x80)
-              break;
-            cp = (c & 0x07) << 18 | (q[1] & 0x3Fu) << 12 | (q[2] & 0x3Fu) << 6 | (q[3] & 0x3F);
-            if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
-            q += 4;
-          } else {
-            break;
-          }
+        auto put = [&](char32_t cp) {
           if (len == kTextBuffer) {
             text_len_ = len;
             flush_text(h);
             len = 0;
           }
           text_[len++] = cp;
+        };
+        // Four bytes at a time, decoded without a branch on the length:
+        // mixed scripts change length from one character to the next.
+        while (end - q >= 4) {
+          char32_t cp;
+          const uint32_t n = parser_detail::decode_word(parser_detail::load_word(q), cp);
+          if (n == 0) break;
+          q += n;
+          put(cp);
+        }
+        // The read's last bytes the same way, padded with zeros: a
+        // character they cut fails the test of its continuation bytes.
+        while (end - q < 4 && q != end) {
+          uint8_t tail[4] = {};
+          std::memcpy(tail, q, size_t(end - q));
+          char32_t cp;
+          const uint32_t n = parser_detail::decode_word(parser_detail::load_word(tail), cp);
+          if (n == 0) break;
+          q += n;
+          put(cp);
         }
         text_len_ = len;
         if (q != p) {

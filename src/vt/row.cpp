@@ -82,17 +82,6 @@ const CellExtra* Row::extra(int col) const {
   return extras_.find(col);
 }
 
-CellExtra& Row::extra_for(int col) {
-  touch();
-  Cell& cell = cells_[size_t(col)];
-  // A cell without the flag has no entry: no search.
-  if (cell.has_extra()) {
-    if (CellExtra* e = extras_.find(col)) return *e;
-  }
-  cell.set(Cell::kHasExtra, true);
-  return extras_.append(col);
-}
-
 void Row::drop_extra(int col) {
   touch();
   cells_[size_t(col)].set(Cell::kHasExtra, false);

@@ -95,12 +95,39 @@ class Row {
 
   // Side table.
   const CellExtra* extra(int col) const;
-  CellExtra& extra_for(int col);  // creates the entry and sets the flag
+  // Creates the entry and sets the flag. Inline: the first mark on a
+  // character comes here, and a cell without the flag has no entry to
+  // search for.
+  CellExtra& extra_for(int col) {
+    touch();
+    Cell& cell = cells_[size_t(col)];
+    if (cell.has_extra()) [[unlikely]] {
+      if (CellExtra* e = extras_.find(col)) return *e;
+    }
+    cell.set(Cell::kHasExtra, true);
+    return extras_.append(col);
+  }
   void drop_extra(int col);
   bool has_extras() const { return !extras_.empty(); }
   // Frees side-table space no entry uses; the content stays as it is.
   void release_spare() { extras_.trim(); }
   const ExtraTable& extras() const { return extras_; }
+
+  // Brings a row that is about to be reset and written into the cache, in
+  // steps 0, 1 and 2 taken one line apart (see ExtraTable): the slot of the
+  // oldest history line is cold, and its side table a chain of pointers.
+  void prefetch_for_reuse(int step) const {
+    if (step == 0) {
+      const char* p = reinterpret_cast<const char*>(cells_.data());
+      const size_t bytes = cells_.size() * sizeof(Cell);
+      for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(p + off, 1);
+      extras_.prefetch_body();
+    } else if (step == 1) {
+      extras_.prefetch_chunk_list();
+    } else {
+      extras_.prefetch_chunks();
+    }
+  }
 
   // Number of cells up to and including the last one that is not blank.
   int content_length() const;

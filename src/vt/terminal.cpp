@@ -254,6 +254,7 @@ void Terminal::print(std::u32string_view text) {
     const int right = cur_.col <= right_ ? right_ : cols_ - 1;
     if (selection_) touch_line(cur_.row);
     Row& row = active_->line(cur_.row);
+    Cell* const cells = row.data();
     const Cell pen = cur_.pen;
     Cell spacer = pen;
     spacer.set(Cell::kWideSpacer, true);
@@ -280,10 +281,14 @@ void Terminal::print(std::u32string_view text) {
         clear_wide_overlap(row, col, col + w - 1);
       Cell cell = Cell::with_char(pen, c);
       if (w == 2) cell.set(Cell::kWide, true);
-      row.set(col, cell);
+      // The row was marked changed when the run took it; the cells are
+      // written in place.
+      if (cells[col].has_extra()) row.drop_extra(col);
+      cells[col] = cell;
       if (pen_extra) apply_pen_extra(row, col);
       if (w == 2) {
-        row.set(col + 1, spacer);
+        if (cells[col + 1].has_extra()) row.drop_extra(col + 1);
+        cells[col + 1] = spacer;
         if (pen_extra) apply_pen_extra(row, col + 1);
       }
       last_col = col;

@@ -23,7 +23,7 @@ int compute_width(char32_t c) {
   }
   if (c >= 0x1160 && c <= 0x11FF) return 0;  // Hangul medial vowels and final consonants
   if (c == 0x200B) return 0;
-  int w = utf8proc_charwidth(utf8proc_int32_t(c));
+  int w = prop->charwidth;  // what utf8proc_charwidth answers, without a second lookup
   if (w < 0) return 1;
   if (w == 0) {
     // Unassigned and private-use characters still take a cell.
