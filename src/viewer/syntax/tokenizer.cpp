@@ -202,9 +202,10 @@ struct SetPool {
 };
 
 // Members of the sets kept in all pools together: each holds its own match
-// region (about 90 bytes), so what the pools keep is bounded. The sets that
-// colouring the C++ files of this repository made came to about 70,000.
-constexpr std::size_t kPooledMembersMax = 1 << 16;
+// region (about 150 bytes), so what the pools keep is bounded, here to about
+// 20 MB. Colouring the 36 files of the highlighter's comparison corpus (19
+// grammars) made about 150,000.
+constexpr std::size_t kPooledMembersMax = 1 << 17;
 std::atomic<std::size_t> pooled_members{0};
 
 SetPool::~SetPool() {
