@@ -140,6 +140,14 @@ class Grammar {
   // order; a BeginEnd's end comes first, or last with applyEndPatternLast.
   const std::vector<ScanItem>& scanner(const Rule& rule) const;
   std::uint32_t cache_slots() const { return cache_slots_; }
+  // What the tokenizers of this grammar hand on to each other, of a type
+  // only they know; made on first use, from any thread, and kept as long as
+  // the grammar.
+  template <class T>
+  T& tokenizer_shared() const {
+    std::call_once(shared_once_, [this] { shared_ = std::make_shared<T>(); });
+    return *static_cast<T*>(shared_.get());
+  }
 
  private:
   friend class Compiler;
@@ -150,6 +158,8 @@ class Grammar {
   std::vector<std::unique_ptr<Rule>> rules_;
   std::vector<Injection> injections_;
   std::uint32_t cache_slots_ = 0;
+  mutable std::once_flag shared_once_;
+  mutable std::shared_ptr<void> shared_;
 };
 
 struct RawGrammar;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -132,6 +134,106 @@ std::string resolve_backrefs(const std::string& source, std::string_view line, c
   return out;
 }
 
+// Stands in a set for a pattern that is filled in per stack.
+const Regex* never_matches() {
+  static const Regex* const re = [] {
+    auto r = Regex::compile("(?!)");
+    return r.ok() ? r.value().release() : nullptr;
+  }();
+  return re;
+}
+
+// A scanner's patterns, in one form each, for searching together.
+struct JointSet {
+  std::unique_ptr<RegexSet> set;  // null when no pattern compiles
+  std::vector<int> item;          // the scanner's index of each member
+  int from_begin = -1;            // the member whose text the stack fills in
+  bool usable = true;             // false when a pattern cannot be put in a set
+  // Members that need a byte or a word the rest of the line lacks are left
+  // out, by a set of the others. Only a few bytes and word lists per rule
+  // are looked at, the ones that leave out the most members, so that the
+  // sets made stay few.
+  const ScanKeys* scan = nullptr;  // shared by the tokenizers of the grammar
+  // Where each word key's words last start in the subject `words_subject`.
+  std::vector<int> word_last;
+  std::uint64_t words_subject = 0;
+  struct Part {
+    std::unique_ptr<RegexSet> set;  // null when every member is kept
+    std::vector<int> member;        // index into the whole set's members
+    int from_begin = -1;
+    bool none = false;  // no member is kept
+  };
+  std::unordered_map<std::uint32_t, Part> parts;  // by the keys present
+
+  std::size_t members() const {
+    std::size_t n = set ? static_cast<std::size_t>(set->size()) : 0;
+    for (const auto& [present, part] : parts) {
+      if (part.set) n += static_cast<std::size_t>(part.set->size());
+    }
+    return n;
+  }
+  // Forgets what belongs to the tokenizer that used it: the line it looked
+  // at, and the filled-in pattern, which that tokenizer owns.
+  void release() {
+    word_last.clear();
+    words_subject = 0;
+    if (from_begin >= 0 && set) set->replace(from_begin, never_matches());
+    for (auto& [present, part] : parts) {
+      if (part.from_begin >= 0 && part.set) part.set->replace(part.from_begin, never_matches());
+    }
+  }
+};
+
+// Joint sets are costly to make and to take apart (Oniguruma prepares a region
+// for each member, and taking a member out of a set goes over all the others),
+// and colouring one C++ file makes several hundred. A tokenizer that ends gives
+// its sets back to its grammar's pool, and later ones take them from there
+// instead of making their own. A set is used by one tokenizer at a time.
+struct SetPool {
+  using Key = std::pair<const std::vector<ScanItem>*, int>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.first) * 4 + static_cast<std::size_t>(k.second);
+    }
+  };
+  std::mutex mutex;
+  std::unordered_map<Key, std::vector<std::unique_ptr<JointSet>>, KeyHash> free;
+  ~SetPool();
+};
+
+// Members of the sets kept in all pools together: each holds its own match
+// region (about 150 bytes), so what the pools keep is bounded, here to about
+// 20 MB. Colouring the 36 files of the highlighter's comparison corpus (19
+// grammars) made about 150,000.
+constexpr std::size_t kPooledMembersMax = 1 << 17;
+std::atomic<std::size_t> pooled_members{0};
+
+SetPool::~SetPool() {
+  for (const auto& [key, sets] : free) {
+    for (const auto& js : sets) pooled_members -= js->members();
+  }
+}
+
+std::unique_ptr<JointSet> take_pooled(SetPool& pool, const SetPool::Key& key) {
+  std::lock_guard lock(pool.mutex);
+  auto it = pool.free.find(key);
+  if (it == pool.free.end() || it->second.empty()) return nullptr;
+  std::unique_ptr<JointSet> js = std::move(it->second.back());
+  it->second.pop_back();
+  pooled_members -= js->members();
+  return js;
+}
+
+void give_back(SetPool& pool, const SetPool::Key& key, std::unique_ptr<JointSet> js) {
+  const std::size_t n = js->members();
+  std::size_t now = pooled_members.load();
+  do {
+    if (now + n > kPooledMembersMax) return;  // dropped: the pools are full
+  } while (!pooled_members.compare_exchange_weak(now, now + n));
+  std::lock_guard lock(pool.mutex);
+  pool.free[key].push_back(std::move(js));
+}
+
 }  // namespace
 
 struct Tokenizer::Impl {
@@ -157,30 +259,11 @@ struct Tokenizer::Impl {
   // End and while patterns with their groups filled in, by text.
   std::unordered_map<std::string, std::unique_ptr<Pattern>> resolved;
 
-  // A scanner's patterns, in one form each, for searching together.
-  struct JointSet {
-    std::unique_ptr<RegexSet> set;  // null when no pattern compiles
-    std::vector<int> item;          // the scanner's index of each member
-    int from_begin = -1;            // the member whose text the stack fills in
-    bool usable = true;             // false when a pattern cannot be put in a set
-    // Members that need a byte or a word the rest of the line lacks are left
-    // out, by a set of the others. Only a few bytes and word lists per rule
-    // are looked at, the ones that leave out the most members, so that the
-    // sets made stay few.
-    const ScanKeys* scan = nullptr;  // shared by the tokenizers of the grammar
-    // Where each word key's words last start in the subject `words_subject`.
-    std::vector<int> word_last;
-    std::uint64_t words_subject = 0;
-    struct Part {
-      std::unique_ptr<RegexSet> set;  // null when every member is kept
-      std::vector<int> member;        // index into the whole set's members
-      int from_begin = -1;
-      bool none = false;  // no member is kept
-    };
-    std::unordered_map<std::uint32_t, Part> parts;  // by the keys present
-  };
+  // The joint sets in use, by scanner and pattern form; taken from the
+  // grammar's pool or made, and given back to it at the end.
   std::unordered_map<const std::vector<ScanItem>*, std::array<std::unique_ptr<JointSet>, 4>>
       joint_sets;
+  SetPool& pool;
 
   // Lines seen before in the same state. A line's tokens and the state after
   // it depend on the line and on what the stack holds (rules, scopes, filled
@@ -214,7 +297,20 @@ struct Tokenizer::Impl {
   }
 
   Impl(const Grammar& g, std::size_t joint_max)
-      : grammar(g), joint_search_max_length(joint_max), slot_entry(g.cache_slots()) {}
+      : grammar(g),
+        joint_search_max_length(joint_max),
+        slot_entry(g.cache_slots()),
+        pool(g.tokenizer_shared<SetPool>()) {}
+
+  ~Impl() {
+    for (auto& [items, forms] : joint_sets) {
+      for (std::size_t f = 0; f < forms.size(); ++f) {
+        if (!forms[f]) continue;
+        forms[f]->release();
+        give_back(pool, {items, static_cast<int>(f)}, std::move(forms[f]));
+      }
+    }
+  }
 
   const ScopeNode* push_one(const ScopeNode* parent, std::string_view scope) {
     auto key = std::make_pair(parent, scope);
@@ -330,7 +426,10 @@ struct Tokenizer::Impl {
   JointSet& joint_set(const Rule& rule, bool allow_a, bool allow_g) {
     const std::vector<ScanItem>& items = grammar.scanner(rule);
     auto& forms = joint_sets[&items];
-    auto& js = forms[static_cast<std::size_t>((allow_a ? 2 : 0) + (allow_g ? 1 : 0))];
+    const int form_id = (allow_a ? 2 : 0) + (allow_g ? 1 : 0);
+    auto& js = forms[static_cast<std::size_t>(form_id)];
+    if (js) return *js;
+    js = take_pooled(pool, {&items, form_id});
     if (js) return *js;
     js = std::make_unique<JointSet>();
     std::vector<const Regex*> members;
@@ -524,14 +623,6 @@ struct Tokenizer::Impl {
       part.set = std::move(made.value());
     }
     return &js.parts.emplace(present, std::move(part)).first->second;
-  }
-
-  static const Regex* never_matches() {
-    static const Regex* const re = [] {
-      auto r = Regex::compile("(?!)");
-      return r.ok() ? r.value().release() : nullptr;
-    }();
-    return re;
   }
 
   // `find_next` over a grammar's scanner, its patterns searched together on

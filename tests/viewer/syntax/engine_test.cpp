@@ -242,6 +242,37 @@ TEST(Registry, GrammarsThatDoNotLoadAreSkippedAlone) {
             (std::vector<std::string>{"0:0-1 source.good good", "0:1-2 source.good"}));
 }
 
+TEST(Tokenizer, SetsHandedOnToLaterTokenizersGiveTheSameTokens) {
+  // Tokenizers of one grammar hand their joint sets on. Each fills the
+  // heredoc's end in with its own word, and each notes which words the line
+  // holds; neither may reach the next tokenizer, whose lines are numbered
+  // from the start again.
+  Registry registry([](std::string_view) -> std::optional<std::string> {
+    return R"j({"scopeName": "source.doc", "patterns": [
+        {"begin": "<<(\\w+)", "end": "^\\1$", "name": "heredoc", "patterns": [{"match": "\\d+", "name": "num"}]},
+        {"match": "\\bfunction\\b", "name": "keyword"}, {"match": "x", "name": "ex"}]})j";
+  });
+  const Grammar* g = registry.grammar("source.doc");
+  ASSERT_NE(g, nullptr);
+  const std::vector<std::string> words = {"A", "B", "LONGER", "A"};
+  for (std::size_t round = 0; round < words.size(); ++round) {
+    const std::string& word = words[round];
+    const std::string other = word == "A" ? "B" : "A";
+    const bool keyword = round % 2 == 1;
+    const std::string first = (keyword ? "function " : "") + ("<<" + word);
+    std::vector<std::string> want;
+    if (keyword) want.push_back("0:0-8 source.doc keyword");
+    if (keyword) want.push_back("0:8-9 source.doc");
+    want.push_back("0:" + std::to_string(keyword ? 9 : 0) + "-" + std::to_string(first.size()) +
+                   " source.doc heredoc");
+    want.push_back("1:0-1 source.doc heredoc");
+    want.push_back("2:0-1 source.doc heredoc num");
+    want.push_back("3:0-" + std::to_string(word.size()) + " source.doc heredoc");
+    want.push_back("4:0-1 source.doc ex");
+    EXPECT_EQ(dump(*g, {first, other, "2", word, "x"}), want) << "round " << round;
+  }
+}
+
 TEST(Tokenizer, BacktrackingIsBoundedPerLine) {
   Registry registry([](std::string_view) -> std::optional<std::string> {
     return R"j({"scopeName": "source.slow", "patterns": [{"match": "a*a*a*[^a!]", "name": "x"}]})j";
