@@ -40,12 +40,9 @@ AtlasPixels::AtlasPixels(std::size_t size) {
     if (tail > 0) ::munmap(base + head + size, tail);
     base += head;
     ::madvise(base, size, MADV_HUGEPAGE);  // a hint; 4 KiB pages otherwise
-    p = base;
   }
   data_ = base;
   size_ = size;
-  mapping_ = p;
-  mapped_ = size;
 }
 
 AtlasPixels::~AtlasPixels() {
@@ -53,28 +50,22 @@ AtlasPixels::~AtlasPixels() {
 }
 
 AtlasPixels::AtlasPixels(AtlasPixels&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      mapping_(std::exchange(other.mapping_, nullptr)),
-      mapped_(std::exchange(other.mapped_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
 AtlasPixels& AtlasPixels::operator=(AtlasPixels&& other) noexcept {
   if (this != &other) {
     release();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
-    mapping_ = std::exchange(other.mapping_, nullptr);
-    mapped_ = std::exchange(other.mapped_, 0);
   }
   return *this;
 }
 
 void AtlasPixels::release() {
-  if (mapping_) ::munmap(mapping_, mapped_);
+  // What the constructor kept mapped is exactly the image.
+  if (data_) ::munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
-  mapping_ = nullptr;
-  mapped_ = 0;
 }
 
 GlyphAtlas::GlyphAtlas(int initial_size, int max_size)

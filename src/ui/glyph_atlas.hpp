@@ -73,8 +73,6 @@ class AtlasPixels {
   void release();
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
-  void* mapping_ = nullptr;
-  std::size_t mapped_ = 0;
 };
 
 class GlyphAtlas {

@@ -92,10 +92,13 @@ std::vector<float> resample(const std::vector<float>& src, int sw, int sh, int d
   return out;
 }
 
-// A grey bitmap's level on the 0-255 scale.
-float gray_level(const FT_Bitmap& bm, unsigned char v) {
-  return static_cast<float>(v) * 255.0f /
-         static_cast<float>(std::max<unsigned short>(bm.num_grays - 1, 1));
+// A coverage bitmap's pixel `x` of `row` on the 0-255 scale: grey levels,
+// or one bit a pixel.
+float coverage(const FT_Bitmap& bm, const unsigned char* row, int x) {
+  if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+    return static_cast<float>(row[x]) * 255.0f /
+           static_cast<float>(std::max<unsigned short>(bm.num_grays - 1, 1));
+  return (row[x >> 3] & (0x80 >> (x & 7))) ? 255.0f : 0.0f;
 }
 
 std::uint8_t to_byte(float v) {
@@ -294,10 +297,8 @@ bool GlyphCache::rasterise_from(Face& face, std::int16_t face_id, unsigned index
           px[1] = row[x * 4 + 1];
           px[2] = row[x * 4 + 0];
           px[3] = row[x * 4 + 3];
-        } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-          px[0] = gray_level(bm, row[x]);
         } else {
-          px[0] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255.0f : 0.0f;
+          px[0] = coverage(bm, row, x);
         }
       }
     }
@@ -330,13 +331,7 @@ bool GlyphCache::rasterise_from(Face& face, std::int16_t face_id, unsigned index
     for (int y = 0; y < h; ++y) {
       const unsigned char* row = bitmap_row(bm, static_cast<unsigned>(y));
       std::uint8_t* dst = &bytes[static_cast<std::size_t>(y) * w];
-      for (int x = 0; x < w; ++x) {
-        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-          dst[x] = to_byte(gray_level(bm, row[x]));
-        } else {
-          dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-        }
-      }
+      for (int x = 0; x < w; ++x) dst[x] = to_byte(coverage(bm, row, x));
     }
     atlas_.write_coverage(*slot_rect, bytes.data(), w);
   } else {

@@ -85,8 +85,6 @@ void ToolkitPlatform::attach(SDL_Window* window) {
   io.SetClipboardTextFn = &ToolkitPlatform::set_clipboard;
   io.GetClipboardTextFn = &ToolkitPlatform::get_clipboard;
   io.ClipboardUserData = this;
-  // Without it, a click that focuses the window would not reach the widget under it.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
 void ToolkitPlatform::detach() {

@@ -896,9 +896,10 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     SDL_GL_SwapWindow(s.window);
   } else {
     SDL_GetRendererOutputSize(s.renderer, &w, &h);
-    SDL_SetRenderDrawColor(s.renderer, static_cast<Uint8>(std::lround(bg.r * 255)),
-                           static_cast<Uint8>(std::lround(bg.g * 255)),
-                           static_cast<Uint8>(std::lround(bg.b * 255)), 255);
+    const SDL_Color background{static_cast<Uint8>(std::lround(bg.r * 255)),
+                               static_cast<Uint8>(std::lround(bg.g * 255)),
+                               static_cast<Uint8>(std::lround(bg.b * 255)), 255};
+    SDL_SetRenderDrawColor(s.renderer, background.r, background.g, background.b, background.a);
     // The software renderer draws into the window's own surface, which keeps
     // its pixels from one frame to the next.
     std::vector<SDL_Rect> areas;
@@ -936,9 +937,6 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
           SDL_RenderFlush(s.renderer) == 0 &&
           SDL_UpdateWindowSurfaceRects(s.window, areas.data(), static_cast<int>(areas.size())) == 0;
     } else if (damage.whole) {
-      const SDL_Color background{static_cast<Uint8>(std::lround(bg.r * 255)),
-                                 static_cast<Uint8>(std::lround(bg.g * 255)),
-                                 static_cast<Uint8>(std::lround(bg.b * 255)), 255};
       const bool map = std::exchange(s.map_with_first_frame, false);
       sent = SDL_RenderFlush(s.renderer) == 0 && present_with_background(s.window, background, map);
       // SDL then finds the window mapped and does the rest of showing it

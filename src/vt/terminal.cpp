@@ -266,6 +266,13 @@ void Terminal::print(std::u32string_view text) {
     // The marks of the character at last_col once its first mark is in:
     // the ones after it go there without a search.
     CombiningMarks* marks = nullptr;
+    // The row was marked changed when the run took it; the cells are
+    // written in place.
+    auto put = [&](int at, const Cell& value) {
+      if (cells[at].has_extra()) row.drop_extra(at);
+      cells[at] = value;
+      if (pen_extra) apply_pen_extra(row, at);
+    };
     while (i < text.size()) {
       const char32_t c = text[i];
       const int w = char_width(widths, c);
@@ -281,16 +288,8 @@ void Terminal::print(std::u32string_view text) {
         clear_wide_overlap(row, col, col + w - 1);
       Cell cell = Cell::with_char(pen, c);
       if (w == 2) cell.set(Cell::kWide, true);
-      // The row was marked changed when the run took it; the cells are
-      // written in place.
-      if (cells[col].has_extra()) row.drop_extra(col);
-      cells[col] = cell;
-      if (pen_extra) apply_pen_extra(row, col);
-      if (w == 2) {
-        if (cells[col + 1].has_extra()) row.drop_extra(col + 1);
-        cells[col + 1] = spacer;
-        if (pen_extra) apply_pen_extra(row, col + 1);
-      }
+      put(col, cell);
+      if (w == 2) put(col + 1, spacer);
       last_col = col;
       last_char = c;
       marks = nullptr;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "toolkit_context.hpp"
+
 namespace brisklane::ui {
 namespace {
 
@@ -16,16 +18,6 @@ struct Box {
 // Real draw lists from the toolkit, one filled box per entry.
 class FrameDamageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  void TearDown() override { ImGui::DestroyContext(context_); }
-
   const ImDrawData& frame(const std::vector<Box>& boxes, ImVec2 display = {800, 600}) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = display;
@@ -44,7 +36,7 @@ class FrameDamageTest : public ::testing::Test {
     return false;
   }
 
-  ImGuiContext* context_ = nullptr;
+  testing::ToolkitContext context_;
   FrameDamage damage_;
 };
 

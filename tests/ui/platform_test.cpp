@@ -10,6 +10,7 @@
 
 #include "private_x_server.hpp"
 #include "scoped_env.hpp"
+#include "toolkit_context.hpp"
 
 namespace brisklane::ui {
 namespace {
@@ -43,18 +44,13 @@ class Toolkit {
     sdl_up_ = true;
     window_ = SDL_CreateWindow("t", 0, 0, 320, 200, 0);
     if (!window_) return false;
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    context_.emplace();
     platform_.attach(window_);
     return true;
   }
   ~Toolkit() {
     platform_.detach();
-    if (context_) ImGui::DestroyContext(context_);
+    context_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (sdl_up_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -70,7 +66,7 @@ class Toolkit {
 
  private:
   bool sdl_up_ = false;
-  ImGuiContext* context_ = nullptr;
+  std::optional<testing::ToolkitContext> context_;
 };
 
 SDL_Event key(Uint32 type, SDL_Scancode code) {

@@ -412,10 +412,6 @@ Requirements requirements(std::string_view pattern) {
   return Reader(pattern).read();
 }
 
-ByteSet required_bytes(std::string_view pattern) {
-  return requirements(pattern).bytes;
-}
-
 std::vector<unsigned char> byte_list(const ByteSet& set) {
   std::vector<unsigned char> out;
   for (std::size_t b = 0; b < set.size(); ++b) {

@@ -13,24 +13,21 @@ namespace brisklane::viewer::syntax {
 
 using ByteSet = std::bitset<256>;
 
-// The bytes each match needs: literal characters outside classes, optional
-// parts, negative and backward look-arounds; the common part of
-// alternatives. Empty (no claim) where the reading is unsure: case-folding
-// or extended options, subexpression calls, conditionals, escapes it does
-// not know, or a pattern it cannot parse.
-ByteSet required_bytes(std::string_view pattern);
-
 // Words of which every match must contain at least one, at or after where
 // it starts: a run of literal characters, or one word of each alternative
 // (keyword lists). Sorted, each of two bytes or more.
 using WordNeed = std::vector<std::string>;
 
 struct Requirements {
+  // The bytes each match needs: literal characters outside classes,
+  // optional parts, negative and backward look-arounds; the common part of
+  // alternatives.
   ByteSet bytes;
   std::vector<WordNeed> words;
 };
-// The bytes of `required_bytes` and the words, read in one pass under the
-// same rules.
+// Both read in one pass under the same rules. Empty (no claim) where the
+// reading is unsure: case-folding or extended options, subexpression calls,
+// conditionals, escapes it does not know, or a pattern it cannot parse.
 Requirements requirements(std::string_view pattern);
 // The bytes of a set, in order.
 std::vector<unsigned char> byte_list(const ByteSet& set);

@@ -437,7 +437,8 @@ struct Tokenizer::Impl {
     std::vector<const std::vector<const WordNeed*>*> word_needs;
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Pattern* p = items[i].pattern;
-      const Regex* re = p->from_begin ? nullptr : p->form(p->form_index(allow_a, allow_g));
+      const int pattern_form = p->form_index(allow_a, allow_g);
+      const Regex* re = p->from_begin ? nullptr : p->form(pattern_form);
       if (p->from_begin) {
         // Filled in per stack; held by a stand-in until the first search.
         if (js->from_begin >= 0) js->usable = false;
@@ -449,11 +450,10 @@ struct Tokenizer::Impl {
       members.push_back(re);
       static const std::vector<unsigned char> nothing;
       static const std::vector<const WordNeed*> no_words;
-      const int form = p->form_index(allow_a, allow_g);
-      needs.push_back(p->from_begin ? &nothing : &p->needs(form));
-      word_needs.push_back(p->from_begin ? &no_words : &p->word_needs(form));
+      needs.push_back(p->from_begin ? &nothing : &p->needs(pattern_form));
+      word_needs.push_back(p->from_begin ? &no_words : &p->word_needs(pattern_form));
     }
-    const std::size_t form = static_cast<std::size_t>((allow_a ? 2 : 0) + (allow_g ? 1 : 0));
+    const auto form = static_cast<std::size_t>(form_id);
     std::call_once(rule.keys_once[form], [&] { choose_keys(rule.keys[form], needs, word_needs); });
     js->scan = &rule.keys[form];
     if (js->usable && !members.empty()) {

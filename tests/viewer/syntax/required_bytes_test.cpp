@@ -64,7 +64,7 @@ TEST(RequiredBytes, ReadsWhatEveryMatchMustContain) {
       {"*a", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(bytes_of(required_bytes(c.pattern)), c.needs) << c.pattern;
+    EXPECT_EQ(bytes_of(requirements(c.pattern).bytes), c.needs) << c.pattern;
   }
 }
 
