@@ -35,6 +35,7 @@
 #include "ui/platform.hpp"
 #include "ui/pointer_press.hpp"
 #include "ui/terminal_canvas_element.hpp"
+#include "ui/software_draw.hpp"
 #include "ui/x11_background.hpp"
 #include "ui/x11_drag.hpp"
 
@@ -396,6 +397,24 @@ struct Window::Impl {
   base::Status open(const WindowSettings& s) {
     use_utf8_ctype();
     bridge_sdl_log();
+    // The interface fonts are built while SDL starts: neither needs the
+    // other, and nothing touches the toolkit's context until they are done.
+    // Leaving early waits for them (the future's end joins its thread).
+    IMGUI_CHECKVERSION();
+    imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.AntiAliasedFill = true;
+    style.AntiAliasedLines = true;
+    auto build_fonts = [&s] { return load_fonts(s.text_size, true, s.ui_sizes_at_start); };
+    std::future<bool> fonts;
+    try {
+      fonts = std::async(std::launch::async, build_fonts);
+    } catch (const std::system_error&) {
+      fonts = std::async(std::launch::deferred, build_fonts);
+    }
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -485,18 +504,7 @@ struct Window::Impl {
 
     icon_wanted = s.icon;
 
-    // Built here, not on a thread while SDL starts: the two contend for page
-    // faults, and under load the window shows later.
-    IMGUI_CHECKVERSION();
-    imgui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.AntiAliasedFill = true;
-    style.AntiAliasedLines = true;
-    if (!load_fonts(s.text_size, true, s.ui_sizes_at_start))
-      return base::Status::failure("Could not build the font atlas");
+    if (!fonts.get()) return base::Status::failure("Could not build the font atlas");
     if (backend == Backend::Gl) {
       renderer_up = ImGui_ImplOpenGL3_Init(glsl_version);
       const auto* version = gl.GetString(GL_VERSION);
@@ -582,6 +590,24 @@ struct Window::Impl {
     glyph_cache = std::move(created.cache);
     glyph_cache->upload(*glyph_texture);  // the texture exists before the first frame
     set_terminal_glyphs(glyph_cache.get(), glyph_texture.get());
+  }
+
+  // The toolkit's draw lists into the window's surface, solid and glyph
+  // quads by the direct path.
+  void draw_software(ImDrawData* data) {
+    auto pixels = [this](ImTextureID id) -> TexturePixels {
+      const ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+      if (id == fonts->TexID && fonts->TexPixelsRGBA32)
+        return {reinterpret_cast<const std::uint8_t*>(fonts->TexPixelsRGBA32), fonts->TexWidth,
+                fonts->TexHeight};
+      if (glyph_cache && glyph_texture && id == glyph_texture->id()) {
+        const GlyphAtlas& atlas = glyph_cache->atlas();
+        return {atlas.pixels().data(), atlas.width(), atlas.height()};
+      }
+      return {};
+    };
+    if (!ui::draw_software(renderer, SDL_GetWindowSurface(window), data, pixels))
+      ImGui_ImplSDLRenderer_RenderDrawData(data);
   }
 
   void flush_key(Input& in) {
@@ -905,7 +931,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     std::vector<SDL_Rect> areas;
     if (damage.whole) {
       SDL_RenderClear(s.renderer);
-      ImGui_ImplSDLRenderer_RenderDrawData(data);
+      s.draw_software(data);
     } else {
       SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
       for (const Rect& r : damage.rects) {
@@ -913,7 +939,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
                             static_cast<int>(r.width * scale.x),
                             static_cast<int>(r.height * scale.y)};
         SDL_RenderFillRect(s.renderer, &area);
-        draw_within(data, r, [&] { ImGui_ImplSDLRenderer_RenderDrawData(data); });
+        draw_within(data, r, [&] { s.draw_software(data); });
         areas.push_back(area);
       }
     }
