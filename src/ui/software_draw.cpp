@@ -50,6 +50,21 @@ struct Target {
     return pack(div255(r * a + dr * keep), div255(g * a + dg * keep), div255(b * a + db * keep));
   }
   std::uint32_t* row(int y) const { return reinterpret_cast<std::uint32_t*>(pixels + pitch * y); }
+
+  // `src` over `dst` at `a`, both packed; red and blue are blended in one
+  // multiply, green in another. Only for channels at bits 0, 8 and 16.
+  std::uint32_t mix(std::uint32_t dst, std::uint32_t src, std::uint32_t a) const {
+    const std::uint32_t keep = 255 - a;
+    std::uint32_t rb = (src & 0xFF00FF) * a + (dst & 0xFF00FF) * keep + 0x800080;
+    std::uint32_t g = (src & 0x00FF00) * a + (dst & 0x00FF00) * keep + 0x008000;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    g = ((g + ((g >> 8) & 0x00FF00)) >> 8) & 0x00FF00;
+    return rb | g | opaque;
+  }
+  bool packed_lanes() const {
+    const int low = std::min(r_shift, b_shift), high = std::max(r_shift, b_shift);
+    return low == 0 && g_shift == 8 && high == 16;
+  }
 };
 
 struct Color {
@@ -75,19 +90,31 @@ void draw_quad(const Target& t, const Quad& q, const SDL_Rect& clip, const Textu
       for (int y = y0; y < y1; ++y) std::fill(t.row(y) + x0, t.row(y) + x1, p);
       return;
     }
+    const std::uint32_t p = t.pack(c.r, c.g, c.b);
+    const bool lanes = t.packed_lanes();
     for (int y = y0; y < y1; ++y) {
       std::uint32_t* out = t.row(y);
-      for (int x = x0; x < x1; ++x) out[x] = t.blend(out[x], c.r, c.g, c.b, c.a);
+      for (int x = x0; x < x1; ++x)
+        out[x] = lanes ? t.mix(out[x], p, c.a) : t.blend(out[x], c.r, c.g, c.b, c.a);
     }
     return;
   }
+  // Glyph coverage is white: its colour is the quad's, and only its alpha
+  // varies; that case takes the packed blend.
+  const std::uint32_t tint = t.pack(c.r, c.g, c.b);
+  const bool lanes = t.packed_lanes();
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* out = t.row(y);
     const std::uint8_t* in =
         tex->rgba + (static_cast<std::size_t>(q.v + y - q.y) * tex->width + (q.u + x0 - q.x)) * 4;
     for (int x = x0; x < x1; ++x, in += 4) {
-      const std::uint32_t a = div255(in[3] * c.a);
+      if (in[3] == 0) continue;
+      const std::uint32_t a = c.a == 255 ? in[3] : div255(in[3] * c.a);
       if (a == 0) continue;
+      if (lanes && in[0] == 255 && in[1] == 255 && in[2] == 255) {
+        out[x] = a == 255 ? tint : t.mix(out[x], tint, a);
+        continue;
+      }
       const std::uint32_t r = div255(in[0] * c.r);
       const std::uint32_t g = div255(in[1] * c.g);
       const std::uint32_t b = div255(in[2] * c.b);
