@@ -34,8 +34,8 @@
 #include "ui/paint.hpp"
 #include "ui/platform.hpp"
 #include "ui/pointer_press.hpp"
-#include "ui/terminal_canvas_element.hpp"
 #include "ui/software_draw.hpp"
+#include "ui/terminal_canvas_element.hpp"
 #include "ui/x11_background.hpp"
 #include "ui/x11_drag.hpp"
 
@@ -123,19 +123,63 @@ bool have_dbus_launch() {
 }
 
 // Faults in the pages of the window's shared image ahead of its first frame,
-// on a thread while the fonts are built, so clearing the image in the first
-// frame does not fault on each page. Each page is written from user space:
-// on a virtual machine that shadows page tables, pages the kernel populates
-// (madvise) still fault on first use, pages written once do not. The
-// contents are left as they are; nothing else touches the image until the
-// first frame joins this.
-void populate_pages(void* start, std::size_t size) {
-  const long page = ::sysconf(_SC_PAGESIZE);
-  if (!start || size == 0 || page <= 0) return;
-  auto* bytes = static_cast<volatile unsigned char*>(start);
-  for (std::size_t at = 0; at < size; at += static_cast<std::size_t>(page)) bytes[at] = bytes[at];
-  bytes[size - 1] = bytes[size - 1];
-}
+// while the window is set up, so clearing the image in the first frame does
+// not fault on each page. Each page is written from user space: on a virtual
+// machine that shadows page tables, pages the kernel populates (madvise)
+// still fault on first use, pages written once do not. Faults on one mapping
+// run in parallel: the image is cut into chunks that helper threads, and at
+// the end the frame that needs the image, claim in turn. Each page is written
+// by one thread only, its contents left as they are; nothing else touches
+// the image until `finish` returns.
+class PagePopulator {
+ public:
+  ~PagePopulator() { finish(); }
+
+  void start(void* image, std::size_t size) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (!image || size == 0 || page <= 0) return;
+    image_ = static_cast<unsigned char*>(image);
+    size_ = size;
+    page_ = static_cast<std::size_t>(page);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned helpers = cores > 2 ? 2 : 1;
+    try {
+      for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { run(); });
+    } catch (const std::system_error&) {
+      // Fewer helpers, or the frame does it all.
+    }
+  }
+
+  // Touches what is left, then waits for the helpers' last chunks.
+  void finish() {
+    if (!image_) return;
+    run();
+    for (std::thread& t : helpers_) t.join();
+    helpers_.clear();
+    image_ = nullptr;
+  }
+
+ private:
+  static constexpr std::size_t kChunkPages = 64;
+
+  void run() {
+    const std::size_t chunk = kChunkPages * page_;
+    for (;;) {
+      const std::size_t from = next_.fetch_add(1) * chunk;
+      if (from >= size_) return;
+      const std::size_t to = std::min(size_, from + chunk);
+      auto* bytes = static_cast<volatile unsigned char*>(image_);
+      for (std::size_t at = from; at < to; at += page_) bytes[at] = bytes[at];
+      bytes[to - 1] = bytes[to - 1];
+    }
+  }
+
+  unsigned char* image_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t page_ = 0;
+  std::atomic<std::size_t> next_{0};
+  std::vector<std::thread> helpers_;
+};
 
 // GL entry points, loaded through SDL so we need not link libGL ourselves.
 struct Gl {
@@ -253,14 +297,17 @@ struct Window::Impl {
   bool text_input_active = false;  // as of the last frame drawn
   std::optional<KeyEvent> pending_key;
   bool drop_had_files = false;
-  std::unique_ptr<DragWatch> drag_watch;  // drags entering and leaving, on X11
+  // Drags entering and leaving, on X11; watched from the first frame on, as
+  // asking the server for its atoms would hold that frame back.
+  std::unique_ptr<DragWatch> drag_watch;
+  bool drag_watched = false;
   // What the window shows, to skip presenting a frame identical to it and to
   // draw only the parts of a frame that changed.
   FrameDamage damage;
   bool must_present = true;
   bool map_with_first_frame = false;  // the window is hidden until its first frame is sent
   bool presented = false;             // by the last end_frame
-  std::thread populate;               // faults in the window's image while the fonts are built
+  PagePopulator populate;             // faults in the window's image while the window is set up
   bool discarded = false;             // the last frame drew with fonts not built yet
   // Drawing the icon takes longer than a frame: it is drawn on a thread of
   // its own once the first frame is shown, and set when done.
@@ -282,7 +329,7 @@ struct Window::Impl {
   ImGuiMouseCursor asked_cursor = ImGuiMouseCursor_Arrow;  // by the last frame
 
   ~Impl() {
-    if (populate.joinable()) populate.join();
+    populate.finish();
     {
       std::lock_guard lock(wake->mutex);
       wake->closed = true;
@@ -493,11 +540,7 @@ struct Window::Impl {
         void* pixels = image->pixels;
         const auto size =
             static_cast<std::size_t>(image->pitch) * static_cast<std::size_t>(image->h);
-        try {
-          populate = std::thread([pixels, size] { populate_pages(pixels, size); });
-        } catch (const std::system_error&) {
-          populate_pages(pixels, size);
-        }
+        populate.start(pixels, size);
       }
     }
     title = s.title;
@@ -520,7 +563,6 @@ struct Window::Impl {
       return base::Status::failure("Could not start the interface toolkit's back ends");
     platform.attach(window);
     start_glyphs();
-    drag_watch = DragWatch::attach(window);
     focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return base::Status::success();
   }
@@ -874,7 +916,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     damage.whole = true;
   const ImVec2 scale = data->FramebufferScale;
   s.must_present = false;
-  if (s.populate.joinable()) s.populate.join();
+  s.populate.finish();
   int w = 0, h = 0;
   if (s.backend == Backend::Gl) {
     SDL_GL_GetDrawableSize(s.window, &w, &h);
@@ -974,6 +1016,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
   s.damage.shown();
   s.presented = true;
   s.set_icon_when_drawn();
+  if (!std::exchange(s.drag_watched, true)) s.drag_watch = DragWatch::attach(s.window);
   if (shot) {
     for (std::size_t i = 3; i < shot->rgba.size(); i += 4)
       shot->rgba[i] = 255;  // a window is opaque

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "log/log.hpp"
@@ -24,13 +25,19 @@ int note_x_error(Display*, XErrorEvent* e) {
 
 class X11DragWatch final : public DragWatch {
  public:
-  explicit X11DragWatch(Display* display)
-      : display_(display),
-        enter_(XInternAtom(display, "XdndEnter", False)),
-        leave_(XInternAtom(display, "XdndLeave", False)),
-        drop_(XInternAtom(display, "XdndDrop", False)),
-        type_list_(XInternAtom(display, "XdndTypeList", False)),
-        uri_list_(XInternAtom(display, "text/uri-list", False)) {}
+  // The atoms in one round trip, not one each.
+  explicit X11DragWatch(Display* display) : display_(display) {
+    char* names[] = {const_cast<char*>("XdndEnter"), const_cast<char*>("XdndLeave"),
+                     const_cast<char*>("XdndDrop"), const_cast<char*>("XdndTypeList"),
+                     const_cast<char*>("text/uri-list")};
+    Atom atoms[std::size(names)] = {};
+    XInternAtoms(display, names, static_cast<int>(std::size(names)), False, atoms);
+    enter_ = atoms[0];
+    leave_ = atoms[1];
+    drop_ = atoms[2];
+    type_list_ = atoms[3];
+    uri_list_ = atoms[4];
+  }
 
   Change on_event(const SDL_SysWMmsg& msg) override {
     if (msg.subsystem != SDL_SYSWM_X11) return Change::Nothing;
