@@ -84,25 +84,21 @@ void draw_quad(const Target& t, const Quad& q, const SDL_Rect& clip, const Textu
   if (x0 >= x1 || y0 >= y1) return;
   const Color c = unpack(q.color);
   if (c.a == 0) return;
+  const std::uint32_t tint = t.pack(c.r, c.g, c.b);
+  const bool lanes = t.packed_lanes();
   if (q.kind == QuadKind::Solid) {
-    if (c.a == 255) {
-      const std::uint32_t p = t.pack(c.r, c.g, c.b);
-      for (int y = y0; y < y1; ++y) std::fill(t.row(y) + x0, t.row(y) + x1, p);
-      return;
-    }
-    const std::uint32_t p = t.pack(c.r, c.g, c.b);
-    const bool lanes = t.packed_lanes();
     for (int y = y0; y < y1; ++y) {
       std::uint32_t* out = t.row(y);
-      for (int x = x0; x < x1; ++x)
-        out[x] = lanes ? t.mix(out[x], p, c.a) : t.blend(out[x], c.r, c.g, c.b, c.a);
+      if (c.a == 255)
+        std::fill(out + x0, out + x1, tint);
+      else
+        for (int x = x0; x < x1; ++x)
+          out[x] = lanes ? t.mix(out[x], tint, c.a) : t.blend(out[x], c.r, c.g, c.b, c.a);
     }
     return;
   }
-  // Glyph coverage is white: its colour is the quad's, and only its alpha
-  // varies; that case takes the packed blend.
-  const std::uint32_t tint = t.pack(c.r, c.g, c.b);
-  const bool lanes = t.packed_lanes();
+  // Glyph coverage is white: its colour is the quad's and only its alpha
+  // varies, which the packed blend takes.
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* out = t.row(y);
     const std::uint8_t* in =
