@@ -33,14 +33,10 @@ constexpr std::array<SDL_Scancode, ImGuiKey_COUNT> key_map() {
   return m;
 }
 
-// Video drivers that report the pointer's position outside the window, so
-// a drag that leaves it keeps following the pointer.
+// The X driver reports the pointer's position outside the window, so a
+// drag that leaves it keeps following the pointer.
 bool has_global_mouse(const char* driver) {
-  if (!driver) return false;
-  const std::string_view d(driver);
-  for (const std::string_view known : {"x11", "windows", "cocoa", "DIVE", "VMAN"})
-    if (d.substr(0, known.size()) == known) return true;
-  return false;
+  return driver && std::string_view(driver).substr(0, 3) == "x11";
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ inline std::uint32_t div255(std::uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
+// The target surface, its channels at bits 0, 8 and 16 (either order), as
+// the X server's 24-bit visuals have them.
 struct Target {
   std::uint8_t* pixels;
   int pitch;
@@ -38,21 +40,16 @@ struct Target {
   std::uint32_t opaque;  // the alpha bits, when the surface has them
   int r_shift, g_shift, b_shift;
 
+  static bool writable(const SDL_PixelFormat& f) {
+    return f.BytesPerPixel == 4 && f.Gshift == 8 && std::min(f.Rshift, f.Bshift) == 0 &&
+           std::max(f.Rshift, f.Bshift) == 16;
+  }
   std::uint32_t pack(std::uint32_t r, std::uint32_t g, std::uint32_t b) const {
     return (r << r_shift) | (g << g_shift) | (b << b_shift) | opaque;
   }
-  std::uint32_t blend(std::uint32_t dst, std::uint32_t r, std::uint32_t g, std::uint32_t b,
-                      std::uint32_t a) const {
-    const std::uint32_t keep = 255 - a;
-    const std::uint32_t dr = (dst >> r_shift) & 0xFF;
-    const std::uint32_t dg = (dst >> g_shift) & 0xFF;
-    const std::uint32_t db = (dst >> b_shift) & 0xFF;
-    return pack(div255(r * a + dr * keep), div255(g * a + dg * keep), div255(b * a + db * keep));
-  }
   std::uint32_t* row(int y) const { return reinterpret_cast<std::uint32_t*>(pixels + pitch * y); }
-
   // `src` over `dst` at `a`, both packed; red and blue are blended in one
-  // multiply, green in another. Only for channels at bits 0, 8 and 16.
+  // multiply, green in another.
   std::uint32_t mix(std::uint32_t dst, std::uint32_t src, std::uint32_t a) const {
     const std::uint32_t keep = 255 - a;
     std::uint32_t rb = (src & 0xFF00FF) * a + (dst & 0xFF00FF) * keep + 0x800080;
@@ -60,10 +57,6 @@ struct Target {
     rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
     g = ((g + ((g >> 8) & 0x00FF00)) >> 8) & 0x00FF00;
     return rb | g | opaque;
-  }
-  bool packed_lanes() const {
-    const int low = std::min(r_shift, b_shift), high = std::max(r_shift, b_shift);
-    return low == 0 && g_shift == 8 && high == 16;
   }
 };
 
@@ -85,20 +78,17 @@ void draw_quad(const Target& t, const Quad& q, const SDL_Rect& clip, const Textu
   const Color c = unpack(q.color);
   if (c.a == 0) return;
   const std::uint32_t tint = t.pack(c.r, c.g, c.b);
-  const bool lanes = t.packed_lanes();
   if (q.kind == QuadKind::Solid) {
     for (int y = y0; y < y1; ++y) {
       std::uint32_t* out = t.row(y);
       if (c.a == 255)
         std::fill(out + x0, out + x1, tint);
       else
-        for (int x = x0; x < x1; ++x)
-          out[x] = lanes ? t.mix(out[x], tint, c.a) : t.blend(out[x], c.r, c.g, c.b, c.a);
+        for (int x = x0; x < x1; ++x) out[x] = t.mix(out[x], tint, c.a);
     }
     return;
   }
-  // Glyph coverage is white: its colour is the quad's and only its alpha
-  // varies, which the packed blend takes.
+  // Glyph coverage is white: its colour is the quad's, only its alpha varies.
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* out = t.row(y);
     const std::uint8_t* in =
@@ -107,14 +97,11 @@ void draw_quad(const Target& t, const Quad& q, const SDL_Rect& clip, const Textu
       if (in[3] == 0) continue;
       const std::uint32_t a = c.a == 255 ? in[3] : div255(in[3] * c.a);
       if (a == 0) continue;
-      if (lanes && in[0] == 255 && in[1] == 255 && in[2] == 255) {
-        out[x] = a == 255 ? tint : t.mix(out[x], tint, a);
-        continue;
-      }
-      const std::uint32_t r = div255(in[0] * c.r);
-      const std::uint32_t g = div255(in[1] * c.g);
-      const std::uint32_t b = div255(in[2] * c.b);
-      out[x] = a == 255 ? t.pack(r, g, b) : t.blend(out[x], r, g, b, a);
+      const std::uint32_t src =
+          in[0] == 255 && in[1] == 255 && in[2] == 255
+              ? tint
+              : t.pack(div255(in[0] * c.r), div255(in[1] * c.g), div255(in[2] * c.b));
+      out[x] = a == 255 ? src : t.mix(out[x], src, a);
     }
   }
 }
@@ -122,6 +109,7 @@ void draw_quad(const Target& t, const Quad& q, const SDL_Rect& clip, const Textu
 }  // namespace
 
 Quad classify_quad(const ImDrawVert* vertices, const ImDrawIdx* idx, const TexturePixels& texture) {
+  if (!texture.rgba || texture.width <= 0 || texture.height <= 0) return {};
   // The toolkit's rectangles: corners top-left, top-right, bottom-right,
   // bottom-left, drawn as the triangles (0 1 2) and (0 2 3).
   if (idx[3] != idx[0] || idx[4] != idx[2]) return {};
@@ -141,7 +129,6 @@ Quad classify_quad(const ImDrawVert* vertices, const ImDrawIdx* idx, const Textu
   q.width = pixel_edge(c.pos.x) - q.x;
   q.height = pixel_edge(c.pos.y) - q.y;
   q.color = a.col;
-  if (!texture.rgba || texture.width <= 0 || texture.height <= 0) return {};
   const float w = static_cast<float>(texture.width);
   const float h = static_cast<float>(texture.height);
   const bool one_point = a.uv.x == b.uv.x && a.uv.x == c.uv.x && a.uv.x == d.uv.x &&
@@ -176,7 +163,7 @@ Quad classify_quad(const ImDrawVert* vertices, const ImDrawIdx* idx, const Textu
 bool draw_software(SDL_Renderer* renderer, SDL_Surface* target, ImDrawData* data,
                    const TextureSource& textures) {
   if (!renderer || !target || !target->pixels || !target->format ||
-      target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target))
+      !Target::writable(*target->format) || SDL_MUSTLOCK(target))
     return false;
   const SDL_PixelFormat& f = *target->format;
   const Target t{static_cast<std::uint8_t*>(target->pixels),

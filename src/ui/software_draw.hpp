@@ -44,7 +44,8 @@ Quad classify_quad(const ImDrawVert* vertices, const ImDrawIdx* idx, const Textu
 
 // Draws `data` into `target` (the surface `renderer` draws into), with the
 // renderer taking what the direct path does not. False when the target's
-// format is not one the direct path writes: then nothing was drawn.
+// format is not one the direct path writes (four bytes a pixel, channels at
+// bits 0, 8 and 16): then nothing was drawn.
 bool draw_software(SDL_Renderer* renderer, SDL_Surface* target, ImDrawData* data,
                    const TextureSource& textures);
 

@@ -235,12 +235,15 @@ TEST_F(SoftwareDrawTest, QuadsAreReadOnlyWhenTheDirectPathCanDrawThemExactly) {
 }
 
 TEST(SoftwareDraw, RefusesATargetItCannotWrite) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 16, SDL_PIXELFORMAT_RGB565);
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-  ImDrawData d;
-  EXPECT_FALSE(draw_software(r, s, &d, TextureSource{}));
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(s);
+  // Two bytes a pixel; four with a channel at bit 24.
+  for (const Uint32 format : {SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGBA8888}) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, format);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    ImDrawData d;
+    EXPECT_FALSE(draw_software(r, s, &d, TextureSource{})) << SDL_GetPixelFormatName(format);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(s);
+  }
 }
 
 }  // namespace
