@@ -39,10 +39,10 @@ struct TerminalBox {
 //
 // Every wake-up makes the main thread copy the screen under the terminal's
 // lock. During a flood the parser finishes a batch every few kilobytes, far
-// more often than a screen can show, and those copies stall it; so within
-// `kWakeupGap` of the last wake-up the parser keeps parsing and wakes once
-// when the gap is over or the output stops. Output after a quiet spell (the
-// echo of a key) still wakes at once.
+// more often than a screen can show, and those copies stall it; so within a
+// gap after the last wake-up (`wakeup_gap`) the parser keeps parsing and
+// wakes once when the gap is over or the output stops. Output after a quiet
+// spell (the echo of a key) still wakes at once.
 class SessionSink final : public pty::OutputSink {
  public:
   SessionSink(TerminalHandle term, std::shared_ptr<SessionEventProxy> proxy, OutputHook hook)
@@ -100,17 +100,21 @@ class SessionSink final : public pty::OutputSink {
  private:
   static constexpr std::size_t kQueueLimit = std::size_t(1) << 20;
   static constexpr std::size_t kSlice = 64 * 1024;
-  static constexpr auto kWakeupGap = std::chrono::milliseconds(8);
 
   void parse_loop() {
     using Clock = std::chrono::steady_clock;
     std::string work;
     work.reserve(kQueueLimit);
     Clock::time_point last_wakeup{};
+    auto gap = kWakeupGap;
+    std::size_t parsed = 0;  // since the last wake-up
     bool wakeup_owed = false;
     auto wake = [&] {
       proxy_->wakeup();
-      last_wakeup = Clock::now();
+      const auto now = Clock::now();
+      gap = wakeup_gap(parsed, now - last_wakeup);
+      last_wakeup = now;
+      parsed = 0;
       wakeup_owed = false;
     };
     for (;;) {
@@ -119,7 +123,7 @@ class SessionSink final : public pty::OutputSink {
         std::unique_lock l(mutex_);
         auto has_work = [&] { return stop_ || exit_code_ || !queued_.empty(); };
         if (wakeup_owed) {
-          if (!ready_.wait_until(l, last_wakeup + kWakeupGap, has_work)) {
+          if (!ready_.wait_until(l, last_wakeup + gap, has_work)) {
             l.unlock();
             wake();
             continue;
@@ -149,8 +153,9 @@ class SessionSink final : public pty::OutputSink {
         auto guard = term_->lock();
         guard->advance(slice);
       }
+      parsed += work.size();
       wakeup_owed = true;
-      if (Clock::now() - last_wakeup >= kWakeupGap) wake();
+      if (Clock::now() - last_wakeup >= gap) wake();
     }
   }
 
@@ -185,6 +190,13 @@ TerminalSession& TerminalSession::operator=(TerminalSession&& other) noexcept {
 
 TerminalSession::~TerminalSession() {
   loop_sender.shutdown();
+}
+
+std::chrono::milliseconds wakeup_gap(std::size_t bytes, std::chrono::nanoseconds between) {
+  // bytes / seconds >= rate, without dividing by a zero interval
+  const bool flood =
+      bytes > 0 && double(bytes) * 1e9 >= double(kFloodRate) * double(between.count());
+  return flood ? kFloodWakeupGap : kWakeupGap;
 }
 
 vt::TerminalConfig session_terminal_config(const SessionOptions& options) {

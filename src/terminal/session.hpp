@@ -4,6 +4,8 @@
 // emulator. The main thread reaches the emulator through its fair lock and
 // the shared state through its mutex, always in that order.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,5 +69,17 @@ base::Result<TerminalSession> spawn_session(SessionOptions options, SessionEvent
 
 // The emulator settings every session gets.
 vt::TerminalConfig session_terminal_config(const SessionOptions& options);
+
+// How long the parser holds back the next wake-up of the window after one,
+// given the bytes parsed between the last two and the time between them.
+// Output faster than `kFloodRate` is a flood: its frames are gone before
+// anyone can read them, yet each costs the window a screen of glyphs, taken
+// from the processors that carry the flood; the window is then woken less
+// often. Anything slower (typing, a compiler, a full-screen program
+// redrawing at the display's rate) keeps the short gap.
+inline constexpr std::chrono::milliseconds kWakeupGap{8};
+inline constexpr std::chrono::milliseconds kFloodWakeupGap{50};
+inline constexpr std::size_t kFloodRate = 16 * 1000 * 1000;  // bytes a second
+std::chrono::milliseconds wakeup_gap(std::size_t bytes, std::chrono::nanoseconds between);
 
 }  // namespace brisklane::terminal

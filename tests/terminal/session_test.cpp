@@ -273,6 +273,32 @@ TEST(SessionStart, OutputJustAfterAWakeUpStillWakesTheWindow) {
   }
 }
 
+// Only output at flood rates spaces the window's wake-ups further apart;
+// echoes, compilers and full-screen programs keep the short gap.
+TEST(SessionWakeups, GapFollowsTheRateBetweenWakeups) {
+  using std::chrono::hours;
+  using std::chrono::milliseconds;
+  using std::chrono::nanoseconds;
+  struct Case {
+    const char* what;
+    std::size_t bytes;
+    nanoseconds between;
+    milliseconds gap;
+  };
+  const std::size_t at_rate_in_8ms = kFloodRate / 125;
+  const Case cases[] = {
+      {"nothing parsed", 0, nanoseconds(0), kWakeupGap},
+      {"a key's echo", 1, milliseconds(8), kWakeupGap},
+      {"a full screen redrawn at 60 Hz", 60 * 1024, milliseconds(16), kWakeupGap},
+      {"just under the flood rate", at_rate_in_8ms - 1, milliseconds(8), kWakeupGap},
+      {"at the flood rate", at_rate_in_8ms, milliseconds(8), kFloodWakeupGap},
+      {"a cat of a big file", 4 << 20, milliseconds(50), kFloodWakeupGap},
+      {"two wake-ups in the same instant", 4096, nanoseconds(0), kFloodWakeupGap},
+      {"a burst after a quiet hour", 1 << 20, hours(1), kWakeupGap},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wakeup_gap(c.bytes, c.between), c.gap) << c.what;
+}
+
 TEST(SessionStart, MissingProgramFailsWithTheSystemError) {
   EventLog log;
   SessionOptions options;
