@@ -60,11 +60,12 @@ struct Target {
   }
 };
 
-struct Color {
+// A toolkit colour's channels, apart; named so as not to shadow `ui::Color`.
+struct Channels {
   std::uint32_t r, g, b, a;
 };
 
-Color unpack(ImU32 c) {
+Channels unpack(ImU32 c) {
   return {(c >> IM_COL32_R_SHIFT) & 0xFF, (c >> IM_COL32_G_SHIFT) & 0xFF,
           (c >> IM_COL32_B_SHIFT) & 0xFF, (c >> IM_COL32_A_SHIFT) & 0xFF};
 }
@@ -75,7 +76,7 @@ void draw_quad(const Target& t, const Quad& q, const SDL_Rect& clip, const Textu
   const int x1 = std::min({q.x + q.width, clip.x + clip.w, t.width});
   const int y1 = std::min({q.y + q.height, clip.y + clip.h, t.height});
   if (x0 >= x1 || y0 >= y1) return;
-  const Color c = unpack(q.color);
+  const Channels c = unpack(q.color);
   if (c.a == 0) return;
   const std::uint32_t tint = t.pack(c.r, c.g, c.b);
   if (q.kind == QuadKind::Solid) {
