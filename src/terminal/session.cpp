@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -41,8 +42,9 @@ struct TerminalBox {
 // lock. During a flood the parser finishes a batch every few kilobytes, far
 // more often than a screen can show, and those copies stall it; so within a
 // gap after the last wake-up (`wakeup_gap`) the parser keeps parsing and
-// wakes once when the gap is over or the output stops. Output after a quiet
-// spell (the echo of a key) still wakes at once.
+// wakes once when the gap is over, or as soon as the output has paused for
+// the short gap, so the end of a flood is drawn at once. Output after a
+// quiet spell (the echo of a key) still wakes at once.
 class SessionSink final : public pty::OutputSink {
  public:
   SessionSink(TerminalHandle term, std::shared_ptr<SessionEventProxy> proxy, OutputHook hook)
@@ -106,6 +108,7 @@ class SessionSink final : public pty::OutputSink {
     std::string work;
     work.reserve(kQueueLimit);
     Clock::time_point last_wakeup{};
+    Clock::time_point last_output{};
     auto gap = kWakeupGap;
     std::size_t parsed = 0;  // since the last wake-up
     bool wakeup_owed = false;
@@ -123,7 +126,8 @@ class SessionSink final : public pty::OutputSink {
         std::unique_lock l(mutex_);
         auto has_work = [&] { return stop_ || exit_code_ || !queued_.empty(); };
         if (wakeup_owed) {
-          if (!ready_.wait_until(l, last_wakeup + gap, has_work)) {
+          const auto due = std::min(last_wakeup + gap, last_output + kWakeupGap);
+          if (!ready_.wait_until(l, due, has_work)) {
             l.unlock();
             wake();
             continue;
@@ -155,7 +159,8 @@ class SessionSink final : public pty::OutputSink {
       }
       parsed += work.size();
       wakeup_owed = true;
-      if (Clock::now() - last_wakeup >= gap) wake();
+      last_output = Clock::now();
+      if (last_output - last_wakeup >= gap) wake();
     }
   }
 

@@ -75,10 +75,12 @@ vt::TerminalConfig session_terminal_config(const SessionOptions& options);
 // Output faster than `kFloodRate` is a flood: its frames are gone before
 // anyone can read them, yet each costs the window a screen of glyphs, taken
 // from the processors that carry the flood; the window is then woken less
-// often. Anything slower (typing, a compiler, a full-screen program
-// redrawing at the display's rate) keeps the short gap.
+// often: ten times a second, enough to show that it moves. Anything slower
+// (typing, a compiler, a full-screen program redrawing at the display's
+// rate) keeps the short gap, and a flood that pauses for the short gap is
+// drawn then.
 inline constexpr std::chrono::milliseconds kWakeupGap{8};
-inline constexpr std::chrono::milliseconds kFloodWakeupGap{50};
+inline constexpr std::chrono::milliseconds kFloodWakeupGap{100};
 inline constexpr std::size_t kFloodRate = 16 * 1000 * 1000;  // bytes a second
 std::chrono::milliseconds wakeup_gap(std::size_t bytes, std::chrono::nanoseconds between);
 
