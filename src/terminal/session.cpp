@@ -110,22 +110,20 @@ class SessionSink final : public pty::OutputSink {
     Clock::time_point last_wakeup{};
     Clock::time_point last_output{};
     auto gap = kWakeupGap;
-    std::size_t parsed = 0;  // since the last wake-up
-    bool wakeup_owed = false;
+    std::size_t parsed = 0;  // since the last wake-up: a wake-up is owed while not 0
     auto wake = [&] {
       proxy_->wakeup();
       const auto now = Clock::now();
       gap = wakeup_gap(parsed, now - last_wakeup);
       last_wakeup = now;
       parsed = 0;
-      wakeup_owed = false;
     };
     for (;;) {
       std::optional<int> exit_code;
       {
         std::unique_lock l(mutex_);
         auto has_work = [&] { return stop_ || exit_code_ || !queued_.empty(); };
-        if (wakeup_owed) {
+        if (parsed > 0) {
           const auto due = std::min(last_wakeup + gap, last_output + kWakeupGap);
           if (!ready_.wait_until(l, due, has_work)) {
             l.unlock();
@@ -145,7 +143,7 @@ class SessionSink final : public pty::OutputSink {
       }
       room_.notify_one();
       if (exit_code) {
-        if (wakeup_owed) wake();
+        if (parsed > 0) wake();
         proxy_->child_exited(*exit_code);
         return;
       }
@@ -158,7 +156,6 @@ class SessionSink final : public pty::OutputSink {
         guard->advance(slice);
       }
       parsed += work.size();
-      wakeup_owed = true;
       last_output = Clock::now();
       if (last_output - last_wakeup >= gap) wake();
     }

@@ -70,7 +70,7 @@ Channels unpack(ImU32 c) {
           (c >> IM_COL32_B_SHIFT) & 0xFF, (c >> IM_COL32_A_SHIFT) & 0xFF};
 }
 
-void draw_quad(const Target& t, const Quad& q, const SDL_Rect& clip, const TexturePixels* tex) {
+void draw_quad(const Target& t, const Quad& q, const SDL_Rect& clip, const TexturePixels& tex) {
   const int x0 = std::max({q.x, clip.x, 0});
   const int y0 = std::max({q.y, clip.y, 0});
   const int x1 = std::min({q.x + q.width, clip.x + clip.w, t.width});
@@ -93,7 +93,7 @@ void draw_quad(const Target& t, const Quad& q, const SDL_Rect& clip, const Textu
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* out = t.row(y);
     const std::uint8_t* in =
-        tex->rgba + (static_cast<std::size_t>(q.v + y - q.y) * tex->width + (q.u + x0 - q.x)) * 4;
+        tex.rgba + (static_cast<std::size_t>(q.v + y - q.y) * tex.width + (q.u + x0 - q.x)) * 4;
     for (int x = x0; x < x1; ++x, in += 4) {
       if (in[3] == 0) continue;
       const std::uint32_t a = c.a == 255 ? in[3] : div255(in[3] * c.a);
@@ -250,7 +250,7 @@ bool draw_software(SDL_Renderer* renderer, SDL_Surface* target, ImDrawData* data
             continue;
           }
           to_sdl(from, i);
-          draw_quad(t, q, clip, &pixels);
+          draw_quad(t, q, clip, pixels);
           i += 6;
           from = i;
         }
