@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vt/parser.hpp"
 
@@ -59,6 +64,24 @@ inline uint32_t decode_word(uint32_t x, char32_t& cp) {
   if (cp > 0x10FFFF || cp - 0xD800 < 0x800) cp = 0xFFFD;
   return n;
 }
+// The end of the run of printable ASCII that starts at `p`. Plain text is
+// mostly such runs, so they are measured sixteen bytes at a time.
+inline const uint8_t* ascii_run_end(const uint8_t* p, const uint8_t* end) {
+#if defined(__SSE2__)
+  // Adding 0x60 maps 0x20..0x7E, and only those, to -128..-34 as signed bytes.
+  const __m128i bias = _mm_set1_epi8(0x60);
+  const __m128i limit = _mm_set1_epi8(-33);
+  while (end - p >= 16) {
+    const __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), bias);
+    const auto printable = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, limit)));
+    if (printable != 0xFFFF) return p + std::countr_one(printable);
+    p += 16;
+  }
+#endif
+  while (p < end && uint8_t(*p - 0x20) < 0x5F) ++p;
+  return p;
+}
+
 }  // namespace parser_detail
 
 template <class H>
@@ -388,8 +411,7 @@ void Parser::run(H& h, const uint8_t* p, size_t n) {
         continue;
       }
       if (utf8_need_ == 0 && text_len_ == 0) {
-        const uint8_t* q = p;
-        while (q < end && uint8_t(*q - 0x20) < 0x5F) ++q;
+        const uint8_t* q = parser_detail::ascii_run_end(p, end);
         if (q != p) {
           h.print_ascii(std::string_view(reinterpret_cast<const char*>(p), size_t(q - p)));
           p = q;

@@ -232,6 +232,23 @@ TEST(Parser, EveryCutGivesTheSameCalls) {
   }
 }
 
+// Long printable runs are measured many bytes at a time: a byte at either
+// edge of the printable range, at any place in the run, must end the run
+// exactly where the byte-wise reading ends it.
+TEST(Parser, LongRunsEndWhereTheByteWiseReadingEndsThem) {
+  const std::string run_of_40(40, 'x');
+  for (const std::string& odd : {std::string("\x1F"), std::string(" "), std::string("~"),
+                                 std::string("\x7F"), std::string("\x80"), std::string("\xFF"),
+                                 std::string("\xC3\xA9"), kEsc + "[m"}) {
+    for (std::size_t at = 0; at <= run_of_40.size(); ++at) {
+      const std::string bytes = run_of_40.substr(0, at) + odd + run_of_40.substr(at);
+      std::vector<std::string> one_by_one;
+      for (char b : bytes) one_by_one.emplace_back(1, b);
+      EXPECT_EQ(run({bytes}), run(one_by_one)) << "byte " << int(uint8_t(odd[0])) << " at " << at;
+    }
+  }
+}
+
 // An OSC beyond the bound is dropped whole whatever ends it, the parser
 // holds no more than the bound while it runs and lets the memory go after,
 // and the next sequence is read as usual.
