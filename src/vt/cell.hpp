@@ -3,6 +3,8 @@
 // the cell; rare data (combining marks, hyperlink, underline colour) lives in
 // the row's side table, flagged by `has_extra`.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -128,6 +130,26 @@ class Cell {
     Cell cell = pen;
     cell.word_ |= uint32_t(c) & kCodeMask;
     return cell;
+  }
+
+  // `with_char` for a run of one-byte characters. Plain text is written this
+  // way: two cells are three 8-byte stores, the third the same every time.
+  static void fill_from_bytes(Cell* out, const Cell& pen, const uint8_t* chars, size_t n) {
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint64_t first = uint64_t(pen.fg_) << 32 | pen.word_;
+      const uint64_t second = uint64_t(pen.word_) << 32 | pen.bg_;
+      const uint64_t third = uint64_t(pen.bg_) << 32 | pen.fg_;
+      auto* to = reinterpret_cast<unsigned char*>(out);
+      for (; i + 2 <= n; i += 2, to += 2 * sizeof(Cell)) {
+        const uint64_t a = first | chars[i];
+        const uint64_t b = second | uint64_t(chars[i + 1]) << 32;
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + 8, &b, 8);
+        std::memcpy(to + 16, &third, 8);
+      }
+    }
+    for (; i < n; ++i) out[i] = with_char(pen, chars[i]);
   }
 
  private:

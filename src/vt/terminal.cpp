@@ -202,9 +202,8 @@ void Terminal::print_ascii(std::string_view text) {
     if (row[col].wide_spacer() || row[col + n - 1].wide())
       clear_wide_overlap(row, col, col + n - 1);
     if (!pen_extra && !row.has_extras()) {
-      Cell* cells = row.data() + col;
-      for (int i = 0; i < n; ++i)
-        cells[i] = Cell::with_char(pen, char32_t(uint8_t(text[size_t(i)])));
+      Cell::fill_from_bytes(row.data() + col, pen, reinterpret_cast<const uint8_t*>(text.data()),
+                            size_t(n));
     } else {
       for (int i = 0; i < n; ++i) {
         row.set(col + i, Cell::with_char(pen, char32_t(uint8_t(text[size_t(i)]))));
