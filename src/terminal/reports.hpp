@@ -9,6 +9,7 @@
 // Everything here is pure and allocation-bounded, meant to run on a session's
 // reader thread for every chunk of output.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,10 @@
 #include <variant>
 
 #include "terminal/status.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brisklane::terminal {
 
@@ -46,11 +51,15 @@ class OscScanner {
       const auto b = static_cast<unsigned char>(ch);
       switch (state_) {
         case OscScanState::Ground: {
-          // Almost all output is outside any OSC: jump to the next ESC.
-          const void* esc = std::memchr(p, 0x1B, static_cast<std::size_t>(end - p));
-          if (!esc) return;
-          p = static_cast<const char*>(esc);
-          state_ = OscScanState::Escape;
+          // Almost all output is outside any OSC: jump to the next ESC ].
+          const char* start = find_osc_start(p, end);
+          if (!start) {
+            // An ESC that ends the chunk may begin one in the next.
+            if (end[-1] == 0x1B) state_ = OscScanState::Escape;
+            return;
+          }
+          p = start + 1;
+          begin();
           break;
         }
         case OscScanState::Escape:
@@ -89,6 +98,37 @@ class OscScanner {
   OscScanState state() const { return state_; }
 
  private:
+  // The first ESC ] in [p, end). Coloured output has an ESC every few bytes
+  // and almost never an OSC, so from the first ESC on the pair is looked for
+  // 32 bytes at a time rather than stopping at each ESC.
+  static const char* find_osc_start(const char* p, const char* end) {
+    p = static_cast<const char*>(std::memchr(p, 0x1B, static_cast<std::size_t>(end - p)));
+    if (!p) return nullptr;
+#if defined(__SSE2__)
+    const __m128i esc = _mm_set1_epi8(0x1B);
+    const __m128i bracket = _mm_set1_epi8(']');
+    auto pairs_at = [&](const char* q) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpeq_epi8(here, esc), _mm_cmpeq_epi8(next, bracket))));
+    };
+    while (end - p > 32) {
+      const std::uint32_t pairs = pairs_at(p) | pairs_at(p + 16) << 16;
+      if (pairs != 0) return p + std::countr_zero(pairs);
+      p += 32;
+    }
+#endif
+    while (end - p >= 2) {
+      const void* at = std::memchr(p, 0x1B, static_cast<std::size_t>(end - p - 1));
+      if (!at) return nullptr;
+      p = static_cast<const char*>(at);
+      if (p[1] == ']') return p;
+      ++p;
+    }
+    return nullptr;
+  }
+
   void begin() {
     payload_.clear();
     overflow_ = false;

@@ -48,6 +48,23 @@ TEST(OscScanner, FindsPayloadsAcrossChunksAndTerminators) {
   for (const auto& c : cases) EXPECT_EQ(scan_all(c.chunks), c.payloads) << c.name;
 }
 
+// Output is searched for ESC ] many bytes at a time: an OSC anywhere in a
+// long coloured run, cut anywhere, is found once, and a lone ESC or ] is not
+// one.
+TEST(OscScanner, FindsAnOscAnywhereInLongColouredOutput) {
+  std::string coloured;
+  for (int i = 0; i < 6; ++i) coloured += "\x1b[1;38;5;10mA]\x1b";
+  const std::string osc = "\x1b]133;A\x07";
+  for (std::size_t at = 0; at <= coloured.size(); ++at) {
+    const std::string bytes = coloured.substr(0, at) + osc + coloured.substr(at);
+    EXPECT_EQ(scan_all({bytes}), std::vector<std::string>{"133;A"}) << "at " << at;
+    for (std::size_t cut = 1; cut < bytes.size(); cut += 7)
+      EXPECT_EQ(scan_all({bytes.substr(0, cut), bytes.substr(cut)}),
+                std::vector<std::string>{"133;A"})
+          << "at " << at << ", cut at " << cut;
+  }
+}
+
 TEST(OscScanner, DispatchesUpTo4096BytesOnly) {
   const std::string fits(kOscPayloadLimit, 'p');
   EXPECT_EQ(scan_all({"\x1b]" + fits + "\x07"}), std::vector<std::string>{fits});
