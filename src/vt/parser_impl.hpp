@@ -64,6 +64,7 @@ inline uint32_t decode_word(uint32_t x, char32_t& cp) {
   if (cp > 0x10FFFF || cp - 0xD800 < 0x800) cp = 0xFFFD;
   return n;
 }
+
 // The end of the run of printable ASCII that starts at `p`. Plain text is
 // mostly such runs, so they are measured sixteen bytes at a time.
 inline const uint8_t* ascii_run_end(const uint8_t* p, const uint8_t* end) {
