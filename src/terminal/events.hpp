@@ -69,7 +69,7 @@ struct PaneEvent {
   SessionEvent event;
 };
 
-// One pane's unbounded event queue. Sessions push from their reader thread
+// One pane's unbounded event queue. Sessions push from their parser thread
 // (or the main thread); the application drains it on the main thread. The
 // wake callback runs when an event arrives while no wake is pending; a wake
 // stays pending until the next drain, so a burst of events wakes once.

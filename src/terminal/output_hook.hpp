@@ -1,5 +1,5 @@
 #pragma once
-// The output hook runs on a session's reader thread over every chunk the
+// The output hook runs on a session's parser thread over every chunk the
 // shell writes, before the emulator parses it. It only watches: it finds the
 // OSC reports of the current folder, prompt and command marks, prompt links
 // and program status, records them in the shared state, answers status

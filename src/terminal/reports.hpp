@@ -7,7 +7,7 @@
 // control characters are refused or removed, and a malformed report is no report.
 //
 // Everything here is pure and allocation-bounded, meant to run on a session's
-// reader thread for every chunk of output.
+// parser thread for every chunk of output.
 
 #include <bit>
 #include <cstddef>

@@ -45,7 +45,7 @@ struct SharedSessionState {
 // (a prompt start drops the unfinished status entries).
 bool apply_prompt_mark(SharedSessionState& state, const PromptMark& mark);
 
-// The state and its lock; the reader thread's hook and the main thread share it.
+// The state and its lock; the parser thread's hook and the main thread share it.
 struct SharedSession {
   mutable std::mutex mutex;
   SharedSessionState state;
