@@ -1,9 +1,9 @@
 // Throughput of the terminal core against libvterm on the same bytes, at
 // 160x48: plain ASCII, dense SGR colour changes, scrolling inside a region
-// with cursor motion, and mixed Unicode. libvterm runs with its screen layer
-// and a scrollback callback that copies each line, as a terminal would.
-// Also: bytes per cell, and the heap taken by a full 10000-line scrollback at
-// 120 columns.
+// with cursor motion, mixed Unicode, and scripts of mixed widths. libvterm
+// runs with its screen layer and a scrollback callback that copies each line,
+// as a terminal would. Also: bytes per cell, and the heap taken by a full
+// 10000-line scrollback at 120 columns.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -122,6 +122,37 @@ std::string mixed_unicode() {
   return s;
 }
 
+// Scripts in short runs, widths changing every few characters: ideographs
+// and emoji (two cells), box drawing and Latin (one), letters under one to
+// three combining marks, in lines of 35 to 204 characters.
+std::string mixed_widths() {
+  std::mt19937 rng(5);
+  static const char* const kWide[] = {"\xe4\xb8\xad", "\xe6\x96\x87",     "\xed\x95\x9c",
+                                      "\xe3\x81\x82", "\xf0\x9f\x98\x80", "\xf0\x9f\x8c\x8a"};
+  static const char* const kNarrow[] = {
+      "\xe2\x94\x80", "\xe2\x95\x90", "\xc3\xa9", "\xce\xb1", "x", " "};
+  static const char* const kMarks[] = {"\xcc\x81", "\xcc\x88", "\xcc\xa3", "\xcd\x99"};
+  std::string s;
+  while (s.size() < kTarget) {
+    const int len = 35 + int(rng() % 170);
+    for (int i = 0; i < len;) {
+      const unsigned kind = rng() % 3;
+      for (int run = 1 + int(rng() % 6); run > 0 && i < len; --run, ++i) {
+        if (kind == 0) {
+          s += kWide[rng() % std::size(kWide)];
+        } else if (kind == 1) {
+          s += kNarrow[rng() % std::size(kNarrow)];
+        } else {
+          s += char('a' + rng() % 26);
+          for (unsigned m = 1 + rng() % 3; m > 0; --m) s += kMarks[rng() % std::size(kMarks)];
+        }
+      }
+    }
+    s += "\r\n";
+  }
+  return s;
+}
+
 // The grid and history every run here uses.
 TerminalConfig bench_config() {
   TerminalConfig cfg;
@@ -132,7 +163,8 @@ TerminalConfig bench_config() {
 }
 
 const std::string& workload(int which) {
-  static const std::string w[] = {plain_ascii(), dense_sgr(), region_scrolling(), mixed_unicode()};
+  static const std::string w[] = {plain_ascii(), dense_sgr(), region_scrolling(), mixed_unicode(),
+                                  mixed_widths()};
   return w[which];
 }
 
@@ -290,10 +322,10 @@ void BM_Paired(benchmark::State& state) {
         benchmark::ClobberMemory();
       });
 }
-// 0 plain, 1 dense SGR, 2 scroll regions, 3 mixed Unicode.
+// 0 plain, 1 dense SGR, 2 scroll regions, 3 mixed Unicode, 4 mixed widths.
 BENCHMARK(BM_Paired)
     ->ArgName("workload")
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
