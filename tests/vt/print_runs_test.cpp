@@ -17,9 +17,9 @@ namespace {
 using test::make;
 
 // Characters of every width and length, marks alone and in bursts, and the
-// sequences that make a run take its careful paths: cursor moves onto
-// earlier wide characters and marks, margins, no autowrap, insert mode, an
-// underline colour and a link on the pen.
+// sequences that make a run write over what is already there or end early:
+// cursor moves onto earlier wide characters and marks, margins, no
+// autowrap, insert mode, an underline colour and a link on the pen.
 std::string random_stream(std::mt19937& rng, int cols, int rows) {
   // No ASCII: plain text has its own path, which this does not test.
   static const char* const kChars[] = {
@@ -35,7 +35,7 @@ std::string random_stream(std::mt19937& rng, int cols, int rows) {
       const int n = 1 + pick(12);
       for (int k = 0; k < n; ++k) s += kChars[pick(int(std::size(kChars)))];
     } else if (r < 72) {
-      // More marks on one character than a run notes at once.
+      // More marks on one character than a cell keeps.
       s += "\xc3\xa9";
       for (int k = 0; k < 300; ++k) s += "\xcc\x81";
     } else if (r < 80) {
