@@ -31,7 +31,8 @@ const std::string kPlain =
     fill("drwxr-xr-x  2 user user  4096 Dec 16 09:00 \x1b[01;34msrc\x1b[0m\r\n", kMiB);
 const std::string kPrompted = fill(fill("total 48 -rw-r--r-- file.txt\r\n", 4096) + kPrompt, kMiB);
 // Colour on every character: an escape every few bytes, none of them a report.
-const std::string kSgrEveryChar = fill("\x1b[1;38;5;10;48;5;245mA\x1b[22;23;24;27;38;5;6;48;5;249mB", kMiB);
+const std::string kSgrEveryChar =
+    fill("\x1b[1;38;5;10;48;5;245mA\x1b[22;23;24;27;38;5;6;48;5;249mB", kMiB);
 const std::string kDense = fill(
     "\x1b]7501;id=agent/task:state=working:progress=40:app=claude:title=UnVubmluZyB0ZXN0cw==\x07"
     "x\r\n",

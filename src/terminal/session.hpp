@@ -1,8 +1,9 @@
 #pragma once
 // A live shell: started in a pseudo-terminal with prompt integration, its
 // output read on a reader thread of its own and parsed on another, through
-// the output hook into the emulator. The main thread reaches the emulator through its fair lock and
-// the shared state through its mutex, always in that order.
+// the output hook into the emulator. The main thread reaches the emulator
+// through its fair lock and the shared state through its mutex, always in
+// that order.
 
 #include <chrono>
 #include <cstddef>

@@ -237,9 +237,9 @@ TEST(Parser, EveryCutGivesTheSameCalls) {
 // exactly where the byte-wise reading ends it.
 TEST(Parser, LongRunsEndWhereTheByteWiseReadingEndsThem) {
   const std::string run_of_40(40, 'x');
-  for (const std::string& odd : {std::string("\x1F"), std::string(" "), std::string("~"),
-                                 std::string("\x7F"), std::string("\x80"), std::string("\xFF"),
-                                 std::string("\xC3\xA9"), kEsc + "[m"}) {
+  for (const std::string& odd :
+       {std::string("\x1F"), std::string(" "), std::string("~"), std::string("\x7F"),
+        std::string("\x80"), std::string("\xFF"), std::string("\xC3\xA9"), kEsc + "[m"}) {
     for (std::size_t at = 0; at <= run_of_40.size(); ++at) {
       const std::string bytes = run_of_40.substr(0, at) + odd + run_of_40.substr(at);
       std::vector<std::string> one_by_one;

@@ -89,9 +89,8 @@ TEST_F(StudioFlow, RestoredDockedStudioLoadsPastDecoysAndInsertsWithoutEnter) {
   terminal::write_input(session, "cat > '" + out.string() + "'\r");
   // The shell gives the terminal back to line mode before it opens the file;
   // the pane knows once its parser has read that far.
-  ASSERT_TRUE(wait_until([&] {
-    return stdfs::exists(out) && !terminal::input_modes(session).bracketed_paste;
-  }));
+  ASSERT_TRUE(wait_until(
+      [&] { return stdfs::exists(out) && !terminal::input_modes(session).bracketed_paste; }));
 
   const auto insert = command_from_id("insert_prompt");
   ASSERT_TRUE(insert && command_enabled(app, *insert));
