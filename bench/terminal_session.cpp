@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 #include "pty_cat.hpp"
@@ -52,6 +53,14 @@ class CpuCounter {
   double faults_;
 };
 
+// The file's own size per iteration: a file given in BRISKLANE_BENCH_CAT_FILE
+// is not the generated 32 MB.
+void set_bytes_processed(benchmark::State& state, const std::string& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec) state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(size));
+}
+
 class BareSink final : public pty::OutputSink {
  public:
   bool on_output(std::span<const char>, bool) override { return true; }
@@ -66,7 +75,7 @@ void BM_CatBareReader(benchmark::State& state) {
       return;
     }
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(32 << 20));
+  set_bytes_processed(state, file);
 }
 BENCHMARK(BM_CatBareReader)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -91,7 +100,7 @@ void BM_CatEmulatorOnly(benchmark::State& state) {
       return;
     }
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(32 << 20));
+  set_bytes_processed(state, file);
 }
 BENCHMARK(BM_CatEmulatorOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -143,7 +152,7 @@ void cat_session(benchmark::State& state, bool snapshots) {
       }
     }
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(32 << 20));
+  set_bytes_processed(state, file);
   // Each one copies the screen under the terminal's lock, holding the parser.
   if (snapshots && state.iterations() > 0)
     state.counters["snapshots"] = double(taken) / double(state.iterations());
