@@ -14,6 +14,7 @@
 #include <string>
 
 #include "explorer/listing.hpp"
+#include "scratch_path.hpp"
 
 extern char** environ;
 
@@ -22,15 +23,12 @@ namespace {
 namespace stdfs = std::filesystem;
 
 const stdfs::path& big_folder() {
-  static const stdfs::path folder = [] {
-    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-bench-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    const stdfs::path p = tmpl;
+  static const brisklane::bench::ScratchPath folder = [] {
+    const stdfs::path p = brisklane::bench::make_scratch_folder("brisklane-bench");
     for (int i = 0; i < 100000; ++i) std::ofstream(p / ("File" + std::to_string(i) + ".txt"));
-    std::atexit([] { stdfs::remove_all(big_folder()); });
-    return p;
+    return brisklane::bench::ScratchPath(p);
   }();
-  return folder;
+  return folder.path();
 }
 
 void BM_ListFolder100k(benchmark::State& state) {

@@ -17,6 +17,7 @@
 
 #include "git/runner.hpp"
 #include "paired.hpp"
+#include "scratch_path.hpp"
 #include "system/run_process.hpp"
 
 namespace brisklane::bench {
@@ -25,21 +26,15 @@ namespace stdfs = std::filesystem;
 
 // A temporary folder for the whole run, with HOME pointing inside it.
 inline const stdfs::path& bench_dir() {
-  static const stdfs::path dir = [] {
-    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-gitbench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    const stdfs::path d = tmpl;
+  static const ScratchPath dir = [] {
+    const stdfs::path d = make_scratch_folder("brisklane-gitbench");
     std::ofstream(d / ".gitconfig") << "[user]\n\tname = Bench\n\temail = bench@example.org\n"
                                        "[init]\n\tdefaultBranch = main\n";
     ::setenv("HOME", d.c_str(), 1);
     ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    std::atexit([] {
-      std::error_code ec;
-      stdfs::remove_all(bench_dir(), ec);
-    });
-    return d;
+    return ScratchPath(d);
   }();
-  return dir;
+  return dir.path();
 }
 
 // git with exactly `args`, none of our leading options: the reference.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "pty/event_loop.hpp"
+#include "scratch_path.hpp"
 
 namespace brisklane::bench {
 
@@ -21,9 +22,9 @@ namespace brisklane::bench {
 // some of them coloured with SGR sequences. Made once per process, unless
 // BRISKLANE_BENCH_CAT_FILE names a file of one's own to measure with.
 inline const std::string& pty_cat_file(std::size_t bytes = std::size_t(32) << 20) {
-  static const std::string path = [bytes] {
+  static const ScratchPath file = [bytes] {
     if (const char* own = std::getenv("BRISKLANE_BENCH_CAT_FILE"); own && *own)
-      return std::string(own);
+      return ScratchPath(own, /*owned=*/false);
     std::string p = (std::filesystem::temp_directory_path() /
                      ("brisklane-bench-cat-" + std::to_string(::getpid())))
                         .string();
@@ -53,9 +54,9 @@ inline const std::string& pty_cat_file(std::size_t bytes = std::size_t(32) << 20
     }
     text.resize(bytes);
     std::ofstream(p, std::ios::binary).write(text.data(), std::streamsize(text.size()));
-    std::atexit([] { std::remove(path.c_str()); });
-    return p;
+    return ScratchPath(p);
   }();
+  static const std::string path = file.path().string();
   return path;
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_path.hpp"
 #include "viewer/document.hpp"
 
 extern char** environ;
@@ -23,10 +24,10 @@ namespace stdfs = std::filesystem;
 
 // 8 MiB of code-like lines of varied length, some with tabs.
 const stdfs::path& big_file() {
+  static const brisklane::bench::ScratchPath folder(
+      brisklane::bench::make_scratch_folder("brisklane-bench"));
   static const stdfs::path file = [] {
-    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-bench-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    const stdfs::path p = stdfs::path(tmpl) / "big.cpp";
+    const stdfs::path p = folder.path() / "big.cpp";
     std::string text;
     text.reserve(brisklane::viewer::kViewerSizeLimit);
     for (unsigned i = 0; text.size() < brisklane::viewer::kViewerSizeLimit - 200; ++i) {
@@ -36,7 +37,6 @@ const stdfs::path& big_file() {
       text += "// step " + std::to_string(i % 97) + "\n";
     }
     std::ofstream(p, std::ios::binary) << text;
-    std::atexit([] { stdfs::remove_all(big_file().parent_path()); });
     return p;
   }();
   return file;
