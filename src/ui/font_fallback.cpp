@@ -136,6 +136,14 @@ std::optional<int> FontFallback::query(char32_t cp, bool bold, bool italic, bool
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    // Where a family has no bold or italic face, fontconfig's rules give the
+    // regular one the weight or slant asked for and ask for it to be
+    // thickened or slanted: the face itself is plain, and we do that work.
+    FcBool embolden = FcFalse;
+    FcMatrix* matrix = nullptr;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    if (embolden == FcTrue) weight = FC_WEIGHT_REGULAR;
+    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch) slant = FC_SLANT_ROMAN;
     FcPatternGetString(match, FC_FAMILY, 0, &family);
     const std::string path = reinterpret_cast<const char*>(file);
     for (std::size_t i = 0; i < fonts_.size(); ++i) {

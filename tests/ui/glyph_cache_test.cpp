@@ -107,9 +107,8 @@ TEST(GlyphCache, CjkComesFromAFallbackFaceAndIsWide) {
   const FontMetrics m = cache->metrics(kSize);
   const Glyph g = cache->glyph(0x4E2D, FontStyle::Regular, kSize);  // 中
   ASSERT_TRUE(g.drawable());
+  // Whichever CJK family the machine prefers.
   EXPECT_GE(g.face, GlyphCache::kFallbackFaces);
-  EXPECT_NE(cache->face_family(g.face).find("CJK"), std::string::npos)
-      << cache->face_family(g.face);
   EXPECT_FALSE(g.color);
   EXPECT_GT(g.advance, 1.5f * m.advance);
   EXPECT_GT(g.width, m.advance);
@@ -119,6 +118,10 @@ TEST(GlyphCache, CjkComesFromAFallbackFaceAndIsWide) {
   const Glyph h = cache->glyph(0xD55C, FontStyle::Bold, kSize);
   EXPECT_TRUE(h.drawable());
   EXPECT_GE(h.face, GlyphCache::kFallbackFaces);
+  // Bold is heavier, from a bold face or thickened from a regular one.
+  const Glyph bold = cache->glyph(0x4E2D, FontStyle::Bold, kSize);
+  ASSERT_TRUE(bold.drawable());
+  EXPECT_GT(ink(*cache, bold).alpha, ink(*cache, g).alpha * 11 / 10);
 }
 
 TEST(GlyphCache, ColourEmojiAboveBmpIsScaledToTwoCells) {

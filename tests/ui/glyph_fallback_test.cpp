@@ -1,4 +1,8 @@
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "ui/font_fallback.hpp"
 
@@ -6,33 +10,53 @@ namespace brisklane::ui {
 namespace {
 
 // These use the fonts installed on the machine (Noto CJK, Noto Color Emoji,
-// DejaVu), which the install script provides.
+// DejaVu), which the install script provides. Which family fontconfig prefers
+// differs between machines (another CJK font may win), so the tests ask what
+// matters: the face found has the character, in the style asked for.
+
+// What FreeType itself says of a face: does it map `cp`, and is it bold.
+struct FaceFacts {
+  bool has_char = false;
+  bool bold = false;
+};
+std::optional<FaceFacts> face_facts(const FallbackFont& f, char32_t cp) {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return std::nullopt;
+  FT_Face face = nullptr;
+  std::optional<FaceFacts> out;
+  if (FT_New_Face(lib, f.path.c_str(), f.index, &face) == 0) {
+    out =
+        FaceFacts{FT_Get_Char_Index(face, cp) != 0, (face->style_flags & FT_STYLE_FLAG_BOLD) != 0};
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return out;
+}
 
 TEST(FontFallback, FindsInstalledFontsByCodePoint) {
   FontFallback fb;
   struct Case {
     char32_t cp;
-    const char* family_part;  // nullptr: no font has it
+    bool found;
     bool color;
   };
   const Case cases[] = {
-      {0x4E2D, "CJK", false},      // 中
-      {0xD55C, "CJK", false},      // 한
-      {0x1F600, "Emoji", true},    // 😀, above U+FFFF
-      {0x1F1E9, "Emoji", true},    // regional indicator
-      {0x10FFFD, nullptr, false},  // private use, in no font
+      {0x4E2D, true, false},     // 中
+      {0xD55C, true, false},     // 한
+      {0x1F600, true, true},     // 😀, above U+FFFF
+      {0x1F1E9, true, true},     // regional indicator
+      {0x10FFFD, false, false},  // private use, in no font
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned>(c.cp));
     const auto id = fb.find(c.cp, false, false);
-    if (!c.family_part) {
-      EXPECT_FALSE(id) << std::hex << static_cast<unsigned>(c.cp);
-      continue;
-    }
-    ASSERT_TRUE(id) << std::hex << static_cast<unsigned>(c.cp);
+    ASSERT_EQ(id.has_value(), c.found);
+    if (!id) continue;
     const FallbackFont& f = fb.font(*id);
-    EXPECT_NE(f.family.find(c.family_part), std::string::npos) << f.family;
     EXPECT_EQ(f.color, c.color) << f.family;
-    EXPECT_FALSE(f.path.empty());
+    const auto facts = face_facts(f, c.cp);
+    ASSERT_TRUE(facts) << f.path;
+    EXPECT_TRUE(facts->has_char) << f.family;
   }
 }
 
@@ -54,14 +78,20 @@ TEST(FontFallback, AsksFontconfigOncePerCodePoint) {
   EXPECT_GT(fb.queries(), after_miss);
 }
 
-TEST(FontFallback, BoldFindsABoldFaceWhenInstalled) {
+// A face's `bold` decides whether the glyph cache thickens its glyphs, so it
+// must say what the face is: a bold face found for bold (Noto CJK Bold), or a
+// regular one where the machine prefers a family without bold.
+TEST(FontFallback, BoldSaysWhetherTheFaceIsBold) {
   FontFallback fb;
-  const auto id = fb.find(0x4E2D, true, false);
-  ASSERT_TRUE(id);
-  EXPECT_TRUE(fb.font(*id).bold) << fb.font(*id).path;
-  const auto regular = fb.find(0x4E2D, false, false);
-  ASSERT_TRUE(regular);
-  EXPECT_FALSE(fb.font(*regular).bold);
+  for (bool bold : {true, false}) {
+    const auto id = fb.find(0x4E2D, bold, false);
+    ASSERT_TRUE(id);
+    const FallbackFont& f = fb.font(*id);
+    const auto facts = face_facts(f, 0x4E2D);
+    ASSERT_TRUE(facts) << f.path;
+    EXPECT_TRUE(facts->has_char) << f.family;
+    EXPECT_EQ(f.bold, facts->bold) << f.family;
+  }
 }
 
 TEST(FontFallback, EmojiPreferColourOverMonochromeCoverage) {
