@@ -16,6 +16,7 @@
 #include "app/viewer/actions.hpp"
 #include "docker/docker.hpp"
 #include "fs/find_on_path.hpp"
+#include "log/log.hpp"
 #include "terminal/shell.hpp"
 #include "terminal/ssh.hpp"
 
@@ -47,6 +48,27 @@ std::optional<std::uint64_t> grid_from_layout(App& app, PaneGrid& grid,
   std::optional<std::filesystem::path> folder;
   if (pane.cwd && usable_folder && usable_folder(*pane.cwd)) folder = pane.cwd;
   return grid.add_leaf(new_terminal_pane(app, *profile, folder, AgentKind::None));
+}
+
+// A session file that exists but gave nothing was moved aside before any
+// save could replace it; say so once, at start-up.
+void report_unreadable_session(App& app, const settings::SessionLoad& load) {
+  if (!load.unreadable) return;
+  constexpr std::string_view target = "brisklane::app::session";
+  if (load.kept_as) {
+    log::warn(target, "the session file could not be read ({}); kept it as {}", *load.unreadable,
+              load.kept_as->string());
+    app.notice = "The saved session could not be read (" + *load.unreadable + "); it was kept as " +
+                 load.kept_as->filename().string();
+    return;
+  }
+  // It could not be moved aside: leave it alone rather than save over it.
+  const std::string why = load.keep_error.value_or("unknown error");
+  log::warn(target, "the session file could not be read ({}) nor kept aside ({}); not saving",
+            *load.unreadable, why);
+  app.session_save_blocked = true;
+  app.notice = "The saved session could not be read (" + *load.unreadable +
+               ") nor kept as session.toml.bad (" + why + "); this run will not save over it";
 }
 
 }  // namespace
@@ -89,10 +111,10 @@ BootInputs environment_boot_inputs() {
   in.is_local_path = io.is_local_path;
   in.is_folder = io.is_folder;
   in.read_session =
-      [](const std::filesystem::path& settings_file) -> std::optional<settings::SavedSession> {
+      [](const std::filesystem::path& settings_file) -> std::optional<settings::SessionLoad> {
     auto path = settings::session_path(settings_file);
     if (!path) return std::nullopt;
-    return settings::read_session(*path);
+    return settings::load_session_for_restore(*path);
   };
   return in;
 }
@@ -133,7 +155,10 @@ std::pair<App, Task> boot(const BootInputs& in) {
 
   settings::SavedSession session;
   if (app.settings_path && app.settings.restore_session && in.read_session) {
-    if (auto saved = in.read_session(*app.settings_path)) session = std::move(*saved);
+    if (auto saved = in.read_session(*app.settings_path)) {
+      report_unreadable_session(app, *saved);
+      session = std::move(saved->session);
+    }
   }
   PathCheck usable_folder = [&in](const std::filesystem::path& p) {
     return p.is_absolute() && in.is_local_path && in.is_local_path(p) && in.is_folder &&

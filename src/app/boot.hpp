@@ -15,7 +15,6 @@
 
 namespace brisklane::app {
 
-
 // Reads a settings file.
 using SettingsLoader = std::function<settings::SettingsLoad(const std::filesystem::path&)>;
 // A file's modification time (links followed); none when it cannot be read.
@@ -36,9 +35,9 @@ struct BootInputs {
   // Empty functions mean: no file (defaults, no session, nothing usable).
   SettingsLoader load_settings;
   MtimeReader file_mtime;
-  // Reads the session file that belongs to a settings path; none when that
-  // path has no session path.
-  std::function<std::optional<settings::SavedSession>(const std::filesystem::path&)> read_session;
+  // Reads the session file that belongs to a settings path (moving an
+  // unusable one aside); none when that path has no session path.
+  std::function<std::optional<settings::SessionLoad>(const std::filesystem::path&)> read_session;
   PathCheck is_local_path;
   PathCheck is_folder;  // links followed
 };

@@ -57,7 +57,7 @@ settings::SavedSession current_session(const App& app) {
 }
 
 void save_session(App& app) {
-  if (!app.settings.restore_session || !app.settings_path) return;
+  if (!app.settings.restore_session || !app.settings_path || app.session_save_blocked) return;
   auto path = settings::session_path(*app.settings_path);
   if (!path) return;
   settings::SavedSession session = current_session(app);

@@ -42,6 +42,14 @@ FileRead read_file_start(const std::filesystem::path& path, std::size_t max_byte
 // temporary file; the last rename wins.
 base::Status write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
+// Creates `path` holding `text` only when nothing is there yet: the text is
+// written and synced in a temporary file beside it, which is then moved into
+// place without replacing anything. A failure (a full disk) leaves no file,
+// neither at `path` nor a temporary one; its text is the system's alone.
+// Gives false, touching nothing, when `path` already exists. The folder must
+// exist.
+base::Result<bool> create_new_file(const std::filesystem::path& path, std::string_view text);
+
 // Removes temporary files that write_file_atomically left beside `path` when
 // its writer was killed (`<name>.XXXXXX`), once they are older than
 // `min_age_seconds`, so a running writer's file is never touched.

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>   // renameat2
 #include <stdlib.h>  // mkostemp
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +132,36 @@ FileRead read_file_start(const std::filesystem::path& path, std::size_t max_byte
   return out;
 }
 
+namespace {
+
+// Writes `text` to a new temporary file beside `path` (`<name>.XXXXXX`, mode
+// 0600) and syncs it. On failure nothing is left behind and the system's text
+// is returned.
+std::optional<std::string> write_temporary(const std::filesystem::path& path, std::string_view text,
+                                           std::string& tmp) {
+  tmp = path.native() + ".XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return errno_text(errno);
+  std::optional<std::string> error = write_all(fd, text);
+  if (!error && ::fsync(fd) != 0) error = errno_text(errno);
+  if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
+  if (error) ::unlink(tmp.c_str());
+  return error;
+}
+
+// Makes a rename or link in the folder of `path` durable; a failure here
+// loses nothing already written.
+void sync_parent(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.parent_path();
+  int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+}  // namespace
+
 base::Status write_file_atomically(const std::filesystem::path& path, std::string_view text) {
   const std::filesystem::path parent = path.parent_path();
   if (!parent.empty()) {
@@ -140,24 +171,35 @@ base::Status write_file_atomically(const std::filesystem::path& path, std::strin
   }
   const std::string fail_prefix = "could not write " + shown(path) + ": ";
 
-  std::string tmp = path.native() + ".XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return base::Status::failure(fail_prefix + errno_text(errno));
-  std::optional<std::string> error = write_all(fd, text);
-  if (!error && ::fsync(fd) != 0) error = errno_text(errno);
-  if (::close(fd) != 0 && !error && errno != EINTR) error = errno_text(errno);
-  if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno_text(errno);
-  if (error) {
+  std::string tmp;
+  std::optional<std::string> error = write_temporary(path, text, tmp);
+  if (!error && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    error = errno_text(errno);
     ::unlink(tmp.c_str());
-    return base::Status::failure(fail_prefix + *error);
   }
-  // Make the rename itself durable; a failure here loses nothing already written.
-  int dir = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (error) return base::Status::failure(fail_prefix + *error);
+  sync_parent(path);
   return base::Status::success();
+}
+
+base::Result<bool> create_new_file(const std::filesystem::path& path, std::string_view text) {
+  std::string tmp;
+  if (auto error = write_temporary(path, text, tmp)) return base::Result<bool>::failure(*error);
+  // Readable by others like any file the user creates; the temporary name
+  // itself was private.
+  int err = ::chmod(tmp.c_str(), 0644) == 0 ? 0 : errno;
+  if (err == 0 &&
+      ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    err = errno;
+    // A file system without the flag: a hard link never replaces either.
+    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP)
+      err = ::link(tmp.c_str(), path.c_str()) == 0 ? 0 : errno;
+  }
+  ::unlink(tmp.c_str());  // gone after the rename; the extra name after a link
+  if (err == EEXIST) return false;
+  if (err != 0) return base::Result<bool>::failure(errno_text(err));
+  sync_parent(path);
+  return true;
 }
 
 void remove_stale_temporaries(const std::filesystem::path& path, long min_age_seconds) {

@@ -1,9 +1,14 @@
 #include "settings/session.hpp"
 
+#include <fmt/format.h>
+
 #include <toml++/toml.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
+#include <system_error>
 
 #include "base/utf8.hpp"
 #include "fs/file_io.hpp"
@@ -92,17 +97,29 @@ std::optional<stdfs::path> session_path(const stdfs::path& settings_path) {
   return parent / "session.toml";
 }
 
-SavedSession parse_session(std::string_view text) {
-  SavedSession out;
+namespace {
+
+SessionLoad parse_checked(std::string_view text) {
+  SessionLoad load;
+  SavedSession& out = load.session;
   toml::table doc;
-  if (find_non_ascii_outside_strings(text)) return out;
+  if (auto hazard = find_toml_hazard(text)) {
+    load.unreadable = "it is not valid TOML: " + toml_hazard_text(*hazard);
+    return load;
+  }
   try {
     doc = toml::parse(text);
+  } catch (const toml::parse_error& e) {
+    load.unreadable = fmt::format("it is not valid TOML (line {}, column {})",
+                                  e.source().begin.line, e.source().begin.column);
+    return load;
   } catch (const std::exception&) {
-    return out;
+    load.unreadable = "it is not valid TOML";
+    return load;
   }
 
-  if (const auto* tabs = doc.get_as<toml::array>("tab")) {
+  const auto* tabs = doc.get_as<toml::array>("tab");
+  if (tabs != nullptr) {
     const std::size_t n = std::min(tabs->size(), kSessionMaxTabs);
     for (std::size_t i = 0; i < n; ++i) {
       const auto* tab = (*tabs)[i].as_table();
@@ -115,6 +132,9 @@ SavedSession parse_session(std::string_view text) {
       // A leftover element means the layout is not one well-formed tree.
       if (root && next == layout->size()) out.tabs.push_back(std::move(*root));
     }
+  }
+  if (out.tabs.empty() && (tabs == nullptr || !tabs->empty())) {
+    load.unreadable = "no tab in it could be used";
   }
 
   if (const auto* a = doc.get_as<std::int64_t>("active")) {
@@ -134,13 +154,50 @@ SavedSession parse_session(std::string_view text) {
   if (const auto* p = doc.get_as<std::string>("prompt_studio")) {
     out.prompt_studio_docked = p->get() == "docked";
   }
-  return out;
+  return load;
+}
+
+}  // namespace
+
+SavedSession parse_session(std::string_view text) {
+  return parse_checked(text).session;
+}
+
+SessionLoad load_session(const stdfs::path& path) {
+  fs::FileRead file = fs::read_file(path, kFileSizeLimit);
+  SessionLoad load;
+  // Missing, or a file where a folder above it should be: there is nothing
+  // to keep.
+  if (file.not_found() || file.error == ENOTDIR) return load;
+  if (file.error == EFBIG) {
+    load.unreadable = "it is larger than 1 MiB";
+  } else if (!file.ok()) {
+    load.unreadable = file.error_text;
+  } else if (!base::is_valid_utf8(file.data)) {
+    load.unreadable = "it is not valid UTF-8";
+  } else {
+    return parse_checked(file.data);
+  }
+  return load;
 }
 
 SavedSession read_session(const stdfs::path& path) {
-  fs::FileRead file = fs::read_file(path, kFileSizeLimit);
-  if (!file.ok() || !base::is_valid_utf8(file.data)) return {};
-  return parse_session(file.data);
+  return load_session(path).session;
+}
+
+SessionLoad load_session_for_restore(const stdfs::path& path) {
+  SessionLoad load = load_session(path);
+  if (!load.unreadable) return load;
+  stdfs::path bad = path;
+  bad += ".bad";
+  // A rename keeps the file whatever it is (even one that cannot be read)
+  // and replaces an older kept file in one step.
+  if (::rename(path.c_str(), bad.c_str()) == 0) {
+    load.kept_as = std::move(bad);
+  } else {
+    load.keep_error = std::generic_category().message(errno);
+  }
+  return load;
 }
 
 std::string session_text(const SavedSession& session) {

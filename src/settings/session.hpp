@@ -98,6 +98,25 @@ std::optional<std::filesystem::path> session_path(const std::filesystem::path& s
 SavedSession read_session(const std::filesystem::path& path);
 SavedSession parse_session(std::string_view text);
 
+// A read that also says why a file that exists gave nothing: it could not be
+// read, is over kFileSizeLimit, is not UTF-8 or not TOML, or no tab in it
+// survived. A missing file, and a file that lists no tabs on purpose
+// (`tab = []`, as written for a session without tabs), are no failure.
+struct SessionLoad {
+  SavedSession session;
+  std::optional<std::string> unreadable;  // one line: why the file gave nothing
+  // Set when `unreadable`: where the file was moved aside to (see
+  // load_session_for_restore), or the error that kept it in place.
+  std::optional<std::filesystem::path> kept_as;
+  std::optional<std::string> keep_error;
+};
+SessionLoad load_session(const std::filesystem::path& path);
+
+// load_session, and when the file exists but cannot be used, moves it to
+// `<name>.bad` beside it (replacing an older one), so that the next save
+// cannot destroy a layout the user may still want.
+SessionLoad load_session_for_restore(const std::filesystem::path& path);
+
 // The full file text: the fixed header, then the TOML document.
 std::string session_text(const SavedSession& session);
 

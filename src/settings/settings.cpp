@@ -1,8 +1,5 @@
 #include "settings/settings.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <toml++/toml.h>
@@ -27,10 +24,6 @@ namespace stdfs = std::filesystem;
 constexpr std::string_view kDefaultText =
 #include "settings/default_text.inc"
     ;
-
-std::string errno_text(int err) {
-  return std::generic_category().message(err);
-}
 
 std::optional<std::string> getenv_lookup(const char* name) {
   const char* v = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read at start-up
@@ -273,38 +266,11 @@ base::Status write_default_settings(const stdfs::path& path) {
   if (!parent.empty()) {
     std::error_code ec;
     stdfs::create_directories(parent, ec);
-    if (ec) {
-      return base::Status::failure(
-          fmt::format("could not create {}: {}", one_line(parent.string()), ec.message()));
-    }
+    if (ec) return base::Status::failure(ec.message());
   }
   // Create-new: an existing file (or a link in its place) is never touched.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (errno == EEXIST) return base::Status::success();
-    return base::Status::failure(
-        fmt::format("could not create {}: {}", one_line(path.string()), errno_text(errno)));
-  }
-  std::string_view rest = kDefaultText;
-  std::string error;
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno_text(errno);
-      break;
-    }
-    if (n == 0) {
-      error = "failed to write whole buffer";
-      break;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0 && error.empty() && errno != EINTR) error = errno_text(errno);
-  if (!error.empty()) {
-    return base::Status::failure(
-        fmt::format("could not write {}: {}", one_line(path.string()), error));
-  }
+  base::Result<bool> created = fs::create_new_file(path, kDefaultText);
+  if (!created) return base::Status::failure(created.error());
   return base::Status::success();
 }
 
@@ -330,8 +296,8 @@ SettingsLoad load_settings(const stdfs::path& path) {
 SettingsLoad read_settings(std::string_view text) {
   SettingsLoad out;
   toml::table doc;
-  if (auto stray = find_non_ascii_outside_strings(text)) {
-    out.problems.push_back("syntax error: " + stray_character_text(*stray));
+  if (auto hazard = find_toml_hazard(text)) {
+    out.problems.push_back("syntax error: " + toml_hazard_text(*hazard));
     out.load_failed = true;
     return out;
   }

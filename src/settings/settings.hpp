@@ -65,6 +65,7 @@ std::string_view default_settings_text();
 
 // Creates missing folders and writes the default text, only when the file
 // does not exist yet; an existing file is left untouched and counts as success.
+// A failure leaves no file and gives the system's error text alone.
 base::Status write_default_settings(const std::filesystem::path& path);
 
 // A missing file gives defaults in silence. Only a regular file of at most

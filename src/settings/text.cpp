@@ -79,11 +79,15 @@ std::string one_line(std::string_view text) {
   return out;
 }
 
-std::optional<StrayCharacter> find_non_ascii_outside_strings(std::string_view t) {
+std::optional<TomlHazard> find_toml_hazard(std::string_view t) {
   enum class In { Code, Comment, Basic, Literal, MultiBasic, MultiLiteral };
   In in = In::Code;
   std::size_t line = 1;
   std::size_t column = 1;
+  // Points since the last character that cannot be inside a dotted key or
+  // header. Quoted parts are skipped as strings, so "a"."b" counts as well;
+  // values get reset by '=', ',' or a bracket before any run of points.
+  std::size_t points = 0;
   auto run_of = [&](std::size_t i, char q) {
     std::size_t n = 0;
     while (i + n < t.size() && t[i + n] == q) ++n;
@@ -94,17 +98,25 @@ std::optional<StrayCharacter> find_non_ascii_outside_strings(std::string_view t)
     std::size_t step = 1;
     if (b >= 0x80) {
       const base::Utf8Char c = base::decode_utf8_at(t, i);
-      if (in == In::Code) return StrayCharacter{line, column, c.code_point};
+      if (in == In::Code)
+        return TomlHazard{TomlHazard::Kind::StrayCharacter, line, column, c.code_point};
       step = c.length == 0 ? 1 : c.length;
     } else if (b == '\n') {
       // A single-line string or a comment ends with its line; an unclosed
       // string is the library's syntax error to report.
       if (in != In::MultiBasic && in != In::MultiLiteral) in = In::Code;
+      points = 0;
       ++line;
       column = 0;
     } else {
       switch (in) {
         case In::Code:
+          if (b == '.') {
+            if (++points >= kMaxKeyParts)
+              return TomlHazard{TomlHazard::Kind::DeepKey, line, column, 0};
+          } else if (b == '=' || b == ',' || b == '[' || b == ']' || b == '{' || b == '}') {
+            points = 0;
+          }
           if (b == '#') {
             in = In::Comment;
           } else if (b == '"' || b == '\'') {
@@ -157,7 +169,10 @@ std::optional<StrayCharacter> find_non_ascii_outside_strings(std::string_view t)
   return std::nullopt;
 }
 
-std::string stray_character_text(const StrayCharacter& c) {
+std::string toml_hazard_text(const TomlHazard& c) {
+  if (c.kind == TomlHazard::Kind::DeepKey)
+    return fmt::format("a key or table header with more than {} parts (line {})", kMaxKeyParts,
+                       c.line);
   return fmt::format(
       "unexpected character U+{:04X} outside a string or comment (line {}, column {})",
       static_cast<std::uint32_t>(c.code_point), c.line, c.column);

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "app/settings/apply_settings.hpp"
 #include "app/keymap.hpp"
+#include "app/settings/apply_settings.hpp"
 #include "app/subscriptions.hpp"
 
 namespace brisklane::app {
@@ -29,6 +29,10 @@ ShellProfile shell(std::string name, std::string program) {
 struct FakeMachine {
   settings::SettingsLoad load;
   std::optional<SavedSession> session;
+  // What the session read says about a file it could not use.
+  std::optional<std::string> unreadable;
+  std::optional<std::filesystem::path> kept_as;
+  std::optional<std::string> keep_error;
   int session_reads = 0;
 
   BootInputs inputs() {
@@ -42,7 +46,9 @@ struct FakeMachine {
     };
     in.read_session = [this](const std::filesystem::path&) {
       ++session_reads;
-      return session;
+      std::optional<settings::SessionLoad> read;
+      if (session) read = settings::SessionLoad{*session, unreadable, kept_as, keep_error};
+      return read;
     };
     in.is_local_path = [](const std::filesystem::path&) { return true; };
     in.is_folder = [](const std::filesystem::path& p) { return p == "/work" || p == "/home"; };
@@ -87,6 +93,26 @@ TEST(Boot, RestoreSwitchedOffDoesNotReadTheSession) {
   EXPECT_EQ(m.session_reads, 0);
   ASSERT_EQ(app.tabs.size(), 1u);
   EXPECT_EQ(app.terminals.at(app.tabs[0].focused).profile.name, "Bash");
+}
+
+TEST(Boot, AnUnusableSessionFileIsReportedOnce) {
+  FakeMachine m;
+  m.session = SavedSession{};
+  m.unreadable = "it is not valid TOML (line 2, column 5)";
+  m.kept_as = "/cfg/session.toml.bad";
+  auto [app, task] = boot(m.inputs());
+  EXPECT_EQ(app.notice,
+            "The saved session could not be read (it is not valid TOML (line 2, column 5)); it was "
+            "kept as session.toml.bad");
+  EXPECT_FALSE(app.session_save_blocked);
+  EXPECT_EQ(app.tabs.size(), 1u);
+
+  // Left in place, it must not be saved over.
+  m.kept_as.reset();
+  m.keep_error = "Directory not empty";
+  auto [kept, _] = boot(m.inputs());
+  EXPECT_TRUE(kept.session_save_blocked);
+  EXPECT_NE(kept.notice->find("(Directory not empty)"), std::string::npos) << *kept.notice;
 }
 
 TEST(Boot, BrokenSettingsFileGivesDefaultsAndItsProblem) {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "../terminal/session_test_util.hpp"
-#include "app/settings/apply_settings.hpp"
 #include "app/boot.hpp"
-#include "app/terminals.hpp"
+#include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
+#include "app/terminals.hpp"
 #include "opener_fixture.hpp"
 #include "settings/settings.hpp"
 #include "terminal/operations.hpp"
@@ -385,6 +385,19 @@ TEST(OpenSettings, AFailureReplacesEveryListedProblem) {
   EXPECT_EQ(app.settings_problems,
             (std::vector<std::string>{"could not open " + app.settings_path->string() +
                                       " with xdg-open: it was not found on PATH"}));
+}
+
+TEST(OpenSettings, ACreateFailureIsShownInTheBanner) {
+  testing::FakeOpener opener;
+  App app = app_with_tabs(1);
+  std::ofstream(opener.dir() / "plain") << "x";
+  app.settings_path = opener.dir() / "plain" / "settings.toml";
+  app.settings_problems = {"one", "two"};
+  run_command(app, Command(K::OpenSettings));
+  EXPECT_EQ(app.settings_problems,
+            (std::vector<std::string>{"could not create " + app.settings_path->string() +
+                                      ": Not a directory"}));
+  EXPECT_EQ(opener.wait_for_calls(0), std::vector<std::string>{});
 }
 
 TEST(OpenPromptsFolder, FailureBecomesTheNotice) {

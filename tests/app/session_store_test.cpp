@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/boot.hpp"
@@ -151,7 +152,7 @@ TEST(SessionSave, RoundTripsThroughBoot) {
   in.current_folder = "/start";
   in.settings_path = cfg.settings();
   in.read_session = [](const stdfs::path& settings_file) {
-    return std::optional(settings::read_session(*settings::session_path(settings_file)));
+    return std::optional(settings::load_session(*settings::session_path(settings_file)));
   };
   in.is_local_path = [](const stdfs::path&) { return true; };
   in.is_folder = [](const stdfs::path& p) { return stdfs::is_directory(p); };
@@ -162,6 +163,46 @@ TEST(SessionSave, RoundTripsThroughBoot) {
   EXPECT_EQ(restored.terminals.at(1).start_folder, stdfs::temp_directory_path());
   EXPECT_EQ(restored.tabs[1].panes.panes().size(), 2u);
   EXPECT_EQ(current_session(restored), current_session(app));
+}
+
+// A damaged session file survives the start and the first save beside it.
+TEST(SessionSave, AnUnreadableFileIsKeptBeforeTheFirstSave) {
+  TempConfig cfg;
+  App before = app_with_shells();
+  before.settings_path = cfg.settings();
+  new_tab_with_shell(before, 1, stdfs::temp_directory_path());
+  Tab& tab = before.tabs[0];
+  tab.panes.split(tab.focused, SplitAxis::SideBySide,
+                  new_terminal_pane(before, before.shells[0], std::nullopt, AgentKind::None));
+  save_session(before);
+  std::ifstream in(cfg.session());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string truncated = text.substr(0, text.size() - 12);
+  std::ofstream(cfg.session()) << truncated;
+
+  BootInputs inputs;
+  inputs.shells = before.shells;
+  inputs.settings_path = cfg.settings();
+  inputs.read_session = [](const stdfs::path& settings_file) {
+    return std::optional(
+        settings::load_session_for_restore(*settings::session_path(settings_file)));
+  };
+  auto [app, task] = boot(inputs);
+  ASSERT_EQ(app.tabs.size(), 1u);
+  ASSERT_TRUE(app.notice);
+  EXPECT_EQ(app.notice->rfind("The saved session could not be read (", 0), 0u) << *app.notice;
+  save_session(app);
+  EXPECT_TRUE(stdfs::exists(cfg.session()));
+  std::ifstream kept(cfg.dir / "session.toml.bad");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+            truncated);
+
+  // Blocked (it could not be moved aside): nothing is written over it.
+  app.session_save_blocked = true;
+  stdfs::remove(cfg.session());
+  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  save_session(app);
+  EXPECT_FALSE(stdfs::exists(cfg.session()));
 }
 
 TEST(Tick, AppliesTheSettingsFileWhenItChanges) {

@@ -102,6 +102,34 @@ TEST_F(FileIo, AtomicWriteReplacesAndCleansUp) {
   EXPECT_TRUE(stdfs::is_directory(dir_ / "taken" / "x"));
 }
 
+TEST_F(FileIo, CreateNewFileNeverReplacesAndLeavesNothingOnFailure) {
+  const stdfs::path p = dir_ / "new.txt";
+  auto made = create_new_file(p, "first");
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_TRUE(made.value());
+  EXPECT_EQ(read_file(p).data, "first");
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  // Whatever is there already stays: a file, a link to nowhere.
+  made = create_new_file(p, "second");
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(made.value());
+  EXPECT_EQ(read_file(p).data, "first");
+  stdfs::create_symlink(dir_ / "nowhere", dir_ / "link.txt");
+  made = create_new_file(dir_ / "link.txt", "x");
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(made.value());
+  EXPECT_FALSE(stdfs::exists(dir_ / "nowhere"));
+  EXPECT_EQ(entries(), 2u);  // no temporary file left behind
+
+  made = create_new_file(dir_ / "missing" / "x.txt", "x");
+  EXPECT_FALSE(made);
+  EXPECT_EQ(made.error(), "No such file or directory");
+  EXPECT_EQ(entries(), 2u);
+}
+
 TEST_F(FileIo, StaleTemporariesAreSwept) {
   const stdfs::path p = dir_ / "session.toml";
   ASSERT_TRUE(write_file_atomically(p, "x"));

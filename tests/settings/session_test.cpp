@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +205,101 @@ TEST(ParseSession, NonAsciiOutsideStringsIsNotTOML) {
   EXPECT_EQ(parse_session("active = \u03C9\n[[tab]]\nlayout = [{ shell = \"bash\" }]\n"),
             SavedSession{});
   EXPECT_EQ(parse_session("[[tab]]\nlayout = [{ shell = \"b\u00E9sh\" }]\n").tabs.size(), 1u);
+}
+
+TEST(ParseSession, DeepKeysAndHeadersGiveTheEmptySession) {
+  std::string deep = "a";
+  for (int i = 1; i < 40000; ++i) deep += ".a";
+  for (const std::string& text :
+       {deep + " = 1\n", "[" + deep + "]\n", "[[tab]]\nlayout = [{ " + deep + " = 1 }]\n"}) {
+    EXPECT_EQ(parse_session(text), SavedSession{});
+  }
+}
+
+// Every shape of a session file that exists but gives nothing is moved aside
+// before anything can be saved over it; usable and missing files stay put.
+TEST_F(SessionFiles, AnUnusableFileIsKeptAsBad) {
+  const stdfs::path path = dir_ / "session.toml";
+  const stdfs::path bad = dir_ / "session.toml.bad";
+  const std::string good = session_text(sample());
+  std::string deep = "a";
+  for (int i = 1; i < 40000; ++i) deep += ".a";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string why;  // empty: the file is used as it is
+  };
+  const Case cases[] = {
+      {"truncated", good.substr(0, good.size() / 2), "it is not valid TOML"},
+      {"a brace missing", "[[tab]]\nlayout = [{ shell = \"Bash\" ]\n",
+       "it is not valid TOML (line 2, column "},
+      {"over 1 MiB", good + std::string(kFileSizeLimit, '\n'), "it is larger than 1 MiB"},
+      {"one byte of bad UTF-8", "[[tab]]\nlayout = [{ shell = \"B\xFFsh\" }]\n",
+       "it is not valid UTF-8"},
+      {"binary",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
+       "it is not valid TOML"},
+      {"a deep key", deep + " = 1\n",
+       "it is not valid TOML: a key or table header with more than 64 parts (line 1)"},
+      {"no tab survives", "active = 0\n[[tab]]\nlayout = [{ split = \"left\" }]\n",
+       "no tab in it could be used"},
+      {"no tab array", "active = 0\n", "no tab in it could be used"},
+      {"usable", good, ""},
+      {"no tabs on purpose", session_text(SavedSession{}), ""},
+  };
+  spit(bad, "an older kept file");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spit(path, c.text);
+    SessionLoad load = load_session_for_restore(path);
+    if (c.why.empty()) {
+      EXPECT_FALSE(load.unreadable);
+      EXPECT_FALSE(load.kept_as);
+      EXPECT_EQ(slurp(path), c.text);
+      continue;
+    }
+    ASSERT_TRUE(load.unreadable);
+    EXPECT_EQ(load.unreadable->rfind(c.why, 0), 0u) << *load.unreadable;
+    EXPECT_EQ(load.session.tabs.size(), 0u);
+    EXPECT_EQ(load.kept_as, bad);
+    EXPECT_FALSE(stdfs::exists(path));
+    EXPECT_EQ(slurp(bad), c.text);  // the older kept file is replaced
+  }
+  // A missing file is no failure and nothing is moved, nor is a file where a
+  // folder above it should be.
+  stdfs::remove(path);
+  EXPECT_EQ(load_session_for_restore(path).unreadable, std::nullopt);
+  EXPECT_EQ(load_session_for_restore(bad / "session.toml").unreadable, std::nullopt);
+  EXPECT_TRUE(stdfs::exists(bad));
+}
+
+TEST_F(SessionFiles, AFileThatCannotBeReadIsKeptAsBad) {
+  const stdfs::path path = dir_ / "session.toml";
+  // Root reads any file whatever its mode, so the unreadable file here is a
+  // folder in its place, and then a FIFO.
+  stdfs::create_directory(path);
+  SessionLoad load = load_session_for_restore(path);
+  EXPECT_EQ(load.unreadable, "Is a directory");
+  EXPECT_TRUE(stdfs::is_directory(dir_ / "session.toml.bad"));
+  stdfs::remove(dir_ / "session.toml.bad");
+
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  load = load_session_for_restore(path);
+  EXPECT_EQ(load.unreadable, "not a regular file");
+  EXPECT_EQ(load.kept_as, dir_ / "session.toml.bad");
+  EXPECT_FALSE(stdfs::exists(path));
+
+  // Where it cannot be moved to, it stays, and the caller learns why.
+  stdfs::create_directory(path);
+  stdfs::remove(dir_ / "session.toml.bad");
+  stdfs::create_directories(dir_ / "session.toml.bad" / "full");
+  load = load_session_for_restore(path);
+  EXPECT_TRUE(load.unreadable);
+  EXPECT_FALSE(load.kept_as);
+  EXPECT_TRUE(load.keep_error);
+  EXPECT_TRUE(stdfs::is_directory(path));
 }
 
 TEST_F(SessionFiles, WriteAndRead) {

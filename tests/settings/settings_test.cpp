@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -259,6 +262,38 @@ TEST(ReadSettings, SyntaxErrorGivesDefaultsOnOneLine) {
   }
 }
 
+TEST(ReadSettings, DeepKeysAndHeadersAreASyntaxError) {
+  // About 80 KB: one key or header of 40,000 parts, deep enough to overflow
+  // the stack of a reader that recurses once per part.
+  std::string deep = "a";
+  for (int i = 1; i < 40000; ++i) deep += ".a";
+  struct Case {
+    std::string text;
+    std::size_t line;
+  };
+  const Case cases[] = {
+      {deep + " = 1\n", 1},
+      {"[terminal]\nfont_size = 20\n[" + deep + "]\n", 3},
+      {"[[" + deep + "]]\nx = 1\n", 1},
+      {"[keys]\n\"Ctrl+K\" = { " + deep + " = 1 }\n", 2},
+  };
+  for (const Case& c : cases) {
+    auto load = read_settings(c.text);
+    EXPECT_TRUE(load.load_failed);
+    EXPECT_EQ(load.settings, Settings{});
+    EXPECT_EQ(load.problems,
+              (std::vector<std::string>{
+                  "syntax error: a key or table header with more than 64 parts (line " +
+                  std::to_string(c.line) + ")"}));
+  }
+  // 64 parts are still read.
+  std::string keys = "[keys]\n";
+  for (int i = 0; i < 63; ++i) keys += "\"Ctrl+K\".";
+  auto ok = read_settings(keys + "x = 1\n");
+  EXPECT_FALSE(ok.load_failed);
+  EXPECT_EQ(ok.problems.size(), 1u);  // a table where a command name belongs
+}
+
 TEST(ReadSettings, NonAsciiValueIsASyntaxErrorWithItsPlace) {
   auto load = read_settings("[terminal]\nfont_size = \u03C9\n");
   ASSERT_EQ(load.problems.size(), 1u);
@@ -333,7 +368,45 @@ TEST_F(SettingsFiles, DefaultFileErrors) {
   spit(dir_ / "file", "x");
   auto s = write_default_settings(dir_ / "file" / "settings.toml");
   EXPECT_FALSE(s.ok());
-  EXPECT_NE(s.error().find("file"), std::string::npos) << s.error();
+  EXPECT_EQ(s.error(), "Not a directory");
+  EXPECT_EQ(slurp(dir_ / "file"), "x");
+}
+
+// Runs write_default_settings in a child process whose files may not grow
+// past 100 bytes, so the write fails part way as on a full disk. Gives the
+// child's result: "ok" or the error text.
+std::string write_defaults_past_a_file_size_limit(const stdfs::path& path) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    base::Status st = write_default_settings(path);
+    const std::string out = st.ok() ? std::string("ok") : st.error();
+    [[maybe_unused]] ssize_t n = ::write(fds[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
+TEST_F(SettingsFiles, AFailedDefaultFileLeavesNoFile) {
+  const stdfs::path path = dir_ / "settings.toml";
+  EXPECT_EQ(write_defaults_past_a_file_size_limit(path), "File too large");
+  EXPECT_TRUE(stdfs::is_empty(dir_));  // neither the file nor a temporary one
+  // So the next try writes the whole default text.
+  ASSERT_TRUE(write_default_settings(path));
+  EXPECT_EQ(slurp(path), default_settings_text());
 }
 
 TEST_F(SettingsFiles, Loading) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace brisklane::settings {
@@ -64,14 +66,59 @@ TEST(SettingsText, NonAsciiOutsideStringsIsFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    auto found = find_non_ascii_outside_strings(c.text);
+    auto found = find_toml_hazard(c.text);
     ASSERT_EQ(found.has_value(), c.at.has_value());
     if (!found) continue;
+    EXPECT_EQ(found->kind, TomlHazard::Kind::StrayCharacter);
     EXPECT_EQ(found->line, c.at->first);
     EXPECT_EQ(found->column, c.at->second);
   }
-  EXPECT_EQ(stray_character_text({1, 13, 0x3C9}),
+  EXPECT_EQ(toml_hazard_text({TomlHazard::Kind::StrayCharacter, 1, 13, 0x3C9}),
             "unexpected character U+03C9 outside a string or comment (line 1, column 13)");
+}
+
+// A chain of `parts` copies of `part` joined by `sep`.
+std::string chain(std::size_t parts, std::string_view part = "a", std::string_view sep = ".") {
+  std::string out(part);
+  for (std::size_t i = 1; i < parts; ++i) {
+    out += sep;
+    out += part;
+  }
+  return out;
+}
+
+TEST(SettingsText, KeysAndHeadersOfMoreThan64PartsAreFound) {
+  struct Case {
+    std::string text;
+    std::optional<std::size_t> line;
+  };
+  const std::string floats = "[" + chain(100, "1.5", ", ") + "]";
+  const Case cases[] = {
+      {chain(64) + " = 1\n", std::nullopt},
+      {chain(65) + " = 1\n", 1},
+      {"[t]\nx = 1\n[" + chain(65) + "]\n", 3},
+      {"[[" + chain(65) + "]]\n", 1},
+      {chain(65, "\"a\"") + " = 1\n", 1},
+      {chain(65, "'a'", " . ") + " = 1\n", 1},
+      {"x = { " + chain(65) + " = 1 }\n", 1},
+      {"x = { y = 1, " + chain(64) + " = 2 }\n", std::nullopt},
+      // Points in values, strings and comments are no key parts.
+      {"x = " + floats + "\n", std::nullopt},
+      {"x = \"" + chain(100) + "\"\n", std::nullopt},
+      {"x = '''\n" + chain(100) + "\n'''\n", std::nullopt},
+      {"x = 1 # " + chain(100) + "\n", std::nullopt},
+      {chain(40) + " = 1\n" + chain(40) + " = 2\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    auto found = find_toml_hazard(c.text);
+    ASSERT_EQ(found.has_value(), c.line.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->kind, TomlHazard::Kind::DeepKey);
+    EXPECT_EQ(found->line, *c.line);
+  }
+  EXPECT_EQ(toml_hazard_text({TomlHazard::Kind::DeepKey, 3, 1, 0}),
+            "a key or table header with more than 64 parts (line 3)");
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct SettingsSlice {
   float line_height = 19.0f;
   std::optional<std::string> last_session_text;
   std::optional<std::string> last_session_error;
+  // The session file could not be read nor moved aside: saving would destroy it.
+  bool session_save_blocked = false;
 };
 
 }  // namespace brisklane::app
