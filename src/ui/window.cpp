@@ -272,6 +272,15 @@ void draw_within(ImDrawData* data, const Rect& area, Draw&& draw) {
     for (ImDrawCmd& c : data->CmdLists[i]->CmdBuffer) c.ClipRect = saved[k++];
 }
 
+// The kind of text input that has the keyboard after the frame just built.
+keys::TextFocus text_focus_now() {
+  if (!ImGui::GetIO().WantTextInput) return keys::TextFocus::None;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool multi_line = g.InputTextState.ID != 0 && g.InputTextState.ID == g.ActiveId &&
+                          (g.InputTextState.Flags & ImGuiInputTextFlags_Multiline) != 0;
+  return multi_line ? keys::TextFocus::MultiLine : keys::TextFocus::SingleLine;
+}
+
 bool whole_number(float v) {
   return v == std::floor(v);
 }
@@ -294,7 +303,7 @@ struct Window::Impl {
   Theme theme;
   WidgetOps ops;
   bool focused = true;
-  bool text_input_active = false;  // as of the last frame drawn
+  keys::TextFocus text_focus = keys::TextFocus::None;  // as of the last frame drawn
   std::optional<KeyEvent> pending_key;
   bool drop_had_files = false;
   // Drags entering and leaving, on X11; watched from the first frame on, as
@@ -704,7 +713,7 @@ struct Window::Impl {
     }
     switch (e.type) {
       case SDL_KEYDOWN:
-        pending_key = keys::from_sdl(e, text_input_active);
+        pending_key = keys::from_sdl(e, text_focus);
         in.redraw = true;
         break;
       case SDL_KEYUP:
@@ -835,6 +844,10 @@ std::chrono::milliseconds Window::frame_interval() const {
   return std::chrono::milliseconds(std::clamp(1000 / hz, 4, 50));
 }
 
+bool Window::input_pending() const {
+  return impl_->platform.input_pending();
+}
+
 void Window::begin_frame() {
   if (fonts_wanted() && build_wanted_fonts()) {
     if (impl_->backend == Backend::Gl) {
@@ -888,7 +901,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     s.asked_cursor = ImGui::GetMouseCursor();
     waker()();
   }
-  s.text_input_active = ImGui::GetIO().WantTextInput;
+  s.text_focus = text_focus_now();
   const Color bg = s.theme.background;
   std::optional<Screenshot> shot;
   s.presented = false;

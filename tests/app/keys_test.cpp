@@ -525,7 +525,7 @@ TEST(HandleKey, FocusedExplorerKeepsModifiersAndLetsOtherKeysGo) {
   shift.type = SDL_KEYDOWN;
   shift.key.keysym.sym = SDLK_LSHIFT;
   shift.key.keysym.mod = KMOD_LSHIFT;
-  EXPECT_FALSE(ui::keys::from_sdl(shift, false));
+  EXPECT_FALSE(ui::keys::from_sdl(shift, ui::keys::TextFocus::None));
   // Moves keep the focus.
   for (N k : {N::Down, N::PageDown, N::Enter, N::Home}) {
     update(app, named(k));
