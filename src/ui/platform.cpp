@@ -48,6 +48,10 @@ bool orders_with_text(int scancode, Uint16 mods) {
   return !letter || (mods & (KMOD_CTRL | KMOD_GUI)) != 0;
 }
 
+bool modifier_key(SDL_Scancode code) {
+  return code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI;
+}
+
 Uint16 toolkit_mods(const ImGuiIO& io) {
   return static_cast<Uint16>((io.KeyShift ? KMOD_SHIFT : 0) | (io.KeyCtrl ? KMOD_CTRL : 0) |
                              (io.KeyAlt ? KMOD_ALT : 0) | (io.KeySuper ? KMOD_GUI : 0));
@@ -135,7 +139,7 @@ void ToolkitPlatform::set_clipboard(void*, const char* text) {
   SDL_SetClipboardText(text);
 }
 
-void ToolkitPlatform::on_event(const SDL_Event& e) {
+void ToolkitPlatform::on_event(const SDL_Event& e, bool text_input) {
   ImGuiIO& io = ImGui::GetIO();
   switch (e.type) {
     case SDL_MOUSEWHEEL:
@@ -151,11 +155,13 @@ void ToolkitPlatform::on_event(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_MIDDLE) pressed_[2] = true;
       break;
     case SDL_TEXTINPUT:
-      queued_.push_back({.text = std::string(e.text.text)});
+      if (text_input) queued_.push_back({.text = std::string(e.text.text)});
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      queued_.push_back({e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.keysym.mod, {}});
+      // Modifiers always count: the pointer reads them (Ctrl over a link).
+      if (text_input || e.type == SDL_KEYUP || modifier_key(e.key.keysym.scancode))
+        queued_.push_back({e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.keysym.mod, {}});
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {

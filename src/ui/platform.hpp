@@ -35,7 +35,10 @@ class ToolkitPlatform {
   void detach();
   bool attached() const { return window_ != nullptr; }
 
-  void on_event(const SDL_Event& e);
+  // `text_input`: a text input had the keyboard when the event came. Key
+  // presses and text that came without one were the application's alone;
+  // handed on later they would type into an input focused since.
+  void on_event(const SDL_Event& e, bool text_input = true);
   // Before the toolkit's own new frame.
   void new_frame();
   // Key changes and text not yet handed to the toolkit: each frame takes at

@@ -675,7 +675,7 @@ struct Window::Impl {
     const bool escape =
         (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE;
     // Escape would revert a text input's edits; the application decides what it means.
-    if (!escape) platform.on_event(e);
+    if (!escape) platform.on_event(e, text_focus != keys::TextFocus::None);
 
     if (e.type == SDL_TEXTINPUT) {
       if (pending_key && !pending_key->text) pending_key->text = std::string(e.text.text);
