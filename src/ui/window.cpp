@@ -272,6 +272,14 @@ void draw_within(ImDrawData* data, const Rect& area, Draw&& draw) {
     for (ImDrawCmd& c : data->CmdLists[i]->CmdBuffer) c.ClipRect = saved[k++];
 }
 
+// Whether a window of the frame just built is hidden while it is measured.
+bool measuring_window() {
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->HiddenFramesCannotSkipItems > 0 || w->HiddenFramesCanSkipItems > 0))
+      return true;
+  return false;
+}
+
 // The kind of text input that has the keyboard after the frame just built.
 keys::TextFocus text_focus_now() {
   if (!ImGui::GetIO().WantTextInput) return keys::TextFocus::None;
@@ -336,6 +344,7 @@ struct Window::Impl {
   std::uint64_t frame_atlas_generation = 0;
   int glyph_redraws = 0;  // frames in a row drawn again for a moved atlas
   ImGuiMouseCursor asked_cursor = ImGuiMouseCursor_Arrow;  // by the last frame
+  int measure_redraws = 0;  // frames in a row drawn again for a window being measured
 
   ~Impl() {
     populate.finish();
@@ -900,6 +909,16 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
   if (ImGui::GetMouseCursor() != s.asked_cursor) {
     s.asked_cursor = ImGui::GetMouseCursor();
     waker()();
+  }
+  // A popup, menu list or tooltip the toolkit sizes to its contents is hidden
+  // in its first frame, while it is measured: the frame that shows it must
+  // follow without waiting for another event. Bounded, in case one is
+  // hidden every frame.
+  if (measuring_window() && s.measure_redraws < 3) {
+    ++s.measure_redraws;
+    waker()();
+  } else {
+    s.measure_redraws = 0;
   }
   s.text_focus = text_focus_now();
   const Color bg = s.theme.background;
