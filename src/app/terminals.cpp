@@ -86,10 +86,19 @@ void refresh_active_tab(App& app) {
   }
 }
 
-void focus_pane_by_id(App& app, std::uint64_t pane_id) {
+void give_keys_to_terminal(App& app) {
   app.viewer.focused = false;
   app.explorer_focused = false;
   if (app.prompt_studio) app.prompt_studio->focused = false;
+}
+
+Task keys_to_new_terminal(const App& app, std::uint64_t first_new_pane) {
+  const TerminalPane* pane = focused_terminal(app);
+  return pane && pane->id >= first_new_pane ? unfocus_task() : Task::none();
+}
+
+void focus_pane_by_id(App& app, std::uint64_t pane_id) {
+  give_keys_to_terminal(app);
   if (focused_pane_id(app) == pane_id) return;
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {
     if (!app.tabs[i].panes.contains(pane_id)) continue;
@@ -222,6 +231,7 @@ bool push_tab(App& app, std::uint64_t pane_id) {
   }
   app.tabs.push_back(Tab{PaneGrid::single(pane_id), pane_id});
   app.active_tab = app.tabs.size() - 1;
+  give_keys_to_terminal(app);
   return true;
 }
 
