@@ -98,9 +98,9 @@ Task run_command(App& app, const Command& command) {
     refresh_active_tab(app);
   }
   if (recorded_as_recent(command)) remember(app, command);
-  const std::uint64_t first_new_pane = app.next_pane_id;
+  const KeysBefore before = keys_before(app);
   Task task = command_row(command.kind).run(app, command);
-  task.append(keys_to_new_terminal(app, first_new_pane));
+  task.append(keys_to_new_terminal(app, before));
   task.append(tell_slices(app, CommandRan{command}));
   return task;
 }

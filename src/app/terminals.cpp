@@ -92,9 +92,15 @@ void give_keys_to_terminal(App& app) {
   if (app.prompt_studio) app.prompt_studio->focused = false;
 }
 
-Task keys_to_new_terminal(const App& app, std::uint64_t first_new_pane) {
+KeysBefore keys_before(const App& app) {
   const TerminalPane* pane = focused_terminal(app);
-  return pane && pane->id >= first_new_pane ? unfocus_task() : Task::none();
+  return {app.next_pane_id, pane ? pane->id : 0};
+}
+
+Task keys_to_new_terminal(const App& app, const KeysBefore& before) {
+  const TerminalPane* pane = focused_terminal(app);
+  const bool opened = pane && pane->id != before.focused_pane && pane->id >= before.first_new_pane;
+  return opened ? unfocus_task() : Task::none();
 }
 
 void focus_pane_by_id(App& app, std::uint64_t pane_id) {

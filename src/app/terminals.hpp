@@ -74,10 +74,16 @@ bool push_tab(App& app, std::uint64_t pane_id);
 // studio.
 void give_keys_to_terminal(App& app);
 
-// After something that may have opened terminals (pane ids from
-// `first_new_pane` on): when one of them has the keys, the task that takes
+// Where the keys were before something that may open terminals.
+struct KeysBefore {
+  std::uint64_t first_new_pane = 0;
+  std::uint64_t focused_pane = 0;  // 0: none
+};
+KeysBefore keys_before(const App& app);
+
+// When a terminal opened since `before` has the keys, the task that takes
 // them from every text input too; else none.
-Task keys_to_new_terminal(const App& app, std::uint64_t first_new_pane);
+Task keys_to_new_terminal(const App& app, const KeysBefore& before);
 
 // Appends a tab with one pane and makes it active; with no shell at all the
 // workspace message says so and nothing opens; at the tab limit the notice

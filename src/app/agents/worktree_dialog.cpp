@@ -212,9 +212,9 @@ Task AgentsHandlers::operator()(msg::WorktreeCreated& m) {
   std::filesystem::path folder = std::move(m.worktree.value().folder);
   Task task = Task::none();
   if (tool_found(app, agent)) {
-    const std::uint64_t first_new_pane = app.next_pane_id;
+    const KeysBefore before = keys_before(app);
     task = new_agent_tab(app, agent, folder, false);
-    task.append(keys_to_new_terminal(app, first_new_pane));
+    task.append(keys_to_new_terminal(app, before));
   } else
     app.notice = fmt::format("Worktree created at {}, but {} was not found: no agent started.",
                              folder.string(), display_name(agent));
