@@ -27,8 +27,8 @@ namespace {
 
 constexpr std::array<CommandRow, kCommandKindCount> kTable = {{
 #define BRISKLANE_COMMAND(kind, id, title, category, payload, flags, is_enabled, action, labeler) \
-  {CommandKind::kind, id, title, category, PayloadKind::payload, flags, &enabled::is_enabled,    \
-   &run::action, &labels::labeler},
+  {CommandKind::kind,    id,           title,           category, PayloadKind::payload, flags,    \
+   &enabled::is_enabled, &run::action, &labels::labeler},
 #include "app/command_table.inc"
 #undef BRISKLANE_COMMAND
 }};
@@ -98,7 +98,9 @@ Task run_command(App& app, const Command& command) {
     refresh_active_tab(app);
   }
   if (recorded_as_recent(command)) remember(app, command);
+  const KeysBefore before = keys_before(app);
   Task task = command_row(command.kind).run(app, command);
+  task.append(keys_to_new_terminal(app, before));
   task.append(tell_slices(app, CommandRan{command}));
   return task;
 }

@@ -86,10 +86,25 @@ void refresh_active_tab(App& app) {
   }
 }
 
-void focus_pane_by_id(App& app, std::uint64_t pane_id) {
+void give_keys_to_terminal(App& app) {
   app.viewer.focused = false;
   app.explorer_focused = false;
   if (app.prompt_studio) app.prompt_studio->focused = false;
+}
+
+KeysBefore keys_before(const App& app) {
+  const TerminalPane* pane = focused_terminal(app);
+  return {app.next_pane_id, pane ? pane->id : 0};
+}
+
+Task keys_to_new_terminal(const App& app, const KeysBefore& before) {
+  const TerminalPane* pane = focused_terminal(app);
+  const bool opened = pane && pane->id != before.focused_pane && pane->id >= before.first_new_pane;
+  return opened ? unfocus_task() : Task::none();
+}
+
+void focus_pane_by_id(App& app, std::uint64_t pane_id) {
+  give_keys_to_terminal(app);
   if (focused_pane_id(app) == pane_id) return;
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {
     if (!app.tabs[i].panes.contains(pane_id)) continue;
@@ -222,6 +237,7 @@ bool push_tab(App& app, std::uint64_t pane_id) {
   }
   app.tabs.push_back(Tab{PaneGrid::single(pane_id), pane_id});
   app.active_tab = app.tabs.size() - 1;
+  give_keys_to_terminal(app);
   return true;
 }
 

@@ -65,10 +65,25 @@ std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
 inline constexpr std::string_view kTooManyTabsNotice =
     "No new tab: 32 tabs are open, the most a workspace keeps. Close a tab first.";
 
-// Appends a tab holding only `pane_id` and makes it the active tab. At the
-// tab limit the pane record is dropped, the notice says why, and it returns
-// false.
+// Appends a tab holding only `pane_id` and makes it the active tab, with the
+// keys (see give_keys_to_terminal). At the tab limit the pane record is
+// dropped, the notice says why, and it returns false.
 bool push_tab(App& app, std::uint64_t pane_id);
+
+// The focused terminal takes the keys from the viewer, the explorer and the
+// studio.
+void give_keys_to_terminal(App& app);
+
+// Where the keys were before something that may open terminals.
+struct KeysBefore {
+  std::uint64_t first_new_pane = 0;
+  std::uint64_t focused_pane = 0;  // 0: none
+};
+KeysBefore keys_before(const App& app);
+
+// When a terminal opened since `before` has the keys, the task that takes
+// them from every text input too; else none.
+Task keys_to_new_terminal(const App& app, const KeysBefore& before);
 
 // Appends a tab with one pane and makes it active; with no shell at all the
 // workspace message says so and nothing opens; at the tab limit the notice

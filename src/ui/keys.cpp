@@ -53,6 +53,34 @@ std::optional<NamedKey> named(SDL_Keycode k) {
   return std::nullopt;
 }
 
+// Keypad keys with Num Lock off move, as the keys printed beside their digits.
+std::optional<NamedKey> keypad_move(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_KP_8:
+      return NamedKey::Up;
+    case SDLK_KP_2:
+      return NamedKey::Down;
+    case SDLK_KP_4:
+      return NamedKey::Left;
+    case SDLK_KP_6:
+      return NamedKey::Right;
+    case SDLK_KP_7:
+      return NamedKey::Home;
+    case SDLK_KP_1:
+      return NamedKey::End;
+    case SDLK_KP_9:
+      return NamedKey::PageUp;
+    case SDLK_KP_3:
+      return NamedKey::PageDown;
+    case SDLK_KP_0:
+      return NamedKey::Insert;
+    case SDLK_KP_PERIOD:
+      return NamedKey::Delete;
+    default:
+      return std::nullopt;
+  }
+}
+
 // Keypad keys that type a character.
 char keypad_char(SDL_Keycode k) {
   if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<char>('1' + (k - SDLK_KP_1));
@@ -98,7 +126,23 @@ bool modifier_only(SDL_Keycode k) {
 
 }  // namespace
 
-std::optional<KeyEvent> from_sdl(const SDL_Event& event, bool captured) {
+bool text_input_takes(const KeyEvent& key, TextFocus focus) {
+  if (focus == TextFocus::None) return false;
+  if (function_key_number(key.key)) return false;
+  switch (key.key) {
+    case NamedKey::Tab:
+      return false;
+    case NamedKey::Up:
+    case NamedKey::Down:
+    case NamedKey::PageUp:
+    case NamedKey::PageDown:
+      return focus == TextFocus::MultiLine;
+    default:
+      return true;
+  }
+}
+
+std::optional<KeyEvent> from_sdl(const SDL_Event& event, TextFocus focus) {
   const SDL_Keysym& sym = event.key.keysym;
   if (modifier_only(sym.sym)) return std::nullopt;
   KeyEvent k;
@@ -108,9 +152,10 @@ std::optional<KeyEvent> from_sdl(const SDL_Event& event, bool captured) {
   k.modifiers.alt = (mod & KMOD_ALT) != 0;
   k.modifiers.logo = (mod & KMOD_GUI) != 0;
   k.modifiers.altgr = (mod & KMOD_MODE) != 0;
-  k.captured = captured;
   k.repeat = event.key.repeat != 0;
-  if (auto n = named(sym.sym)) {
+  std::optional<NamedKey> n = named(sym.sym);
+  if (!n && (mod & KMOD_NUM) == 0) n = keypad_move(sym.sym);
+  if (n) {
     k.key = *n;
     // Built, not assigned from a literal: GCC 12 with the sanitizers warns
     // falsely (-Wrestrict) on the inlined copy.
@@ -125,6 +170,7 @@ std::optional<KeyEvent> from_sdl(const SDL_Event& event, bool captured) {
   } else {
     k.key = NamedKey::Other;
   }
+  k.captured = text_input_takes(k, focus);
   return k;
 }
 

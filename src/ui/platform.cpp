@@ -1,7 +1,6 @@
 #include "ui/platform.hpp"
 
 #include <cfloat>
-#include <string_view>
 
 namespace brisklane::ui {
 namespace {
@@ -33,10 +32,29 @@ constexpr std::array<SDL_Scancode, ImGuiKey_COUNT> key_map() {
   return m;
 }
 
-// The X driver reports the pointer's position outside the window, so a
-// drag that leaves it keeps following the pointer.
-bool has_global_mouse(const char* driver) {
-  return driver && std::string_view(driver).substr(0, 3) == "x11";
+// Keys whose order against typed text matters to a text input: the editing
+// keys, and the letters of its shortcuts while Ctrl is held. Plain letters
+// and Space type through their text only.
+bool orders_with_text(int scancode, Uint16 mods) {
+  static const auto mapped = [] {
+    std::array<bool, SDL_NUM_SCANCODES> m{};
+    for (const SDL_Scancode code : key_map()) m[static_cast<std::size_t>(code)] = true;
+    m[SDL_SCANCODE_UNKNOWN] = false;
+    return m;
+  }();
+  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return false;
+  if (!mapped[static_cast<std::size_t>(scancode)] || scancode == SDL_SCANCODE_SPACE) return false;
+  const bool letter = scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z;
+  return !letter || (mods & (KMOD_CTRL | KMOD_GUI)) != 0;
+}
+
+bool modifier_key(SDL_Scancode code) {
+  return code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI;
+}
+
+Uint16 toolkit_mods(const ImGuiIO& io) {
+  return static_cast<Uint16>((io.KeyShift ? KMOD_SHIFT : 0) | (io.KeyCtrl ? KMOD_CTRL : 0) |
+                             (io.KeyAlt ? KMOD_ALT : 0) | (io.KeySuper ? KMOD_GUI : 0));
 }
 
 }  // namespace
@@ -70,7 +88,6 @@ ToolkitPlatform::~ToolkitPlatform() {
 
 void ToolkitPlatform::attach(SDL_Window* window) {
   window_ = window;
-  global_mouse_ = has_global_mouse(SDL_GetCurrentVideoDriver());
   ImGuiIO& io = ImGui::GetIO();
   io.BackendPlatformName = "brisklane_sdl2";
   io.BackendPlatformUserData = this;
@@ -122,7 +139,7 @@ void ToolkitPlatform::set_clipboard(void*, const char* text) {
   SDL_SetClipboardText(text);
 }
 
-void ToolkitPlatform::on_event(const SDL_Event& e) {
+void ToolkitPlatform::on_event(const SDL_Event& e, bool text_input) {
   ImGuiIO& io = ImGui::GetIO();
   switch (e.type) {
     case SDL_MOUSEWHEEL:
@@ -138,24 +155,23 @@ void ToolkitPlatform::on_event(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_MIDDLE) pressed_[2] = true;
       break;
     case SDL_TEXTINPUT:
-      io.AddInputCharactersUTF8(e.text.text);
+      if (text_input) queued_.push_back({.text = std::string(e.text.text)});
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const int key = e.key.keysym.scancode;
-      if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[key] = e.type == SDL_KEYDOWN;
-      const SDL_Keymod mods = SDL_GetModState();
-      io.KeyShift = (mods & KMOD_SHIFT) != 0;
-      io.KeyCtrl = (mods & KMOD_CTRL) != 0;
-      io.KeyAlt = (mods & KMOD_ALT) != 0;
-      io.KeySuper = (mods & KMOD_GUI) != 0;
+    case SDL_KEYUP:
+      // Modifiers always count: the pointer reads them (Ctrl over a link).
+      if (text_input || e.type == SDL_KEYUP || modifier_key(e.key.keysym.scancode))
+        queued_.push_back({e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.keysym.mod, {}});
       break;
-    }
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         io.AddFocusEvent(true);
-      else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // The toolkit lets go of every key: what came before goes in first.
+        for (const Queued& q : queued_) apply(q);
+        queued_.clear();
         io.AddFocusEvent(false);
+      }
       break;
     default:
       break;
@@ -182,10 +198,56 @@ void ToolkitPlatform::new_frame() {
   io.DeltaTime = dt > 0.0f ? dt : FLT_MIN;
   last_time_ = now;
 
+  feed_keys();
   update_mouse();
   update_cursor();
   // No game pads: their navigation is never turned on.
   for (float& n : io.NavInputs) n = 0.0f;
+}
+
+void ToolkitPlatform::apply(const Queued& q) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (q.text) {
+    io.AddInputCharactersUTF8(q.text->c_str());
+    return;
+  }
+  if (q.scancode >= 0 && q.scancode < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[q.scancode] = q.down;
+  io.KeyShift = (q.mods & KMOD_SHIFT) != 0;
+  io.KeyCtrl = (q.mods & KMOD_CTRL) != 0;
+  io.KeyAlt = (q.mods & KMOD_ALT) != 0;
+  io.KeySuper = (q.mods & KMOD_GUI) != 0;
+}
+
+// The toolkit reads each key as held or not once a frame: a key that
+// changes twice, modifiers that change after other input, and text on
+// either side of an editing key wait for the next frame.
+void ToolkitPlatform::feed_keys() {
+  const ImGuiIO& io = ImGui::GetIO();
+  std::array<bool, IM_ARRAYSIZE(io.KeysDown)> changed{};
+  bool anything = false;     // some input went in this frame
+  bool text = false;         // text went in this frame
+  bool editing_key = false;  // a key whose order against text matters changed
+  while (!queued_.empty()) {
+    const Queued& q = queued_.front();
+    if (q.text) {
+      if (editing_key) break;
+      text = true;
+    } else {
+      const Uint16 wanted = q.mods & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI);
+      if (wanted != toolkit_mods(io) && anything) break;
+      const bool known = q.scancode >= 0 && q.scancode < IM_ARRAYSIZE(io.KeysDown);
+      if (known && io.KeysDown[q.scancode] != q.down) {
+        if (changed[static_cast<std::size_t>(q.scancode)]) break;
+        const bool editing = orders_with_text(q.scancode, q.mods);
+        if (editing && text) break;
+        changed[static_cast<std::size_t>(q.scancode)] = true;
+        editing_key = editing_key || editing;
+      }
+    }
+    apply(q);
+    anything = true;
+    queued_.pop_front();
+  }
 }
 
 void ToolkitPlatform::update_mouse() {
@@ -200,26 +262,19 @@ void ToolkitPlatform::update_mouse() {
   io.MouseDown[2] = pressed_[2] || (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) != 0;
   pressed_ = {};
 
-  // The pointer counts when it is over the window, or when the window has
-  // the keyboard (a drag that left it).
+  // The pointer counts while it is over the window, and while a drag that
+  // left it goes on (the window captures the pointer then). SDL's position
+  // follows the window's motion events; X's global pointer state is only
+  // read again after raw input events, which plain moves need not bring.
   SDL_Window* hovered = SDL_GetMouseFocus();
-  SDL_Window* focused = SDL_GetKeyboardFocus();
-  const bool ours = hovered == window_ || focused == window_;
-  // A drag that leaves the window keeps being reported to it.
-  SDL_CaptureMouse(ImGui::IsAnyMouseDown() ? SDL_TRUE : SDL_FALSE);
+  const bool dragging = ImGui::IsAnyMouseDown();
+  SDL_CaptureMouse(dragging ? SDL_TRUE : SDL_FALSE);
+  const bool ours = hovered == window_ || (dragging && SDL_GetKeyboardFocus() == window_);
   if (!ours) return;
 
   if (io.WantSetMousePos)
     SDL_WarpMouseInWindow(window_, static_cast<int>(previous.x), static_cast<int>(previous.y));
-  if (global_mouse_) {
-    int global_x = 0, global_y = 0, window_x = 0, window_y = 0;
-    SDL_GetGlobalMouseState(&global_x, &global_y);
-    SDL_GetWindowPosition(window_, &window_x, &window_y);
-    io.MousePos =
-        ImVec2(static_cast<float>(global_x - window_x), static_cast<float>(global_y - window_y));
-  } else {
-    io.MousePos = ImVec2(static_cast<float>(local_x), static_cast<float>(local_y));
-  }
+  io.MousePos = ImVec2(static_cast<float>(local_x), static_cast<float>(local_y));
 }
 
 SDL_Cursor* ToolkitPlatform::cursor(ImGuiMouseCursor shape) {

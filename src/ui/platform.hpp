@@ -11,7 +11,9 @@
 #include <imgui.h>
 
 #include <array>
+#include <deque>
 #include <optional>
+#include <string>
 
 namespace brisklane::ui {
 
@@ -33,14 +35,30 @@ class ToolkitPlatform {
   void detach();
   bool attached() const { return window_ != nullptr; }
 
-  void on_event(const SDL_Event& e);
+  // `text_input`: a text input had the keyboard when the event came. Key
+  // presses and text that came without one were the application's alone;
+  // handed on later they would type into an input focused since.
+  void on_event(const SDL_Event& e, bool text_input = true);
   // Before the toolkit's own new frame.
   void new_frame();
+  // Key changes and text not yet handed to the toolkit: each frame takes at
+  // most one change of each key, so a press and release inside one frame,
+  // or text typed around Enter, keep their meaning and order.
+  bool input_pending() const { return !queued_.empty(); }
 
   // The pointer shapes made so far (the arrow is never made).
   int cursors_made() const;
 
  private:
+  // A key change, or text when `text` is set.
+  struct Queued {
+    int scancode = 0;
+    bool down = false;
+    Uint16 mods = 0;
+    std::optional<std::string> text;
+  };
+  void feed_keys();
+  void apply(const Queued& q);
   void update_mouse();
   void update_cursor();
   SDL_Cursor* cursor(ImGuiMouseCursor shape);
@@ -53,10 +71,10 @@ class ToolkitPlatform {
   // Presses seen since the last frame: a click shorter than a frame still
   // shows the button held for one frame.
   std::array<bool, 3> pressed_{};
-  bool global_mouse_ = false;  // the video driver can tell where the pointer is outside
   std::array<SDL_Cursor*, ImGuiMouseCursor_COUNT> cursors_{};
   std::array<bool, ImGuiMouseCursor_COUNT> cursor_tried_{};
   char* clipboard_ = nullptr;  // the last text read, owned until the next read
+  std::deque<Queued> queued_;
 };
 
 }  // namespace brisklane::ui

@@ -380,6 +380,9 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
         screenshot_waiters.clear();
       }
       for (auto& m : emitted) queue.push_back(std::move(m));
+      // Keys the toolkit takes one change a frame: the next frame is due,
+      // and the loop must not sleep on them.
+      if (window.input_pending()) frames_due = std::max(frames_due, 1);
     }
 
     std::optional<std::chrono::milliseconds> timeout;

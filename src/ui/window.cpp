@@ -272,6 +272,23 @@ void draw_within(ImDrawData* data, const Rect& area, Draw&& draw) {
     for (ImDrawCmd& c : data->CmdLists[i]->CmdBuffer) c.ClipRect = saved[k++];
 }
 
+// Whether a window of the frame just built is hidden while it is measured.
+bool measuring_window() {
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (w->Active && (w->HiddenFramesCannotSkipItems > 0 || w->HiddenFramesCanSkipItems > 0))
+      return true;
+  return false;
+}
+
+// The kind of text input that has the keyboard after the frame just built.
+keys::TextFocus text_focus_now() {
+  if (!ImGui::GetIO().WantTextInput) return keys::TextFocus::None;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool multi_line = g.InputTextState.ID != 0 && g.InputTextState.ID == g.ActiveId &&
+                          (g.InputTextState.Flags & ImGuiInputTextFlags_Multiline) != 0;
+  return multi_line ? keys::TextFocus::MultiLine : keys::TextFocus::SingleLine;
+}
+
 bool whole_number(float v) {
   return v == std::floor(v);
 }
@@ -294,7 +311,7 @@ struct Window::Impl {
   Theme theme;
   WidgetOps ops;
   bool focused = true;
-  bool text_input_active = false;  // as of the last frame drawn
+  keys::TextFocus text_focus = keys::TextFocus::None;  // as of the last frame drawn
   std::optional<KeyEvent> pending_key;
   bool drop_had_files = false;
   // Drags entering and leaving, on X11; watched from the first frame on, as
@@ -327,6 +344,7 @@ struct Window::Impl {
   std::uint64_t frame_atlas_generation = 0;
   int glyph_redraws = 0;  // frames in a row drawn again for a moved atlas
   ImGuiMouseCursor asked_cursor = ImGuiMouseCursor_Arrow;  // by the last frame
+  int measure_redraws = 0;  // frames in a row drawn again for a window being measured
 
   ~Impl() {
     populate.finish();
@@ -666,7 +684,7 @@ struct Window::Impl {
     const bool escape =
         (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE;
     // Escape would revert a text input's edits; the application decides what it means.
-    if (!escape) platform.on_event(e);
+    if (!escape) platform.on_event(e, text_focus != keys::TextFocus::None);
 
     if (e.type == SDL_TEXTINPUT) {
       if (pending_key && !pending_key->text) pending_key->text = std::string(e.text.text);
@@ -704,7 +722,7 @@ struct Window::Impl {
     }
     switch (e.type) {
       case SDL_KEYDOWN:
-        pending_key = keys::from_sdl(e, text_input_active);
+        pending_key = keys::from_sdl(e, text_focus);
         in.redraw = true;
         break;
       case SDL_KEYUP:
@@ -835,6 +853,10 @@ std::chrono::milliseconds Window::frame_interval() const {
   return std::chrono::milliseconds(std::clamp(1000 / hz, 4, 50));
 }
 
+bool Window::input_pending() const {
+  return impl_->platform.input_pending();
+}
+
 void Window::begin_frame() {
   if (fonts_wanted() && build_wanted_fonts()) {
     if (impl_->backend == Backend::Gl) {
@@ -888,7 +910,17 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     s.asked_cursor = ImGui::GetMouseCursor();
     waker()();
   }
-  s.text_input_active = ImGui::GetIO().WantTextInput;
+  // A popup, menu list or tooltip the toolkit sizes to its contents is hidden
+  // in its first frame, while it is measured: the frame that shows it must
+  // follow without waiting for another event. Bounded, in case one is
+  // hidden every frame.
+  if (measuring_window() && s.measure_redraws < 3) {
+    ++s.measure_redraws;
+    waker()();
+  } else {
+    s.measure_redraws = 0;
+  }
+  s.text_focus = text_focus_now();
   const Color bg = s.theme.background;
   std::optional<Screenshot> shot;
   s.presented = false;

@@ -67,6 +67,9 @@ class Window {
   // One display refresh: the shortest time between two frames.
   std::chrono::milliseconds frame_interval() const;
 
+  // Input the toolkit has not taken yet: more frames must follow.
+  bool input_pending() const;
+
   void begin_frame();
   // Draws the frame; with `screenshot`, reads it back before showing it.
   std::optional<Screenshot> end_frame(bool screenshot);

@@ -397,6 +397,31 @@ TEST_F(PaletteKeys, SelectionMoves) {
   EXPECT_EQ(app.palette->selected, n - 1);
 }
 
+// The keys as the window makes them while the palette's input has the
+// keyboard: the moves are the palette's, the letters the input's.
+TEST_F(PaletteKeys, ArrowsKeypadTabAndPagesMoveWhileItsInputHasTheKeys) {
+  auto key = [](SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return msg::KeyEvent{*ui::keys::from_sdl(e, ui::keys::TextFocus::SingleLine)};
+  };
+  const std::vector<std::pair<msg::KeyEvent, std::size_t>> steps = {
+      {key(SDLK_DOWN), 1},   {key(SDLK_KP_2), 2},
+      {key(SDLK_TAB), 3},    {key(SDLK_PAGEDOWN), 11},
+      {key(SDLK_KP_8), 10},  {key(SDLK_UP), 9},
+      {key(SDLK_PAGEUP), 1}, {key(SDLK_TAB, KMOD_LSHIFT), 0},
+  };
+  for (const auto& [k, expected] : steps) {
+    update(app, k);
+    ASSERT_TRUE(app.palette);
+    EXPECT_EQ(app.palette->selected, expected) << static_cast<int>(k.key);
+  }
+  update(app, key(SDLK_a));
+  EXPECT_EQ(app.palette->query, "");  // typed by the input, not twice
+}
+
 TEST_F(PaletteKeys, OnlyPrintableTextWithoutCtrlOrAltExtendsTheQuery) {
   update(app, typed("n", "n"));
   update(app, typed("e", "E", kShift));
@@ -525,7 +550,7 @@ TEST(HandleKey, FocusedExplorerKeepsModifiersAndLetsOtherKeysGo) {
   shift.type = SDL_KEYDOWN;
   shift.key.keysym.sym = SDLK_LSHIFT;
   shift.key.keysym.mod = KMOD_LSHIFT;
-  EXPECT_FALSE(ui::keys::from_sdl(shift, false));
+  EXPECT_FALSE(ui::keys::from_sdl(shift, ui::keys::TextFocus::None));
   // Moves keep the focus.
   for (N k : {N::Down, N::PageDown, N::Enter, N::Home}) {
     update(app, named(k));
@@ -581,11 +606,15 @@ TEST(HandleKey, PanelsFindBarsAndPages) {
   update(app, typed("i", std::nullopt, kCtrlShift));
   EXPECT_FALSE(app.prompt_studio);
 
-  // The docked studio with the keys: bindings only, Escape gives the keys up.
+  // The docked studio with the keys: bindings only (the new tab takes the
+  // keys), Escape gives the keys up.
   app.studio_docked = true;
   app.prompt_studio = PromptStudio{.focused = true};
+  update(app, letter('q'));
   update(app, typed("t", std::nullopt, kCtrlShift));
   EXPECT_EQ(app.tabs.size(), 2u);
+  EXPECT_FALSE(app.prompt_studio->focused);
+  app.prompt_studio->focused = true;
   t = update(app, named(N::Escape));
   EXPECT_FALSE(app.prompt_studio->focused);
   EXPECT_EQ(t.all<Task::UnfocusAll>().size(), 1u);
@@ -609,6 +638,37 @@ TEST(HandleKey, PanelsFindBarsAndPages) {
   ASSERT_TRUE(app.compare.open);
   update(app, named(N::Escape));
   EXPECT_FALSE(app.compare.open);
+}
+
+// A command that opens a terminal gives it the keys: the viewer, the
+// explorer and the studio let go of them, and so does any text input.
+TEST(HandleKey, ACommandThatOpensATerminalGivesItTheKeys) {
+  for (const Command& command :
+       {Command(CommandKind::NewTab), Command::new_tab_with_shell(0),
+        Command(CommandKind::SplitRight), Command(CommandKind::SplitDown)}) {
+    App app = app_with_tabs(1);
+    app.viewer.shown = true;
+    app.viewer.focused = true;
+    app.side_panel = SidePanel::Explorer;
+    app.explorer_focused = true;
+    app.prompt_studio = PromptStudio{.focused = true};
+    const std::uint64_t before = focused_terminal(app)->id;
+    Task t = run_command(app, command);
+    ASSERT_NE(focused_terminal(app)->id, before) << command_id(command);
+    EXPECT_FALSE(app.viewer.focused) << command_id(command);
+    EXPECT_FALSE(app.explorer_focused) << command_id(command);
+    EXPECT_FALSE(app.prompt_studio->focused) << command_id(command);
+    EXPECT_EQ(t.all<Task::UnfocusAll>().size(), 1u) << command_id(command);
+    // Typing now reaches the new terminal, not the viewer.
+    EXPECT_FALSE(viewer_has_keys(app));
+  }
+  // A command that opens nothing leaves the keys where they are.
+  App app = app_with_tabs(1);
+  app.viewer.shown = true;
+  app.viewer.focused = true;
+  Task t = run_command(app, Command(CommandKind::About));
+  EXPECT_TRUE(app.viewer.focused);
+  EXPECT_TRUE(t.all<Task::UnfocusAll>().empty());
 }
 
 TEST(HandleKey, EnterStartsTheShellOfAPaneWithoutOne) {

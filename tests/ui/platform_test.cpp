@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -126,11 +128,13 @@ TEST_F(ToolkitInput, TextReachesTheToolkitAsCharacters) {
   e.type = SDL_TEXTINPUT;
   SDL_strlcpy(e.text.text, "a\u00e9\u4e2d", sizeof e.text.text);
   toolkit_.platform_.on_event(e);
+  toolkit_.frame();
   const ImGuiIO& io = ImGui::GetIO();
   ASSERT_EQ(io.InputQueueCharacters.Size, 3);
   EXPECT_EQ(io.InputQueueCharacters[0], u'a');
   EXPECT_EQ(io.InputQueueCharacters[1], 0x00e9);
   EXPECT_EQ(io.InputQueueCharacters[2], 0x4e2d);
+  toolkit_.end();
 }
 
 TEST_F(ToolkitInput, EachWheelEventIsOneStepEitherWay) {
@@ -227,6 +231,61 @@ TEST(ToolkitCursor, ShapesAreMadeWhenFirstAskedFor) {
   toolkit.end();
   EXPECT_EQ(SDL_GetCursor(), beam);
   EXPECT_EQ(toolkit.platform_.cursors_made(), 1);
+}
+
+// Runs xdotool against the display: real X input, as a user's pointer gives.
+bool xdotool(const std::string& display, const std::string& args) {
+  const std::string command = "DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Frames with the window's events until `done` holds, for at most two seconds.
+template <class Done>
+bool frames_until(Toolkit& toolkit, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) toolkit.platform_.on_event(e);
+    toolkit.frame();
+    const bool met = done(ImGui::GetIO());
+    toolkit.end();
+    if (met) return true;
+    SDL_Delay(10);
+  }
+  return false;
+}
+
+// The pointer is followed through plain moves, with no button held and no
+// click first, and is gone once it leaves the window; a drag that leaves
+// the window keeps following it.
+TEST(ToolkitPointer, FollowsMovesWithoutAClickAndGoesWhenItLeaves) {
+  testing::PrivateXServer server;
+  if (!server.start("640x480x24")) GTEST_SKIP() << "no Xvfb to run an X server";
+  const testing::XEnvironment env(server.display, /*software_backend=*/true);
+  Toolkit toolkit;
+  ASSERT_TRUE(toolkit.open()) << SDL_GetError();
+  if (!xdotool(server.display, "mousemove 600 400")) GTEST_SKIP() << "no xdotool";
+  auto at = [](float x, float y) {
+    return [x, y](const ImGuiIO& io) { return io.MousePos.x == x && io.MousePos.y == y; };
+  };
+  for (const auto& [x, y] : {std::pair{40, 50}, {120, 90}, {300, 20}, {10, 190}}) {
+    ASSERT_TRUE(
+        xdotool(server.display, "mousemove " + std::to_string(x) + " " + std::to_string(y)));
+    EXPECT_TRUE(frames_until(toolkit, at(static_cast<float>(x), static_cast<float>(y))))
+        << x << "," << y << " seen as " << ImGui::GetIO().MousePos.x << ","
+        << ImGui::GetIO().MousePos.y;
+  }
+  ASSERT_TRUE(xdotool(server.display, "mousemove 500 400"));
+  EXPECT_TRUE(frames_until(toolkit, [](const ImGuiIO&) { return !ImGui::IsMousePosValid(); }));
+
+  ASSERT_TRUE(xdotool(server.display, "mousemove 100 100 mousedown 1"));
+  EXPECT_TRUE(frames_until(toolkit, [](const ImGuiIO& io) { return io.MouseDown[0]; }));
+  ASSERT_TRUE(xdotool(server.display, "mousemove 150 120"));
+  EXPECT_TRUE(frames_until(toolkit, at(150, 120)));
+  ASSERT_TRUE(xdotool(server.display, "mousemove 500 300"));
+  EXPECT_TRUE(frames_until(toolkit, at(500, 300)));
+  ASSERT_TRUE(xdotool(server.display, "mouseup 1"));
+  EXPECT_TRUE(frames_until(toolkit, [](const ImGuiIO&) { return !ImGui::IsMousePosValid(); }));
 }
 
 }  // namespace

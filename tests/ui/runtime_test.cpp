@@ -1,5 +1,6 @@
 #include "ui/runtime.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -234,6 +235,100 @@ TEST(Run, AFloodThatChangesNothingIsNotDrawnPerMessage) {
   if (!f) GTEST_SKIP() << why;
   EXPECT_LE(f->frames, f->elapsed_ms / 2 + 4) << "over " << f->elapsed_ms << " ms";
   EXPECT_LT(f->frames, kFloodMessages / 4);
+}
+
+// Keys typed faster than frames are drawn: the toolkit takes one change of
+// each key a frame, so presses released within a frame, and text on either
+// side of Backspace, all reach a text input whole and in order.
+struct Burst {
+  std::string text;
+};
+struct Edit {
+  std::string text;
+};
+using BurstMsg = std::variant<Tick, Edit>;
+
+void push_key(SDL_Scancode code, const char* text) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = code;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  SDL_PushEvent(&e);
+  if (text) {
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+    SDL_PushEvent(&t);
+  }
+  e.type = SDL_KEYUP;
+  SDL_PushEvent(&e);
+}
+
+// 26 presses and 26 releases, with the text between them.
+void push_burst() {
+  const SDL_Scancode backspace = SDL_SCANCODE_BACKSPACE;
+  // \b stands for Backspace.
+  const std::string typed = "hello\b\blo ww\borld xx\b\b\b!!\b";
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] == '\b') {
+      push_key(backspace, nullptr);
+    } else if (typed[i] == ' ') {
+      push_key(SDL_SCANCODE_SPACE, " ");
+    } else if (typed[i] == '!') {
+      push_key(SDL_SCANCODE_1, "!");
+    } else {
+      const char text[2] = {typed[i], 0};
+      push_key(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (typed[i] - 'a')), text);
+    }
+  }
+}
+
+TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
+  Application<Burst, BurstMsg> app;
+  app.boot = [] { return std::pair{Burst{}, Task<BurstMsg>::focus("field")}; };
+  int frames = 0;
+  int frames_after = -1;  // frames built since the burst was sent; -1 before
+  int frames_to_whole = -1;
+  app.update = [&](Burst& s, BurstMsg m) -> Task<BurstMsg> {
+    if (auto* edit = std::get_if<Edit>(&m)) s.text = edit->text;
+    if (s.text == "hello world!" && frames_to_whole < 0) frames_to_whole = frames_after;
+    // Sent once the input has had the keys for a few frames.
+    if (std::holds_alternative<Tick>(m) && frames_after < 0 && frames >= 5) {
+      push_burst();
+      frames_after = 0;
+    }
+    if (frames_to_whole >= 0 || frames_after > 150) return Task<BurstMsg>::close_window();
+    return {};
+  };
+  app.view = [&](const Burst& s) {
+    ++frames;
+    if (frames_after >= 0) ++frames_after;
+    return Element<BurstMsg>::text_input(
+        "field", s.text, "", [](std::string t) { return BurstMsg{Edit{std::move(t)}}; },
+        std::nullopt);
+  };
+  app.subscription = [](const Burst&) { return Subscriptions<BurstMsg>{{20ms, Tick{}}}; };
+  app.on_window_event = [](const WindowEvent&) { return std::optional<BurstMsg>(); };
+  WindowSettings settings;
+  settings.width = 320;
+  settings.height = 200;
+  settings.min_width = 100;
+  settings.min_height = 100;
+  Burst last;
+  app.title = [&](const Burst& s) {
+    last = s;
+    return std::string("burst");
+  };
+  const auto status = run(settings, app);
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("BRISKLANE_GPU_BACKEND");
+  if (!status.ok()) GTEST_SKIP() << "no dummy video driver: " << status.error();
+  ASSERT_GE(frames_after, 0) << "the burst was never sent";
+  EXPECT_EQ(last.text, "hello world!");
+  EXPECT_GE(frames_to_whole, 0);
+  EXPECT_LE(frames_to_whole, 100);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -194,6 +195,25 @@ TEST_F(WindowTest, APartlyRedrawnFrameEqualsTheWholeFrame) {
   ASSERT_TRUE(whole);
   ASSERT_EQ(whole->rgba.size(), partial->rgba.size());
   EXPECT_TRUE(whole->rgba == partial->rgba);
+}
+
+// A popup the toolkit sizes to its contents is hidden in its first frame:
+// the frame that shows it follows without waiting for another event.
+TEST_F(WindowTest, AFrameThatOnlyMeasuredAPopupAsksForTheNext) {
+  auto frame = [&](bool open) {
+    shell_.begin_frame();
+    if (open) ImGui::OpenPopup("list");
+    if (ImGui::BeginPopup("list")) {
+      ImGui::TextUnformatted("Bash");
+      ImGui::EndPopup();
+    }
+    shell_.end_frame(false);
+    return shell_.wait(0ms).woken;
+  };
+  EXPECT_FALSE(frame(false));
+  EXPECT_TRUE(frame(true));    // measured, not shown
+  EXPECT_FALSE(frame(false));  // shown: nothing more to draw
+  EXPECT_FALSE(frame(false));
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ Task new_agent_tab(App& app, AgentKind agent, std::filesystem::path folder, bool
   tab->panes.restore();
   if (tab->panes.split(tab->focused, SplitAxis::SideBySide, id)) {
     tab->focused = id;
+    give_keys_to_terminal(app);
     refresh_active_tab(app);
   } else {
     app.terminals.erase(id);

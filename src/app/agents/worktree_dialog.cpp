@@ -211,9 +211,11 @@ Task AgentsHandlers::operator()(msg::WorktreeCreated& m) {
   refresh_active_tab(app);
   std::filesystem::path folder = std::move(m.worktree.value().folder);
   Task task = Task::none();
-  if (tool_found(app, agent))
+  if (tool_found(app, agent)) {
+    const KeysBefore before = keys_before(app);
     task = new_agent_tab(app, agent, folder, false);
-  else
+    task.append(keys_to_new_terminal(app, before));
+  } else
     app.notice = fmt::format("Worktree created at {}, but {} was not found: no agent started.",
                              folder.string(), display_name(agent));
   // The panel reads the repository again, now with the new branch; sent as

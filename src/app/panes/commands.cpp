@@ -218,6 +218,7 @@ Task split(App& app, const Command& c) {
   const std::uint64_t id = new_terminal_pane(app, *profile, std::move(folder), AgentKind::None);
   if (old != 0 && tab->panes.split(old, axis, id)) {
     tab->focused = id;
+    give_keys_to_terminal(app);
     refresh_active_tab(app);
   } else {
     app.terminals.erase(id);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "app/update.hpp"
 #include "app/viewer/actions.hpp"
 #include "app/viewer/keys.hpp"
+#include "ui/keys.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -387,6 +389,30 @@ TEST_F(ViewerSliceTest, KeysReachTheViewerWhileItHasThem) {
   // Without the keys the viewer leaves them alone.
   update(app_, named(N::PageDown));
   EXPECT_EQ(f.top_line, 0u);
+}
+
+// F3 and Shift+F3 step through the hits while the find field has the keys:
+// the field leaves them to the viewer (keys as the window makes them).
+TEST_F(ViewerSliceTest, F3StepsTheFindWhileItsFieldHasTheKeys) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += (i == 3 || i == 40 ? "a Foo b\n" : "x\n");
+  open(file("f3.txt", text));
+  update(app_, ctrl('f'));
+  viewer(app_, vm::FindQuery{"foo"});
+  ASSERT_EQ(app_.viewer.find_current, 0u);
+  auto f3 = [](Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F3;
+    e.key.keysym.mod = mod;
+    return msg::KeyEvent{*ui::keys::from_sdl(e, ui::keys::TextFocus::SingleLine)};
+  };
+  update(app_, f3(KMOD_NONE));
+  EXPECT_EQ(app_.viewer.find_current, 1u);
+  update(app_, f3(KMOD_LSHIFT));
+  EXPECT_EQ(app_.viewer.find_current, 0u);
+  update(app_, f3(KMOD_LSHIFT));
+  EXPECT_EQ(app_.viewer.find_current, 1u);
 }
 
 }  // namespace
