@@ -201,10 +201,6 @@ class Element {
   const std::optional<M>& on_press() const { return on_press_; }
   const std::optional<M>& on_double_click() const { return on_double_click_; }
   const std::string& element_id() const { return id_; }
-  Padding padding() const { return padding_; }
-  float spacing() const { return spacing_; }
-  std::optional<float> max_width() const { return max_width_; }
-  std::optional<float> max_height() const { return max_height_; }
 
   // Where each element of a tree went.
   struct Layout {

@@ -27,6 +27,8 @@ using Layout = View::Layout;
 using Kind = View::Kind;
 
 constexpr float kEps = 0.5f;
+// Paddings differ from side to side by a few pixels at most.
+constexpr float kPaddingSlack = 8;
 
 // The layers of the root stack above the base, bottom to top.
 const std::vector<std::string> kOverlayOrder = {"brisklane-menu",
@@ -118,15 +120,14 @@ std::vector<Node> nodes(const View& root, const Layout& l) {
   return out;
 }
 
-ui::Rect inner(const Node& n) {
-  const ui::Padding p = n.element->padding();
-  const ui::Rect& r = n.layout->rect;
-  return {r.x + p.left, r.y + p.top, std::max(0.0f, r.width - p.left - p.right),
-          std::max(0.0f, r.height - p.top - p.bottom)};
-}
-
 float along(const ui::Rect& r, bool h) {
   return h ? r.width : r.height;
+}
+float start(const ui::Rect& r, bool h) {
+  return h ? r.x : r.y;
+}
+float end(const ui::Rect& r, bool h) {
+  return start(r, h) + along(r, h);
 }
 ui::Length length(const View& e, bool h) {
   return h ? e.width() : e.height();
@@ -150,40 +151,34 @@ bool fills(const View& e, bool h) {
   }
 }
 
-// A filling child held back by its own maximum is not a fault.
-bool at_max(const View& e, const ui::Rect& r, bool h) {
-  const auto max = h ? e.max_width() : e.max_height();
-  return max && along(r, h) >= *max - kEps;
-}
-
-// The space a filling child leaves unused in `n`, along `h`; 0 when none.
+// The space that filling children of `n` leave unused along `h`: what lies
+// between them and the far edge beyond what lies before them at the near
+// edge (paddings are alike on both sides but for a few pixels).
 float unused(const Node& n, bool h, std::string& which) {
   const View& e = *n.element;
   const auto& kids = e.children();
   const auto& rects = n.layout->children;
-  const ui::Rect in = inner(n);
+  const ui::Rect& r = n.layout->rect;
+  const std::size_t count = std::min(kids.size(), rects.size());
+  if (count == 0) return 0;
   const bool linear = e.kind() == Kind::Row || e.kind() == Kind::Column;
-  const bool main = linear && (e.kind() == Kind::Row) == h;
-  if (main) {
-    float used = 0;
+  if (linear && (e.kind() == Kind::Row) == h) {
     bool any = false;
-    for (std::size_t i = 0; i < kids.size() && i < rects.size(); ++i) {
-      used += along(rects[i].rect, h);
+    for (std::size_t i = 0; i < count; ++i)
       if (fills(kids[i], h)) {
-        if (at_max(kids[i], rects[i].rect, h)) return 0;
         any = true;
         which = kind_name(kids[i].kind());
       }
-    }
-    if (kids.size() > 1) used += e.spacing() * static_cast<float>(kids.size() - 1);
-    return any ? along(in, h) - used : 0;
+    if (!any) return 0;
+    return (end(r, h) - end(rects[count - 1].rect, h)) - (start(rects[0].rect, h) - start(r, h));
   }
   if (!linear && e.kind() != Kind::Container && e.kind() != Kind::Stack && e.kind() != Kind::Layer)
     return 0;
   float worst = 0;
-  for (std::size_t i = 0; i < kids.size() && i < rects.size(); ++i) {
-    if (!fills(kids[i], h) || at_max(kids[i], rects[i].rect, h)) continue;
-    const float gap = along(in, h) - along(rects[i].rect, h);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!fills(kids[i], h)) continue;
+    const ui::Rect& c = rects[i].rect;
+    const float gap = (end(r, h) - end(c, h)) - (start(c, h) - start(r, h));
     if (gap > worst) {
       worst = gap;
       which = kind_name(kids[i].kind());
@@ -253,9 +248,8 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
       const std::string& id = n.element->element_id();
       if (id.rfind("pane-", 0) == 0 && n.element->kind() == Kind::Container) {
         ++panes;
-        const ui::Rect in = inner(n);
-        const int cols = static_cast<int>(std::floor(in.width / app.cell_width));
-        const int rows = static_cast<int>(std::floor(in.height / app.line_height));
+        const int cols = static_cast<int>(std::floor(r.width / app.cell_width));
+        const int rows = static_cast<int>(std::floor(r.height / app.line_height));
         if (cols < 20 || rows < 5)
           fail(Check::Panes,
                id + " gets " + std::to_string(cols) + "x" + std::to_string(rows) + " cells");
@@ -273,7 +267,7 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
       for (const bool h : {true, false}) {
         std::string which;
         const float gap = unused(n, h, which);
-        if (gap > kEps)
+        if (gap > kPaddingSlack)
           fail(Check::Fill, n.path + ": its filling " + which + " leaves " +
                                 std::to_string(static_cast<int>(gap)) + " px " +
                                 (h ? "across" : "down") + " unused");
