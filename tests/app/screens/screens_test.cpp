@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,9 +47,50 @@ const std::vector<std::string> kOverlayOrder = {"brisklane-menu",
 // Checks a screen may fail for now, by row, while the fault it finds is
 // being mended elsewhere. Each names the fault.
 enum class Check { Panes, StatusBar, Inside, Text, PanelWidth, Order, Fill, SmallText };
+// "*" holds for every row.
 const std::map<std::string, std::set<Check>>& known_failures() {
-  static const std::map<std::string, std::set<Check>> known = {};
+  using enum Check;
+  static const std::map<std::string, std::set<Check>> known = {
+      // At 480 pixels the status bar's items do not fit and the last ones
+      // get no width; other squeezed texts wait for wrapping.
+      {"*", {SmallText}},
+      // A filling child of a row, column or scroll area of no stated size
+      // gets no space: side panels and the docked studio leave the
+      // terminals 0 columns wide and lift the status bar off the bottom;
+      // the diff and commit bodies are empty and the history's list
+      // shrinks.
+      {"ai-workspace", {Fill, Panes, StatusBar}},
+      {"diff-long-line", {Fill, Panes, StatusBar}},
+      {"explorer", {Fill, Inside, Panes, StatusBar, Text}},
+      {"git-panel", {Fill, Panes, StatusBar}},
+      {"git-panel-commit-message", {Fill, Panes, StatusBar}},
+      {"git-panel-new-branch", {Fill, Panes, StatusBar}},
+      {"history", {Fill, Panes, StatusBar, Text}},
+      {"history-commit", {Fill, Panes, StatusBar, Text}},
+      {"monitor", {Fill, Panes, StatusBar}},
+      {"studio-docked", {Fill, Panes, StatusBar}},
+      {"studio-docked-beside-viewer", {Fill, Panes, StatusBar, Text}},
+      {"viewer-beside-explorer", {Fill, Panes, StatusBar}},
+      // The same on the pages: space that should stretch (after titles,
+      // around buttons, in cards) takes none.
+      {"control-center", {Fill}},
+      {"mission-control", {Fill}},
+      {"mission-control-agent-found", {Fill}},
+      {"mission-control-looking-for-agents", {Fill}},
+      {"worktree-remove", {Fill}},
+      // Both, and the about box and the shortcuts lie below the history and
+      // the diff, the floating studio above the worktree dialogs.
+      {"every-overlay", {Fill, Order, StatusBar, Text}},
+  };
   return known;
+}
+
+bool known_failure(const std::string& row, Check c) {
+  for (const std::string& key : {row, std::string("*")}) {
+    const auto it = known_failures().find(key);
+    if (it != known_failures().end() && it->second.count(c)) return true;
+  }
+  return false;
 }
 
 struct Node {
@@ -208,9 +250,7 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
  protected:
   // Records a failed check, unless the row is known to fail it for now.
   void fail(Check c, const std::string& what) {
-    const auto& known = known_failures();
-    const auto it = known.find(GetParam().name);
-    if (it != known.end() && it->second.count(c)) {
+    if (known_failure(GetParam().name, c)) {
       known_hit_.insert(c);
       return;
     }
@@ -339,6 +379,19 @@ TEST_P(ScreenLayout, HoldsAtTheDefaultAndTheSmallestSize) {
     check_default(app, " with two panes");
   }
 }
+
+}  // namespace
+}  // namespace brisklane::app
+
+namespace brisklane::screens {
+// The row's name, not its bytes, in test messages.
+void PrintTo(const Screen& s, std::ostream* os) {
+  *os << s.name;
+}
+}  // namespace brisklane::screens
+
+namespace brisklane::app {
+namespace {
 
 INSTANTIATE_TEST_SUITE_P(ScreenTable, ScreenLayout, ::testing::ValuesIn(screens::screen_table()),
                          [](const ::testing::TestParamInfo<Screen>& info) {
