@@ -376,6 +376,7 @@ std::vector<Screen> make_table() {
       {"worktree-new",
        [](ScreenDriver& d) {
          agent_found(d);
+         d.command(CommandKind::GitRefresh);  // the dialog needs a repository read
          d.command(CommandKind::AgentWorktree);
          d.send(msg::WorktreeBranchInput{"agent/claude-1"});
        }},
