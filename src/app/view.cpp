@@ -95,13 +95,13 @@ View app_view(const App& app) {
   layers.push_back(View::column(std::move(base)).width(ui::Fill).height(ui::Fill));
   if (app.menu_bar.is_open()) layers.push_back(menu_dropdown(app));
   if (app.palette) layers.push_back(palette_overlay(app));
-  if (app.about_shown) layers.push_back(about_overlay(app));
-  if (app.shortcuts_shown) layers.push_back(shortcuts_modal(app));
   if (app.git.history) layers.push_back(git_history_overlay(app));
   if (app.git.diff) layers.push_back(git_diff_overlay(app));
+  if (app.prompt_studio && !app.studio_docked) layers.push_back(prompt_studio_overlay(app));
+  if (app.about_shown) layers.push_back(about_overlay(app));
+  if (app.shortcuts_shown) layers.push_back(shortcuts_modal(app));
   if (app.worktree_dialog) layers.push_back(new_worktree_overlay(app));
   if (app.remove_worktree_dialog) layers.push_back(remove_worktree_overlay(app));
-  if (app.prompt_studio && !app.studio_docked) layers.push_back(prompt_studio_overlay(app));
   if (app.pending_close) layers.push_back(close_confirm_overlay(app));
   if (app.file_hover) layers.push_back(drop_overlay(app));
   return View::stack(std::move(layers));

@@ -20,7 +20,7 @@
 
 namespace brisklane::ui {
 
-enum class ScrollAxis : std::uint8_t { Horizontal, Vertical };
+enum class ScrollAxis : std::uint8_t { Horizontal, Vertical, Both };
 
 template <class M>
 class Element {
@@ -40,14 +40,20 @@ class Element {
     Wrap,
   };
 
+  // Rows, columns, containers, scrollables and buttons that are not given
+  // a length take Fill along each axis where a child fills, so a filling
+  // child always gets the space left over. Shrinking to the content would
+  // give that child nothing. A length set on the parent afterwards wins.
   static Element row(std::vector<Element> children) {
     Element e(Kind::Row);
     e.children_ = std::move(children);
+    e.fill_where_children_fill();
     return e;
   }
   static Element column(std::vector<Element> children) {
     Element e(Kind::Column);
     e.children_ = std::move(children);
+    e.fill_where_children_fill();
     return e;
   }
   // Children left to right, going on to a new line when the next one would
@@ -60,6 +66,7 @@ class Element {
   static Element container(Element child) {
     Element e(Kind::Container);
     e.children_.push_back(std::move(child));
+    e.fill_where_children_fill();
     return e;
   }
   static Element text(std::string s) {
@@ -76,6 +83,7 @@ class Element {
   static Element button(Element content, std::optional<M> on_press) {
     Element e(Kind::Button);
     e.children_.push_back(std::move(content));
+    e.fill_where_children_fill();
     e.on_press_ = std::move(on_press);
     e.padding_ = Padding(4, 10);
     return e;
@@ -114,7 +122,7 @@ class Element {
     e.height_ = Fill;
     return e;
   }
-  // A viewport over `child` that scrolls along one axis. The offset is the
+  // A viewport over `child` that scrolls along one axis or both. The offset is the
   // toolkit's state under `id` (wheel, scroll bar drag, snap requests by id);
   // views never hold it.
   static Element scrollable(std::string id, Element child, ScrollAxis axis) {
@@ -122,6 +130,7 @@ class Element {
     e.children_.push_back(std::move(child));
     e.id_ = std::move(id);
     e.scroll_axis_ = axis;
+    e.fill_where_children_fill();
     return e;
   }
   // A one-line text input bound to `value`: the state is the truth, and the
@@ -167,6 +176,11 @@ class Element {
   // its axis, sent when any of them changed since the last report.
   using OnScroll = std::function<M(float offset, float viewport, float content)>;
   Element on_scroll(OnScroll f) && { return on_scroll_ = std::move(f), std::move(*this); }
+  // A canvas's natural width: that of `sample` in the canvas's font and
+  // size (say, the longest line it paints), so a scroll area can reach it.
+  Element natural_width_of(std::string sample) && {
+    return text_ = std::move(sample), std::move(*this);
+  }
   Element border(Color c, float width) && {
     return border_color_ = c, border_width_ = width, std::move(*this);
   }
@@ -258,6 +272,15 @@ class Element {
         if (children_.empty() || l.children.empty()) return;
         const Rect view = inner_rect(r);
         const Rect& content = l.children.front().rect;
+        if (scroll_axis_ == ScrollAxis::Both) {
+          const Point offset = layers::begin_scroll_both(id_, view, {content.width, content.height},
+                                                         scrollbar_width_);
+          Layout moved = l.children.front();
+          shift(moved, -offset.x, -offset.y);
+          children_.front().draw(moved, emitted, text_color);
+          layers::end_scroll();
+          return;
+        }
         const bool h = scroll_axis_ == ScrollAxis::Horizontal;
         const float extent = h ? content.width : content.height;
         const float offset = layers::begin_scroll(id_, view, extent, h, scrollbar_width_);
@@ -328,6 +351,13 @@ class Element {
 
   bool horizontal() const { return kind_ == Kind::Row; }
 
+  void fill_where_children_fill() {
+    for (const Element& c : children_) {
+      if (c.width_.kind == Length::Kind::Fill) width_ = Fill;
+      if (c.height_.kind == Length::Kind::Fill) height_ = Fill;
+    }
+  }
+
   void forget_measures() const {
     measured_.reset();
     for (const auto& c : children_) c.forget_measures();
@@ -348,8 +378,13 @@ class Element {
         if (!measured_) measured_ = measure(font_, font_size_, text_);
         content = *measured_;
         break;
-      case Kind::Space:
       case Kind::Canvas:
+        if (!text_.empty()) {
+          if (!measured_) measured_ = measure(font_, font_size_, text_);
+          content.width = measured_->width;
+        }
+        break;
+      case Kind::Space:
         break;
       case Kind::TextInput:
         content = {0, measure(font_, font_size_, "Ag").height};
@@ -533,6 +568,15 @@ class Element {
   // viewport's), the viewport's across it less a shown bar.
   Layout place_scrolled(const Rect& inner, const Measure& measure) const {
     const Element& c = children_.front();
+    if (scroll_axis_ == ScrollAxis::Both) {
+      const Size n = c.outer_natural(measure);
+      const layers::ScrollBars bars =
+          layers::scroll_bars(inner.width, inner.height, n, scrollbar_width_);
+      const Size s = c.resolve({std::max(inner.width - bars.vertical, n.width),
+                                std::max(inner.height - bars.horizontal, n.height)},
+                               measure);
+      return c.place({inner.x, inner.y, s.width, s.height}, measure);
+    }
     if (scroll_axis_ == ScrollAxis::Horizontal) {
       const Size n = c.outer_natural(measure);
       const Size s = c.resolve({std::max(inner.width, n.width), inner.height}, measure);

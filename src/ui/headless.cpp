@@ -84,6 +84,12 @@ void Headless::mouse_button(int button, bool down) {
   io.MouseDown[button] = down;
 }
 
+void Headless::wheel(float dx, float dy) {
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().MouseWheelH += dx;
+  ImGui::GetIO().MouseWheel += dy;
+}
+
 void Headless::type_text(std::string_view utf8) {
   ImGui::SetCurrentContext(context_);
   ImGui::GetIO().AddInputCharactersUTF8(std::string(utf8).c_str());

@@ -27,6 +27,8 @@ class Headless {
 
   void mouse_move(float x, float y);
   void mouse_button(int button, bool down);  // 0 left, 1 right, 2 middle
+  // Wheel steps for the next frame: `dy` up (negative: down), `dx` sideways.
+  void wheel(float dx, float dy);
   void type_text(std::string_view utf8);
   // A named key going down or up, with the modifiers held.
   void key(NamedKey key, bool down, Modifiers modifiers = {});

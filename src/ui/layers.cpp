@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brisklane::ui::layers {
@@ -91,64 +93,121 @@ void resize_cursor(bool horizontal) {
   ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
 }
 
-float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
-                   float bar_width) {
-  const std::string name(id.empty() ? std::string_view("scroll") : id);
+namespace {
+
+ImGuiID scroll_key(std::string_view name) {
   // Keyed by the id text alone, so the offset survives other changes of the tree.
-  const ImGuiID key = ImHashStr(name.c_str(), 0, 0x5c011);
-  ImGuiStorage* storage = ImGui::GetStateStorage();
-  const float view = horizontal ? viewport.width : viewport.height;
-  const float max_offset = std::max(0.0f, content_extent - view);
-  float offset = storage->GetFloat(key, 0.0f);
+  const std::string s(name);
+  return ImHashStr(s.c_str(), 0, 0x5c011);
+}
 
-  if (WidgetOps* ops = WidgetOps::current()) {
-    if (const auto snap = ops->visit(name, false, false).snap)
-      offset = std::clamp(horizontal ? snap->first : snap->second, 0.0f, 1.0f) * max_offset;
-  }
-  const ImGuiIO& io = ImGui::GetIO();
-  const bool over =
-      ImGui::IsWindowHovered() &&
-      ImGui::IsMouseHoveringRect({viewport.x, viewport.y},
-                                 {viewport.x + viewport.width, viewport.y + viewport.height});
-  if (over && max_offset > 0) {
-    // A vertical wheel moves a sideways strip too: most mice have no other.
-    const float wheel =
-        horizontal ? (io.MouseWheelH != 0 ? -io.MouseWheelH : io.MouseWheel) : io.MouseWheel;
-    offset -= wheel * 48.0f;
-  }
+bool pointer_over(const Rect& r) {
+  return ImGui::IsWindowHovered() &&
+         ImGui::IsMouseHoveringRect({r.x, r.y}, {r.x + r.width, r.y + r.height});
+}
 
-  if (!horizontal && bar_width > 0 && max_offset > 0 && view > 0) {
-    const Rect track{viewport.x + viewport.width - bar_width, viewport.y, bar_width,
-                     viewport.height};
-    const float thumb_h = std::max(16.0f, view * view / content_extent);
+// One axis of a viewport: the offset kept under `key` (0 … extent − view)
+// moved by `wheel` steps and by a drag of the bar along `track` (none when
+// `bar_width` is 0 or nothing overflows).
+float scroll_axis(ImGuiID key, float offset, float view, float extent, float wheel, bool horizontal,
+                  const Rect& track, float bar_width) {
+  const float max_offset = std::max(0.0f, extent - view);
+  if (max_offset > 0) offset -= wheel * 48.0f;
+  if (bar_width > 0 && max_offset > 0 && view > 0) {
+    const float thumb = std::max(16.0f, view * view / extent);
     ImGui::PushID(static_cast<int>(key));
     ImGui::SetCursorScreenPos({track.x, track.y});
-    ImGui::InvisibleButton("##bar", {track.width, std::max(1.0f, track.height)});
+    ImGui::InvisibleButton("##bar", {std::max(1.0f, track.width), std::max(1.0f, track.height)});
     const bool held = ImGui::IsItemActive();
     const bool hot = held || ImGui::IsItemHovered();
     ImGui::PopID();
-    if (held && view > thumb_h)
-      offset += io.MouseDelta.y * max_offset / std::max(1.0f, view - thumb_h);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (held && view > thumb)
+      offset += (horizontal ? io.MouseDelta.x : io.MouseDelta.y) * max_offset /
+                std::max(1.0f, view - thumb);
     offset = std::clamp(offset, 0.0f, max_offset);
-    const float thumb_y = track.y + (view - thumb_h) * (offset / max_offset);
+    const float at = (view - thumb) * (offset / max_offset);
+    const ImVec2 a = horizontal ? ImVec2{track.x + at, track.y} : ImVec2{track.x, track.y + at};
+    const ImVec2 b = horizontal ? ImVec2{a.x + thumb, track.y + track.height}
+                                : ImVec2{track.x + track.width, a.y + thumb};
     const ImGuiCol col = held  ? ImGuiCol_ScrollbarGrabActive
                          : hot ? ImGuiCol_ScrollbarGrabHovered
                                : ImGuiCol_ScrollbarGrab;
-    ImGui::GetWindowDrawList()->AddRectFilled({track.x, thumb_y},
-                                              {track.x + track.width, thumb_y + thumb_h},
-                                              ImGui::GetColorU32(col), bar_width / 2);
+    ImGui::GetWindowDrawList()->AddRectFilled(a, b, ImGui::GetColorU32(col), bar_width / 2);
   }
-  offset = std::clamp(offset, 0.0f, max_offset);
-  storage->SetFloat(key, offset);
-  // Clip the window's rectangle too, so that items scrolled out of view take
-  // no pointer input. The element layer clips only its draw list, so the
-  // window's own rectangle is saved and put back as it was.
+  ImGui::GetStateStorage()->SetFloat(key, std::clamp(offset, 0.0f, max_offset));
+  return std::clamp(offset, 0.0f, max_offset);
+}
+
+// Clips drawing and pointer input to `clip_to` until end_scroll. The element
+// layer clips only its draw list, so the window's own rectangle is saved and
+// put back as it was: items scrolled out of view then take no pointer input.
+void push_scroll_clip(const Rect& clip_to) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   scroll_clips().push_back(window->ClipRect);
-  ImRect clip(viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height);
+  ImRect clip(clip_to.x, clip_to.y, clip_to.x + clip_to.width, clip_to.y + clip_to.height);
   clip.ClipWithFull(window->ClipRect);
   window->ClipRect = clip;
   window->DrawList->PushClipRect(clip.Min, clip.Max, false);
+}
+
+std::optional<std::pair<float, float>> snap_request(std::string_view name) {
+  if (WidgetOps* ops = WidgetOps::current()) return ops->visit(name, false, false).snap;
+  return std::nullopt;
+}
+
+}  // namespace
+
+float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
+                   float bar_width) {
+  const std::string_view name = id.empty() ? std::string_view("scroll") : id;
+  const ImGuiID key = scroll_key(name);
+  const float view = horizontal ? viewport.width : viewport.height;
+  float offset = ImGui::GetStateStorage()->GetFloat(key, 0.0f);
+  if (const auto snap = snap_request(name))
+    offset = std::clamp(horizontal ? snap->first : snap->second, 0.0f, 1.0f) *
+             std::max(0.0f, content_extent - view);
+  float wheel = 0;
+  if (pointer_over(viewport)) {
+    // A vertical wheel moves a sideways strip too: most mice have no other.
+    const ImGuiIO& io = ImGui::GetIO();
+    wheel = horizontal ? (io.MouseWheelH != 0 ? -io.MouseWheelH : io.MouseWheel) : io.MouseWheel;
+  }
+  // Only a vertical viewport draws its bar.
+  const Rect track{viewport.x + viewport.width - bar_width, viewport.y, bar_width, viewport.height};
+  offset = scroll_axis(key, offset, view, content_extent, wheel, horizontal, track,
+                       horizontal ? 0.0f : bar_width);
+  push_scroll_clip(viewport);
+  return offset;
+}
+
+Point begin_scroll_both(std::string_view id, const Rect& viewport, Size content, float bar_width) {
+  const std::string_view name = id.empty() ? std::string_view("scroll") : id;
+  const std::string across = std::string(name) + "#x";
+  const ImGuiID key_y = scroll_key(name);
+  const ImGuiID key_x = scroll_key(across);
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ScrollBars bars = scroll_bars(viewport.width, viewport.height, content, bar_width);
+  const Rect view{viewport.x, viewport.y, std::max(0.0f, viewport.width - bars.vertical),
+                  std::max(0.0f, viewport.height - bars.horizontal)};
+  Point offset{storage->GetFloat(key_x, 0.0f), storage->GetFloat(key_y, 0.0f)};
+  if (const auto snap = snap_request(name)) {
+    offset.x = std::clamp(snap->first, 0.0f, 1.0f) * std::max(0.0f, content.width - view.width);
+    offset.y = std::clamp(snap->second, 0.0f, 1.0f) * std::max(0.0f, content.height - view.height);
+  }
+  float wheel_x = 0, wheel_y = 0;
+  if (pointer_over(viewport)) {
+    // A sideways wheel, or Shift with the wheel, moves across.
+    const ImGuiIO& io = ImGui::GetIO();
+    wheel_x = io.MouseWheelH != 0 ? -io.MouseWheelH : (io.KeyShift ? io.MouseWheel : 0.0f);
+    wheel_y = io.KeyShift ? 0.0f : io.MouseWheel;
+  }
+  offset.y = scroll_axis(key_y, offset.y, view.height, content.height, wheel_y, false,
+                         {view.x + view.width, view.y, bars.vertical, view.height}, bars.vertical);
+  offset.x =
+      scroll_axis(key_x, offset.x, view.width, content.width, wheel_x, true,
+                  {view.x, view.y + view.height, view.width, bars.horizontal}, bars.horizontal);
+  push_scroll_clip(view);
   return offset;
 }
 

@@ -44,7 +44,25 @@ void resize_cursor(bool horizontal);
 // clips drawing and pointer input to the viewport until `end_scroll`.
 float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
                    float bar_width);
+// The same over both axes, with the sideways offset kept as `id` + "#x":
+// the wheel scrolls down, a sideways wheel or Shift with the wheel across.
+// Bars of `bar_width` sit at the right and bottom edges, inside `viewport`.
+Point begin_scroll_both(std::string_view id, const Rect& viewport, Size content, float bar_width);
 void end_scroll();
+
+// The bars a viewport scrolling both ways shows. A bar takes room from the
+// other axis, so an overflow one way can bring the other bar too.
+struct ScrollBars {
+  float vertical = 0, horizontal = 0;  // thickness; 0 when not shown
+};
+inline ScrollBars scroll_bars(float width, float height, Size content, float bar_width) {
+  if (bar_width <= 0) return {};
+  bool down = content.height > height;
+  bool across = content.width > width;
+  if (down && !across) across = content.width > width - bar_width;
+  if (across && !down) down = content.height > height - bar_width;
+  return {down ? bar_width : 0.0f, across ? bar_width : 0.0f};
+}
 // Whether `id`'s offset, viewport or content extent differ from what was
 // last reported for it; remembers them when they do.
 bool scroll_report_changed(std::string_view id, float offset, float view, float content);

@@ -116,6 +116,63 @@ TEST(Layout, WrapGoesOnToNewLinesAndHoldersGrow) {
   }
 }
 
+// A row, column, container, scrollable or button given no length fills
+// along each axis where a child fills; without that the parent shrinks to
+// its content and the filling child is left with nothing.
+TEST(Layout, ParentsWithoutALengthFillWhereAChildFills) {
+  // A fixed-width panel beside a filling body, between a header and a
+  // status line: the body takes what the panel leaves, and the status line
+  // stays at the bottom.
+  {
+    const E root =
+        E::column({E::text("header"), E::row({E::space(Fixed(270), Fill), E::space(Fill, Fill)}),
+                   E::text("status")})
+            .width(Fill)
+            .height(Fill);
+    const auto l = root.layout({0, 0, 1000, 500}, fake_measure);
+    const auto& middle = l.children.at(1);
+    EXPECT_EQ(middle.rect, (Rect{0, 16, 1000, 468}));
+    EXPECT_EQ(middle.children.at(1).rect, (Rect{270, 16, 730, 468}));
+    EXPECT_FLOAT_EQ(l.children.at(2).rect.y + l.children.at(2).rect.height, 500);
+  }
+  // A spacer in a title row pushes the button to the right edge, through a
+  // container and a button that state no width either.
+  {
+    const E title = E::row({E::text("GIT"), E::space(), E::button("r", Msg{1})});
+    const E root = E::container(
+        E::container(E::button(E::container(E::text("x")).width(Fill), Msg{2}).padding(0)));
+    const E panel = E::column({title, root}).width(Fixed(300));
+    const auto l = panel.layout({0, 0, 1000, 500}, fake_measure);
+    const auto& row = l.children.at(0);
+    EXPECT_FLOAT_EQ(row.rect.width, 300);
+    EXPECT_FLOAT_EQ(row.children.at(2).rect.x + row.children.at(2).rect.width, 300);
+    EXPECT_FLOAT_EQ(l.children.at(1).children.at(0).children.at(0).rect.width, 300);
+  }
+  // A scroll area around filling content fills both ways.
+  {
+    const E scrolled =
+        E::scrollable("s", E::column({E::space(Fill, Fixed(40))}), ScrollAxis::Vertical);
+    EXPECT_EQ(scrolled.width(), Fill);
+    const E root = E::column(
+        {E::text("head"), E::scrollable("t", E::space(Fill, Fill), ScrollAxis::Vertical)});
+    const auto l = root.layout({0, 0, 400, 300}, fake_measure);
+    EXPECT_EQ(l.children.at(1).rect, (Rect{0, 16, 400, 284}));
+  }
+  // A length stated on the parent wins, whatever its children ask for.
+  {
+    const E shrunk = E::row({E::text("ab"), E::space(Fill, Fill)}).width(Shrink).height(Shrink);
+    EXPECT_EQ(shrunk.layout({0, 0, 400, 300}, fake_measure).rect, (Rect{0, 0, 16, 16}));
+    const E fixed = E::container(E::space(Fill, Fill)).width(Fixed(50));
+    EXPECT_EQ(fixed.layout({0, 0, 400, 300}, fake_measure).rect, (Rect{0, 0, 50, 300}));
+  }
+  // Children that only shrink leave the parent shrinking.
+  {
+    const E row = E::row({E::text("ab"), E::space(Fixed(10), Fixed(10))});
+    EXPECT_EQ(row.width(), Shrink);
+    EXPECT_EQ(row.height(), Shrink);
+  }
+}
+
 TEST(Headless, ClickingAButtonEmitsItsMessage) {
   Headless h({400, 300});
   const E view = E::column({

@@ -146,5 +146,53 @@ TEST(Scrollable, LeavesTheClipAsItFoundItForLayersAfterIt) {
   EXPECT_EQ(h.click(view, 350, 250), (std::vector<Msg>{std::string("close")}));
 }
 
+// A viewport over both axes: the wheel scrolls down, a sideways wheel or
+// Shift with the wheel across, a snap to the far corner shows the content's
+// end past both bars; content smaller than the viewport fills it, no bars.
+TEST(Scrollable, BothAxesScrollOnTheirOwnWheelsAndReachTheEnd) {
+  Headless h({400, 300});
+  Rect seen;
+  auto view = [&](Size content) {
+    return E::row({E::scrollable("both",
+                                 E::canvas(Fill, Fixed(content.height),
+                                           [&](const Rect& r, std::vector<Msg>&) { seen = r; })
+                                     .natural_width_of(std::string(
+                                         static_cast<std::size_t>(content.width / 8), 'x')),
+                                 ScrollAxis::Both)
+                       .scrollbar_width(10)
+                       .width(Fixed(200))
+                       .height(Fixed(100))});
+  };
+  // 8 px per character under the test's measure is not what the real font
+  // gives, so the expectations read the content width off the layout.
+  const E big = view({1000, 600});
+  E::Layout l;
+  h.mouse_move(50, 50);
+  h.frame(big, &l);
+  const float content_w = l.children.at(0).children.at(0).rect.width;
+  ASSERT_GT(content_w, 400);
+  EXPECT_EQ(seen, (Rect{0, 0, content_w, 600}));
+
+  h.wheel(0, -1);  // one step down
+  h.frame(big);
+  EXPECT_EQ(seen, (Rect{0, -48, content_w, 600}));
+  h.key(NamedKey::Other, true, Modifiers{.shift = true});
+  h.wheel(0, -1);  // Shift: across instead
+  h.frame(big);
+  EXPECT_EQ(seen, (Rect{-48, -48, content_w, 600}));
+  h.key(NamedKey::Other, false);
+  h.wheel(1, 0);  // a sideways wheel
+  h.frame(big);
+  EXPECT_EQ(seen, (Rect{-96, -48, content_w, 600}));
+
+  h.ops().snap_to("both", 1, 1);
+  h.frame(big);
+  EXPECT_EQ(seen, (Rect{-(content_w - 190), -(600 - 90), content_w, 600}));
+
+  const E small = view({80, 40});
+  h.frame(small);
+  EXPECT_EQ(seen, (Rect{0, 0, 200, 40}));
+}
+
 }  // namespace
 }  // namespace brisklane::ui

@@ -8,10 +8,12 @@
 
 #include "app/git/actions.hpp"
 #include "app/style/widgets.hpp"
+#include "base/utf8.hpp"
 #include "git/status.hpp"
 #include "git/text.hpp"
 #include "ui/paint.hpp"
 #include "ui/text_editor.hpp"
+#include "vt/width.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -91,6 +93,21 @@ DiffLineRange diff_visible_lines(float top, float clip_top, float clip_bottom, s
   return {first, std::max(first, last)};
 }
 
+std::size_t widest_line(const std::vector<std::string>& lines) {
+  std::size_t widest = 0, most = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view l = lines[i];
+    std::size_t cells = 0;
+    for (std::size_t at = 0; at < l.size();) {
+      const base::Utf8Char c = base::decode_utf8_at(l, at);
+      cells += static_cast<std::size_t>(vt::char_width(c.code_point));
+      at += c.length;
+    }
+    if (cells > most) most = cells, widest = i;
+  }
+  return widest;
+}
+
 std::string file_row_tooltip(const git::FileChange& entry) {
   if (entry.orig_path)
     return fmt::format("{} \u2192 {}\nClick to show the diff", *entry.orig_path, entry.path);
@@ -118,10 +135,12 @@ View git_file_row(const git::FileChange& entry, int group, bool busy) {
   if (!busy && (group == 2 || group == 3)) change = Message{msg::StagePaths{{entry.path}}};
   std::vector<View> row;
   row.push_back(text(std::string(1, letter), 11, colour).font(ui::FontFace::Mono));
-  row.push_back(button(entry_name(entry.path), Message{msg::ShowDiff{entry.path, mode}},
-                       ButtonLook::Bare, 12, ui::Padding(1, 2))
-                    .width(ui::Fill)
-                    .tooltip(file_row_tooltip(entry)));
+  // The name starts at the row's left; the button fills the rest of it.
+  row.push_back(
+      View::button(View::container(View::text(entry_name(entry.path)).size(12)).width(ui::Fill),
+                   Message{msg::ShowDiff{entry.path, mode}})
+          .padding(ui::Padding(1, 2))
+          .tooltip(file_row_tooltip(entry)));
   if (group != 0)
     row.push_back(tooltip_button(group == 1 ? "\u2212" : "+", std::move(change),
                                  group == 1 ? "Unstage" : "Stage"));
@@ -359,33 +378,43 @@ View diff_lines(const DiffText& diff, const std::string& id) {
   if (diff.lines.empty()) return caption("No differences (binary, or only mode changes).");
   const std::vector<std::string>* lines = &diff.lines;
   const float height = static_cast<float>(lines->size()) * kDiffLineHeight;
-  View canvas = View::canvas(
-      ui::Fill, ui::Fixed(height),
-      [lines, kinds = diff_line_kinds(diff.lines)](const ui::Rect& r, std::vector<Message>&) {
-        const ui::Rect clip = ui::paint::clip_rect();
-        const DiffLineRange shown =
-            diff_visible_lines(r.y, clip.y, clip.y + clip.height, lines->size());
-        for (std::size_t i = shown.first; i < shown.last; ++i)
-          ui::paint::text(r.x, r.y + static_cast<float>(i) * kDiffLineHeight, ui::FontFace::Mono,
-                          12, slot(kinds[i]), (*lines)[i]);
-      });
+  View canvas =
+      View::canvas(
+          ui::Fill, ui::Fixed(height),
+          [lines, kinds = diff_line_kinds(diff.lines)](const ui::Rect& r, std::vector<Message>&) {
+            const ui::Rect clip = ui::paint::clip_rect();
+            const DiffLineRange shown =
+                diff_visible_lines(r.y, clip.y, clip.y + clip.height, lines->size());
+            for (std::size_t i = shown.first; i < shown.last; ++i)
+              ui::paint::text(r.x, r.y + static_cast<float>(i) * kDiffLineHeight,
+                              ui::FontFace::Mono, 12, slot(kinds[i]), (*lines)[i]);
+          })
+          .font(ui::FontFace::Mono)
+          .size(12)
+          .natural_width_of((*lines)[widest_line(*lines)]);
   std::vector<View> col{std::move(canvas)};
-  if (diff.truncated) col.push_back(caption("\u2026 (diff cut off)"));
-  return View::scrollable(id, View::column(std::move(col)).width(ui::Fill),
-                          ui::ScrollAxis::Vertical)
+  if (diff.truncated)
+    col.push_back(caption(fmt::format("\u2026 cut off after {} lines", git::kDiffLineLimit)));
+  return View::scrollable(id, View::column(std::move(col)), ui::ScrollAxis::Both)
+      .scrollbar_width(10)
+      .width(ui::Fill)
       .height(ui::Fill);
+}
+
+BoxStyle card_style() {
+  return {slot(UiSlot::Bg1), slot(UiSlot::Border), 1, 8, {}, 0, 0, 0};
 }
 
 View overlay_card(std::string id, View content, Message close) {
   return modal_layer(std::move(id),
                      styled(View::container(std::move(content))
-                                .padding(16)
+                                .padding(14)
                                 .width(ui::Fill)
                                 .height(ui::Fill)
                                 .max_width(1100)
                                 .opaque(),
                             modal_style()),
-                     scrim_style(), close, 40);
+                     dialog_scrim_style(), close, 28);
 }
 
 const char* mode_text(DiffMode mode) {
@@ -411,16 +440,16 @@ View git_diff_overlay(const App& app) {
                  flat_button("Open in viewer", Message{msg::OpenChangedFile{view.path}})
                      .tooltip("Show the whole file in the code viewer"),
                  flat_button("Close (Esc)", Message{msg::CloseDiff{}}).tooltip("Close")})
-          .spacing(10);
+          .spacing(10)
+          .align_y(ui::Align::Center);
+  body = styled(View::container(std::move(body)).width(ui::Fill).height(ui::Fill).padding(10),
+                card_style());
   return overlay_card("git-diff", View::column({std::move(header), std::move(body)}).spacing(10),
                       Message{msg::CloseDiff{}});
 }
 
 namespace {
 
-BoxStyle card_style() {
-  return {slot(UiSlot::Bg1), slot(UiSlot::Border), 1, 8, {}, 0, 0, 0};
-}
 BoxStyle raised_card_style() {
   return {slot(UiSlot::Bg2), slot(UiSlot::Border), 1, 8, {}, 0, 0, 0};
 }
@@ -538,12 +567,7 @@ View git_panel(const App& app) {
       View::scrollable("git-panel", View::column(std::move(content)).spacing(10).width(ui::Fill),
                        ui::ScrollAxis::Vertical)
           .height(ui::Fill);
-  return styled(View::column({std::move(title), std::move(body)})
-                    .spacing(8)
-                    .padding(10)
-                    .width(ui::Fixed(300))
-                    .height(ui::Fill),
-                rule_style());
+  return View::column({std::move(title), std::move(body)}).spacing(8);
 }
 
 char change_letter(std::optional<git::ChangeKind> kind) {

@@ -41,6 +41,10 @@ struct DiffLineRange {
   bool operator==(const DiffLineRange&) const = default;
 };
 DiffLineRange diff_visible_lines(float top, float clip_top, float clip_bottom, std::size_t count);
+// The index of the line that takes the most terminal cells (wide characters
+// two, combining marks none); the first of equals, 0 for no lines. A
+// sideways scroll reaches its end.
+std::size_t widest_line(const std::vector<std::string>& lines);
 
 // A change's one-letter mark: M, A, D, R, C, T; '?' when there is none.
 char change_letter(std::optional<git::ChangeKind> kind);

@@ -9,9 +9,7 @@ namespace brisklane::app {
 View modal_frame(std::string id, View content, Message dismiss) {
   // Opaque: a press on the card, outside its widgets, must not reach the
   // scrim and close the dialog.
-  const bool fills = content.width().kind == ui::Length::Kind::Fill;
   View box = View::container(std::move(content)).padding(kDialogPadding).max_width(kDialogMaxWidth);
-  if (fills) box = std::move(box).width(ui::Fill);
   View card = styled(std::move(box).opaque(), dialog_card_style());
   return modal_layer(std::move(id), std::move(card), dialog_scrim_style(), std::move(dismiss));
 }

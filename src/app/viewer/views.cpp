@@ -221,13 +221,9 @@ View viewer_frame(const App& app, View workspace) {
           .width(ui::Fill)
           .height(ui::Fill),
       rule_style());
-  const ui::Length height =
-      workspace.height().kind == ui::Length::Kind::Fill ? ui::Fill : ui::Shrink;
-  return View::row({View::container(std::move(workspace)).width(ui::FillPortion(5)).height(height),
-                    View::container(std::move(frame)).width(ui::FillPortion(4)).height(height)})
-      .spacing(0)
-      .width(ui::Fill)
-      .height(height);
+  return View::row({View::container(std::move(workspace)).width(ui::FillPortion(5)),
+                    View::container(std::move(frame)).width(ui::FillPortion(4))})
+      .spacing(0);
 }
 
 }  // namespace brisklane::app
