@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -54,33 +55,6 @@ const std::map<std::string, std::set<Check>>& known_failures() {
       // At 480 pixels the status bar's items do not fit and the last ones
       // get no width; other squeezed texts wait for wrapping.
       {"*", {SmallText}},
-      // A filling child of a row, column or scroll area of no stated size
-      // gets no space: side panels and the docked studio leave the
-      // terminals 0 columns wide and lift the status bar off the bottom;
-      // the diff and commit bodies are empty and the history's list
-      // shrinks.
-      {"ai-workspace", {Fill, Panes, StatusBar}},
-      {"diff-long-line", {Fill, Panes, StatusBar}},
-      {"explorer", {Fill, Inside, Panes, StatusBar, Text}},
-      {"git-panel", {Fill, Panes, StatusBar}},
-      {"git-panel-commit-message", {Fill, Panes, StatusBar}},
-      {"git-panel-new-branch", {Fill, Panes, StatusBar}},
-      {"history", {Fill, Panes, StatusBar, Text}},
-      {"history-commit", {Fill, Panes, StatusBar, Text}},
-      {"monitor", {Fill, Panes, StatusBar}},
-      {"studio-docked", {Fill, Panes, StatusBar}},
-      {"studio-docked-beside-viewer", {Fill, Panes, StatusBar, Text}},
-      {"viewer-beside-explorer", {Fill, Panes, StatusBar}},
-      // The same on the pages: space that should stretch (after titles,
-      // around buttons, in cards) takes none.
-      {"control-center", {Fill}},
-      {"mission-control", {Fill}},
-      {"mission-control-agent-found", {Fill}},
-      {"mission-control-looking-for-agents", {Fill}},
-      {"worktree-remove", {Fill}},
-      // Both, and the about box and the shortcuts lie below the history and
-      // the diff, the floating studio above the worktree dialogs.
-      {"every-overlay", {Fill, Order, StatusBar, Text}},
   };
   return known;
 }
@@ -221,6 +195,10 @@ float unused(const Node& n, bool h, std::string& which) {
     if (!fills(kids[i], h)) continue;
     const ui::Rect& c = rects[i].rect;
     const float gap = (end(r, h) - end(c, h)) - (start(c, h) - start(r, h));
+    // A child that takes no more on its own (its maximum) is not held back.
+    if (gap > kPaddingSlack &&
+        along(kids[i].layout({0, 0, r.width, r.height}).rect, h) <= along(c, h) + kEps)
+      continue;
     if (gap > worst) {
       worst = gap;
       which = kind_name(kids[i].kind());
@@ -257,12 +235,14 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
     ADD_FAILURE() << GetParam().name << " " << size_ << ": " << what;
   }
 
+  // The toolkit stays up until the next layout: the checks measure too.
   View::Layout lay_out(const View& root, ui::Size size) {
     size_ = std::to_string(static_cast<int>(size.width)) + "x" +
             std::to_string(static_cast<int>(size.height));
-    ui::Headless head(size);
+    head_.reset();
+    head_.emplace(size);
     View::Layout l;
-    head.frame(root, &l);
+    head_->frame(root, &l);
     return l;
   }
 
@@ -362,6 +342,7 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
                     GetParam().name.c_str());
   }
 
+  std::optional<ui::Headless> head_;
   std::string size_;
   std::set<Check> known_hit_;
 };
