@@ -52,9 +52,12 @@ View side_panel_view(const App& app, View body) {
       padding = 10;
       break;
   }
-  View frame = styled(
-      View::container(std::move(panel)).width(ui::Fixed(width)).height(ui::Fill).padding(padding),
-      rule_style());
+  View frame = styled(View::container(std::move(panel))
+                          .width(ui::Fixed(width))
+                          .height(ui::Fill)
+                          .padding(padding)
+                          .id("side-panel"),
+                      rule_style());
   return View::row({std::move(frame), std::move(body)}).spacing(0);
 }
 

@@ -58,7 +58,8 @@ View cell(const GridContext& g, std::uint64_t pane_id) {
   View framed = View::container(std::move(content))
                     .width(ui::Fill)
                     .height(ui::Fill)
-                    .padding(g.several ? 1.0f : 0.0f);
+                    .padding(g.several ? 1.0f : 0.0f)
+                    .id("pane-" + std::to_string(pane_id));
   if (g.several)
     framed = std::move(framed).border(slot(is_focus ? UiSlot::Accent : UiSlot::Border), 1);
   // A press anywhere in the cell focuses the pane, without taking the press

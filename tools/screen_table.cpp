@@ -1,0 +1,459 @@
+#include "screen_table.hpp"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "app/boot.hpp"
+#include "app/update.hpp"
+#include "git/paths.hpp"
+#include "git/runner.hpp"
+#include "terminal/shell.hpp"
+
+namespace brisklane::screens {
+
+namespace stdfs = std::filesystem;
+using app::Command;
+using app::CommandKind;
+namespace msg = app::msg;
+namespace vm = app::viewer_msg;
+
+namespace {
+
+void write(const stdfs::path& path, const std::string& text) {
+  stdfs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+const char* const kMain = R"(#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cart.hpp"
+
+// Reads an order from the command line and prints its total.
+int main(int argc, char** argv) {
+  shop::Cart cart;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string item = argv[i];
+    const int quantity = std::stoi(argv[i + 1]);
+    if (quantity <= 0) {
+      std::cerr << "skipping " << item << ": quantity must be positive\n";
+      continue;
+    }
+    cart.add(item, quantity);
+  }
+  std::cout << "items: " << cart.count() << "\n";
+  std::cout << "total: " << cart.total_cents() / 100 << "." << cart.total_cents() % 100 << "\n";
+  return cart.empty() ? 1 : 0;
+}
+)";
+
+const char* const kCart = R"(#include "cart.hpp"
+
+namespace shop {
+
+void Cart::add(const std::string& item, int quantity) {
+  lines_.push_back({item, quantity});
+}
+
+int Cart::count() const {
+  int n = 0;
+  for (const auto& line : lines_) n += line.quantity;
+  return n;
+}
+
+}  // namespace shop
+)";
+
+std::string prices(bool with_long_line) {
+  std::string out =
+      "#include \"prices.hpp\"\n\nnamespace shop {\n\nint price_cents(const std::string& item) "
+      "{\n  if (item == \"apple\") return 45;\n  if (item == \"bread\") return 260;\n";
+  if (with_long_line) {
+    // One line of 300 columns: a table a formatter would not break.
+    std::string line = "  static const char* const kCodes[] = {";
+    for (int i = 0; line.size() < 292; ++i) line += "\"SKU-" + std::to_string(1000 + i) + "\", ";
+    line.resize(296);
+    line += "\"\"};";
+    out += line + "\n";
+  }
+  return out + "  return 0;\n}\n\n}  // namespace shop\n";
+}
+
+}  // namespace
+
+ScreenFiles::ScreenFiles() {
+  std::string tmpl = (stdfs::temp_directory_path() / "brisklane-screens-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) {
+    error_ = "no temporary folder";
+    return;
+  }
+  root = tmpl;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "GIT_CONFIG_NOSYSTEM"}) {
+    const char* v = std::getenv(name);
+    saved_env_.emplace_back(name, v ? std::string(v) : std::string("\x01"));
+  }
+  ::setenv("HOME", (root / "home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root / "home" / ".config").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (root / "home" / ".local" / "state").c_str(), 1);
+  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+  try {
+    make();
+  } catch (const std::exception& e) {
+    if (error_.empty()) error_ = e.what();
+  }
+}
+
+ScreenFiles::~ScreenFiles() {
+  for (const auto& [name, value] : saved_env_) {
+    if (value == "\x01")
+      ::unsetenv(name.c_str());
+    else
+      ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::error_code ec;
+  if (!root.empty()) stdfs::remove_all(root, ec);
+}
+
+void ScreenFiles::git(const stdfs::path& at, std::vector<std::string> args) {
+  if (!error_.empty()) return;
+  auto run = git::run_git(at, args, std::chrono::seconds(30));
+  if (!run.ok())
+    error_ = "git " + args.front() + ": " + run.error();
+  else if (run.value().code != 0)
+    error_ = "git " + args.front() + ": " + run.value().stderr;
+}
+
+void ScreenFiles::make() {
+  write(root / "home" / ".gitconfig",
+        "[user]\n\tname = Dana Reyes\n\temail = dana@example.org\n"
+        "[init]\n\tdefaultBranch = main\n");
+  settings = root / "home" / ".config" / "Brisklane" / "settings.toml";
+  write(settings, "");
+
+  repo = root / "shop";
+  stdfs::create_directories(repo);
+  git(repo, {"init", "-q"});
+  write(repo / "README.md", "# shop\n\nA small cart and price list.\n");
+  write(repo / "src" / "main.cpp", kMain);
+  write(repo / "src" / "cart.cpp", kCart);
+  write(repo / "src" / "prices.cpp", prices(false));
+  git(repo, {"add", "-A"});
+  git(repo, {"commit", "-q", "-m", "Cart and prices"});
+  // A folder of many files, for long listings.
+  for (int i = 1; i <= 160; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "orders-%03d.csv", i);
+    write(repo / "data" / name, "item,quantity\napple,3\nbread,1\n");
+  }
+  git(repo, {"add", "-A"});
+  git(repo, {"commit", "-q", "-m", "Sample orders"});
+  write(repo / "src" / "cart.cpp",
+        std::string(kCart) + "\n// Lines keep the order items came in.\n");
+  git(repo, {"commit", "-q", "-am", "Note on the order of lines"});
+  linked = root / "shop-discounts";
+  git(repo, {"worktree", "add", "-q", "-b", "feature/discounts", linked.string()});
+  write(linked / "src" / "discounts.cpp", "// Ten percent off from ten items on.\n");
+  git(linked, {"add", "-A"});
+  git(linked, {"commit", "-q", "-m", "Discounts"});
+  // The working tree's changes: one staged, one not, one untracked.
+  write(repo / "src" / "main.cpp", std::string(kMain) + "\n// Exit code 1: nothing was bought.\n");
+  git(repo, {"add", "src/main.cpp"});
+  write(repo / "src" / "prices.cpp", prices(true));
+  write(repo / "notes.txt", "ask about bulk prices\n");
+
+  solo = root / "notes-repo";
+  stdfs::create_directories(solo);
+  git(solo, {"init", "-q"});
+  write(solo / "todo.md", "- price list\n");
+  git(solo, {"add", "-A"});
+  git(solo, {"commit", "-q", "-m", "Start"});
+
+  plain = root / "downloads";
+  write(plain / "invoice.txt", "Invoice 2041\n");
+
+  paused = root / "vendor-lib";
+  stdfs::create_directories(paused);
+  git(paused, {"init", "-q"});
+  git(paused, {"config", "core.pager", "less -R"});
+
+  broken = root / "old-shop";
+  stdfs::create_directories(broken);
+  git(broken, {"init", "-q"});
+  write(broken / "a.txt", "a\n");
+  git(broken, {"add", "-A"});
+  git(broken, {"commit", "-q", "-m", "a"});
+  write(broken / ".git" / "index", "not an index");
+
+  agent = root / "agents" / "claude";
+  write(agent, "#!/bin/sh\necho 1.0.0\n");
+  ::chmod(agent.c_str(), 0755);
+}
+
+void ScreenDriver::send(Message m) {
+  if (budget_ == 0) return;
+  --budget_;
+  run(app::update(app, std::move(m)));
+}
+
+void ScreenDriver::post(Message m) {
+  (void)app::update(app, std::move(m));
+}
+
+void ScreenDriver::command(CommandKind kind) {
+  send(msg::RunCommand{Command(kind)});
+}
+
+void ScreenDriver::run(app::Task task) {
+  for (auto& op : task.ops()) {
+    if (auto* s = std::get_if<app::Task::Send>(&op)) {
+      send(std::move(s->message));
+    } else if (auto* job = std::get_if<app::Task::Job>(&op)) {
+      std::optional<Message> out;
+      try {
+        out = job->run();
+      } catch (const std::exception& e) {
+        out = job->on_failure(e.what());
+      }
+      if (out) send(std::move(*out));
+    }
+  }
+}
+
+namespace {
+
+void viewer(ScreenDriver& d, app::ViewerMessage m) {
+  d.send(msg::Viewer{std::move(m)});
+}
+
+void open_file(ScreenDriver& d) {
+  viewer(d, vm::Open{d.files.repo / "src" / "main.cpp"});
+}
+
+void agent_found(ScreenDriver& d) {
+  app::AgentInstall claude{app::AgentKind::Claude};
+  claude.found = app::AgentInstall::Found::WithVersion;
+  claude.path = d.files.agent;
+  claude.version = "1.0.0";
+  app::AgentInstall codex{app::AgentKind::Codex};
+  codex.found = app::AgentInstall::Found::Missing;
+  d.send(msg::AgentsProbed{{claude, codex}});
+}
+
+void remove_worktree_dialog(ScreenDriver& d) {
+  d.command(CommandKind::GitDashboard);
+  d.send(msg::RunCommand{
+      Command::with_key(CommandKind::RemoveWorktree, git::path_key(d.files.linked))});
+}
+
+void history_with_commit(ScreenDriver& d) {
+  d.command(CommandKind::ToggleGitPanel);
+  d.command(CommandKind::GitHistory);
+  const auto& history = d.app.git.history;
+  if (history && history->history && history->history->log.ok() &&
+      !history->history->log.value().empty())
+    d.send(msg::ShowCommit{history->history->log.value().front().hash});
+}
+
+void paste(ScreenDriver& d) {
+  d.send(msg::ClipboardRead{"make clean\nmake test\n", std::nullopt, false});
+}
+
+void settings_problem(ScreenDriver& d) {
+  write(d.files.settings, "[terminal]\nfont_size = \"large\"\n");
+  d.command(CommandKind::ReloadSettings);
+}
+
+void notice(ScreenDriver& d) {
+  d.send(msg::FileLinkResolved{"src/checkout.cpp", std::nullopt, std::nullopt});
+}
+
+using Files = ScreenFiles;
+
+std::vector<Screen> make_table() {
+  auto cmd = [](CommandKind k) { return [k](ScreenDriver& d) { d.command(k); }; };
+  auto panel_and = [](CommandKind panel, std::function<void(ScreenDriver&)> then) {
+    return [panel, then](ScreenDriver& d) {
+      d.command(panel);
+      then(d);
+    };
+  };
+  auto page = [](std::string name, CommandKind k, stdfs::path Files::*folder) {
+    return Screen{std::move(name), [k](ScreenDriver& d) { d.command(k); }, folder};
+  };
+  auto page_loading = [](std::string name, CommandKind k) {
+    return Screen{std::move(name), [k](ScreenDriver& d) { d.post(msg::RunCommand{Command(k)}); },
+                  &Files::repo, false};
+  };
+  std::vector<Screen> t = {
+      // The workspace and its side panels.
+      {"workspace", [](ScreenDriver&) {}},
+      {"explorer",
+       [](ScreenDriver& d) {
+         d.command(CommandKind::ToggleExplorer);
+         d.send(msg::ExplorerToggle{d.files.repo / "data"});
+       }},
+      {"ai-workspace", cmd(CommandKind::ToggleAiPanel)},
+      {"git-panel", cmd(CommandKind::ToggleGitPanel)},
+      {"git-panel-commit-message",
+       panel_and(CommandKind::ToggleGitPanel,
+                 [](ScreenDriver& d) {
+                   d.send(msg::CommitEditorAction{
+                       ui::TextEditorAction::insert("Say why an order is empty")});
+                 })},
+      {"git-panel-new-branch",
+       panel_and(CommandKind::ToggleGitPanel,
+                 [](ScreenDriver& d) { d.send(msg::NewBranchNameChanged{"fix/rounding"}); })},
+      {"monitor", panel_and(CommandKind::ToggleMonitor,
+                            [](ScreenDriver& d) {
+                              d.send(msg::Tick{});
+                              d.send(msg::Tick{});
+                            })},
+      // The file viewer.
+      {"viewer-empty", cmd(CommandKind::ToggleViewer)},
+      {"viewer-file", open_file},
+      {"viewer-find",
+       [](ScreenDriver& d) {
+         open_file(d);
+         viewer(d, vm::OpenFind{});
+         viewer(d, vm::FindQuery{"cart"});
+       }},
+      {"viewer-beside-explorer", panel_and(CommandKind::ToggleExplorer, open_file)},
+      // The Prompt Studio.
+      {"studio-docked",
+       [](ScreenDriver& d) {
+         d.command(CommandKind::PromptStudio);
+         d.command(CommandKind::PromptStudioDock);
+       }},
+      {"studio-floating", cmd(CommandKind::PromptStudio)},
+      {"studio-docked-beside-viewer",
+       [](ScreenDriver& d) {
+         open_file(d);
+         d.command(CommandKind::PromptStudio);
+         d.command(CommandKind::PromptStudioDock);
+       }},
+      // The pages, ready and in each placeholder state.
+      page("control-center", CommandKind::GitDashboard, &Files::repo),
+      page_loading("control-center-reading", CommandKind::GitDashboard),
+      page("control-center-not-repository", CommandKind::GitDashboard, &Files::plain),
+      page("control-center-paused", CommandKind::GitDashboard, &Files::paused),
+      page("control-center-failed", CommandKind::GitDashboard, &Files::broken),
+      page("mission-control", CommandKind::MissionControl, &Files::repo),
+      page_loading("mission-control-looking-for-agents", CommandKind::MissionControl),
+      {"mission-control-agent-found",
+       [](ScreenDriver& d) {
+         agent_found(d);
+         d.command(CommandKind::MissionControl);
+       }},
+      page("compare", CommandKind::CompareWorktrees, &Files::repo),
+      page_loading("compare-reading", CommandKind::CompareWorktrees),
+      page("compare-one-worktree", CommandKind::CompareWorktrees, &Files::solo),
+      page("compare-not-repository", CommandKind::CompareWorktrees, &Files::plain),
+      page("compare-paused", CommandKind::CompareWorktrees, &Files::paused),
+      page("compare-failed", CommandKind::CompareWorktrees, &Files::broken),
+      // Overlays and dialogs.
+      {"palette", cmd(CommandKind::CommandPalette)},
+      {"menu-first", [](ScreenDriver& d) { d.send(msg::MenuOpen{0}); }},
+      {"menu-last", [](ScreenDriver& d) { d.send(msg::MenuOpen{d.app.menus.size() - 1}); }},
+      {"shortcuts", cmd(CommandKind::KeyboardShortcuts)},
+      {"about", cmd(CommandKind::About)},
+      {"history", panel_and(CommandKind::ToggleGitPanel,
+                            [](ScreenDriver& d) { d.command(CommandKind::GitHistory); })},
+      {"history-commit", history_with_commit},
+      {"diff-long-line",
+       panel_and(CommandKind::ToggleGitPanel,
+                 [](ScreenDriver& d) {
+                   d.send(msg::ShowDiff{"src/prices.cpp", app::DiffMode::WorkingTree});
+                 })},
+      {"worktree-new",
+       [](ScreenDriver& d) {
+         agent_found(d);
+         d.command(CommandKind::GitRefresh);  // the dialog needs a repository read
+         d.command(CommandKind::AgentWorktree);
+         d.send(msg::WorktreeBranchInput{"agent/claude-1"});
+       }},
+      {"worktree-remove", remove_worktree_dialog},
+      {"close-confirmation",
+       [](ScreenDriver& d) {
+         d.send(msg::CloseCheckDone{{app::CloseTarget::Quit{}}, {"top"}});
+       }},
+      {"drop", [](ScreenDriver& d) { d.send(msg::FileHovered{}); }},
+      {"every-overlay",
+       [](ScreenDriver& d) {
+         agent_found(d);
+         d.command(CommandKind::ToggleGitPanel);
+         d.command(CommandKind::GitHistory);
+         d.send(msg::ShowDiff{"src/prices.cpp", app::DiffMode::WorkingTree});
+         remove_worktree_dialog(d);
+         d.command(CommandKind::AgentWorktree);
+         d.command(CommandKind::PromptStudio);
+         d.command(CommandKind::About);
+         d.command(CommandKind::KeyboardShortcuts);
+         d.send(msg::CloseCheckDone{{app::CloseTarget::Quit{}}, {"top"}});
+         d.command(CommandKind::CommandPalette);
+         d.send(msg::MenuOpen{1});
+       }},
+      // The strips under the header.
+      {"paste-confirmation", paste},
+      {"find-bar",
+       [](ScreenDriver& d) {
+         d.command(CommandKind::FindInTerminal);
+         d.send(msg::FindQueryChanged{"make"});
+       }},
+      {"settings-banner", settings_problem},
+      {"notice", notice},
+      {"every-strip",
+       [](ScreenDriver& d) {
+         settings_problem(d);
+         paste(d);
+         notice(d);
+         d.command(CommandKind::FindInTerminal);
+       }},
+  };
+  return t;
+}
+
+// The detected shell that keeps the screens alike from machine to machine:
+// a plain `sh` (no bracketed paste, no user start-up files); else the first.
+std::vector<terminal::ShellProfile> plain_shell() {
+  auto shells = terminal::detect_shells();
+  for (const auto& s : shells)
+    if (stdfs::path(s.program).filename() == "sh") return {s};
+  if (!shells.empty()) shells.resize(1);
+  return shells;
+}
+
+}  // namespace
+
+const std::vector<Screen>& screen_table() {
+  static const std::vector<Screen> table = make_table();
+  return table;
+}
+
+App reach_screen(const Screen& screen, const ScreenFiles& files, bool terminal_widgets) {
+  app::BootInputs in = app::environment_boot_inputs();
+  in.shells = plain_shell();
+  in.current_folder = files.*screen.folder;
+  in.settings_path = files.settings;
+  in.read_session = nullptr;
+  in.ssh_config.reset();
+  in.docker_program.reset();
+  write(files.settings, "");
+  auto booted = app::boot(in);
+  App& window = booted.first;
+  window.terminal_widgets = terminal_widgets;
+  ScreenDriver d(window, files);
+  if (screen.boot_settled) d.run(std::move(booted.second));
+  screen.reach(d);
+  return std::move(window);
+}
+
+}  // namespace brisklane::screens
