@@ -18,9 +18,11 @@
 #include "app/panes/views.hpp"
 #include "app/prompts/views.hpp"
 #include "app/settings/views.hpp"
+#include "app/style/dialog.hpp"
 #include "app/style/theme.hpp"
 #include "app/viewer/views.hpp"
 #include "app/workspace/views.hpp"
+#include "fs/path_equal.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -61,7 +63,37 @@ View side_panel_view(const App& app, View body) {
   return View::row({std::move(frame), std::move(body)}).spacing(0);
 }
 
+// The compare page once a comparison of the git panel's repository is
+// stored; before that, what the git panel knows of the folder.
+View compare_body(const App& app) {
+  const GitPanelState& git = app.git;
+  if (!git.snapshot) return git_placeholder("Reading the repository\u2026", std::nullopt);
+  if (std::holds_alternative<GitNotRepository>(*git.snapshot))
+    return git_placeholder("The focused terminal is not in a Git repository",
+                           "cd into a repository with worktrees and this page follows it.");
+  if (const auto* paused = std::get_if<GitPaused>(&*git.snapshot))
+    return git_trust_banner(paused->root, paused->programs);
+  if (const auto* failed = std::get_if<GitFailed>(&*git.snapshot))
+    return git_placeholder("git reported an error", failed->message);
+  const auto& ready = std::get<GitReady>(*git.snapshot);
+  if (app.compare.result && fs::paths_equal(ready.root, app.compare.result->repository))
+    return compare_page(app, *app.compare.result);
+  return git_placeholder("Reading the worktrees\u2026", std::nullopt);
+}
+
 }  // namespace
+
+View page_view(const App& app) {
+  if (app.workspace_message)
+    return View::container(label(*app.workspace_message, 13, slot(UiSlot::Red)))
+        .width(ui::Fill)
+        .height(ui::Fill)
+        .center();
+  if (app.mission_open) return mission_page_view(app, std::chrono::steady_clock::now());
+  if (app.git_dashboard.open) return git_dashboard_view(app);
+  if (app.compare.open) return page_frame("brisklane-compare", compare_body(app));
+  return pane_grid_view(app);
+}
 
 View app_view(const App& app) {
   std::vector<View> base;
@@ -70,22 +102,10 @@ View app_view(const App& app) {
   if (app.pending_paste) base.push_back(paste_confirmation_bar(app));
   if (app.notice) base.push_back(notice_bar(app));
   if (app.find_bar) base.push_back(terminal_find_bar(app));
-  View body = app.workspace_message
-                  ? View::container(label(*app.workspace_message, 13, slot(UiSlot::Red)))
-                        .width(ui::Fill)
-                        .height(ui::Fill)
-                        .center()
-              : app.compare.open ? compare_page_view(app)
-                                 : pane_grid_view(app);
-  // The Control Center replaces only the pane grid.
-  if (!app.workspace_message && app.git_dashboard.open && !app.mission_open)
-    body = git_dashboard_view(app);
-  if (!app.workspace_message && app.mission_open)
-    body = mission_page_view(app, std::chrono::steady_clock::now());
-  body = View::container(std::move(body))
-             .width(ui::Fill)
-             .height(ui::Fill)
-             .background(slot(UiSlot::Bg0));
+  View body = View::container(page_view(app))
+                  .width(ui::Fill)
+                  .height(ui::Fill)
+                  .background(slot(UiSlot::Bg0));
   base.push_back(
       docked_prompt_studio(app, viewer_frame(app, side_panel_view(app, std::move(body)))));
   base.push_back(status_bar_view(app));

@@ -12,6 +12,9 @@ namespace brisklane::app {
 using View = ui::Element<Message>;
 
 View app_view(const App& app);
+// What the middle area shows where the pane grid goes: the shell error, a
+// full-window page, or the pane grid itself.
+View page_view(const App& app);
 ui::Theme app_theme(const App& app);
 
 }  // namespace brisklane::app

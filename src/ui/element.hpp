@@ -311,17 +311,18 @@ class Element {
         paint::push_id(id_.empty() ? std::string_view("button") : std::string_view(id_));
         const auto in = paint::button("area", r, on_double_click_.has_value());
         paint::pop_id();
+        // A button with nothing to send is disabled: it never looks hot.
+        const bool hot = (on_press_ || on_double_click_) && (in.hovered || in.held);
         Color bg = background_.value_or(Color{0, 0, 0, 0});
-        if (in.hovered || in.held) bg = hover_background_.value_or(bg);
+        if (hot) bg = hover_background_.value_or(bg);
         paint::fill(r, bg, radius_);
-        paint::stroke(
-            r, (in.hovered || in.held) ? hover_border_.value_or(border_color_) : border_color_,
-            radius_, border_width_);
+        paint::stroke(r, hot ? hover_border_.value_or(border_color_) : border_color_, radius_,
+                      border_width_);
         if (in.clicked && on_press_) emitted.push_back(*on_press_);
         if (in.double_clicked && on_double_click_) emitted.push_back(*on_double_click_);
         if (in.hovered && on_hover_ && layers::pointer_moved()) emitted.push_back(*on_hover_);
-        if ((in.hovered || in.held) && hover_color_) text_color = *hover_color_;
-        if (in.hovered && hand_cursor_) layers::hand_cursor();
+        if (hot && hover_color_) text_color = *hover_color_;
+        if (hot && hand_cursor_) layers::hand_cursor();
         break;
       }
       default:

@@ -114,6 +114,17 @@ bool Headless::text_input_active() const {
   return ImGui::GetIO().WantTextInput;
 }
 
+std::size_t Headless::vertices_colored(Color c) const {
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data) return 0;
+  const ImU32 want = ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a});
+  std::size_t n = 0;
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
+      if (v.col == want) ++n;
+  return n;
+}
+
 void Headless::begin_frame() {
   ImGui::SetCurrentContext(context_);
   ImGui::GetIO().DisplaySize = {display_.width, display_.height};

@@ -3,6 +3,7 @@
 // into which a test feeds mouse and key input, draws a view and reads back
 // the messages it emitted and where its elements went.
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,10 @@ class Headless {
 
   // Whether a text input had the keyboard in the last frame.
   bool text_input_active() const;
+
+  // How many vertices of the last frame carry exactly this colour: what a
+  // test reads to tell which look something was drawn in.
+  std::size_t vertices_colored(Color c) const;
 
  private:
   void begin_frame();

@@ -150,6 +150,10 @@ struct TerminalCanvas {
   std::uint32_t reported_columns = 0, reported_lines = 0;
   float font_size = 14, cell_width = 9, cell_height = 18;
   bool focused = false;
+  // The theme's colours of the prompt-mark gutter and of a hovered link's
+  // underline.
+  MarkColors mark_colors;
+  Color link_underline = Color::rgb(0x4dd8e8);
   // The link under a cell, if any; only asked while Ctrl is held.
   std::function<std::optional<LinkSpan>(std::uint32_t column, std::uint32_t line)> link_at;
 };

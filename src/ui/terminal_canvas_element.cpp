@@ -198,7 +198,7 @@ std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, cons
         cache.list.clear();
         GlyphCacheSource source(*g.cache);
         paint_terminal(cache.list, source, painted, metrics, bounds.width, bounds.height,
-                       canvas.focused);
+                       canvas.focused, canvas.mark_colors);
         if (g.cache->atlas().generation() == before) break;
       }
       drawn_generations()[canvas.pane_id] = g.cache->atlas().generation();
@@ -206,7 +206,7 @@ std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, cons
       cache.list.clear();
       ToolkitGlyphs source;
       paint_terminal(cache.list, source, painted, metrics, bounds.width, bounds.height,
-                     canvas.focused);
+                     canvas.focused, canvas.mark_colors);
     }
     cache.key = key;
   }
@@ -215,7 +215,7 @@ std::vector<CanvasAction> run_terminal_canvas(const TerminalCanvas& canvas, cons
     ImGui::GetWindowDrawList()->AddRectFilled(
         {bounds.x + underline->x, bounds.y + underline->y},
         {bounds.x + underline->x + underline->width, bounds.y + underline->y + underline->height},
-        pack_color(Color::rgb(0x4dd8e8)));
+        pack_color(canvas.link_underline));
   }
   if (p && bounds.contains(p->x, p->y)) {
     switch (canvas_cursor(canvas, state, bounds, p)) {

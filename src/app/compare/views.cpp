@@ -13,10 +13,10 @@
 
 #include "app/agent_kind.hpp"
 #include "app/compare/actions.hpp"
+#include "app/style/dialog.hpp"
 #include "app/style/view_text.hpp"
 #include "app/style/widgets.hpp"
 #include "base/utf8.hpp"
-#include "fs/path_equal.hpp"
 #include "ui/layers.hpp"
 #include "ui/pick_list.hpp"
 #include "ui/text_editor.hpp"
@@ -419,16 +419,6 @@ View prompt_section(const App& app, const CompareResult& r) {
       .width(ui::Fill);
 }
 
-View placeholder(std::string title, std::string detail) {
-  return View::container(View::column({label(std::move(title), 16, slot(UiSlot::Text)),
-                                       label(std::move(detail), 12, slot(UiSlot::TextDim))})
-                             .spacing(6)
-                             .max_width(520))
-      .width(ui::Fill)
-      .height(ui::Fill)
-      .center();
-}
-
 }  // namespace
 
 View compare_file_row(std::uint64_t largest, const git::ChangedFile* change) {
@@ -456,27 +446,18 @@ std::string path_display_text(const std::filesystem::path& path) {
   return base::to_valid_utf8(path.native());
 }
 
-View compare_page_view(const App& app) {
+View compare_page(const App& app, const CompareResult& r) {
   const CompareState& c = app.compare;
-  const std::filesystem::path* root = ready_root(app.git);
-  if (!c.result || !root || !fs::paths_equal(*root, c.result->repository))
-    return placeholder("Compare Worktrees", "Reading the worktrees\u2026");
-  const CompareResult& r = *c.result;
-  if (!r.worktrees) return placeholder("git could not list the worktrees", r.worktrees.error());
+  if (!r.worktrees) return git_placeholder("git could not list the worktrees", r.worktrees.error());
   if (!r.sides) {
-    return View::container(
-               View::column({label("Compare needs two worktrees", 16, slot(UiSlot::Text)),
-                             label("This repository has one. Start an agent in a new worktree "
-                                   "(each gets its own branch and folder), then compare its work "
-                                   "with yours or another agent's.",
-                                   12, slot(UiSlot::TextDim)),
-                             action("Agent in new worktree\u2026",
-                                    run(Command(CommandKind::AgentWorktree)))})
-                   .spacing(12)
-                   .max_width(520))
-        .width(ui::Fill)
-        .height(ui::Fill)
-        .center();
+    return View::column(
+               {git_placeholder("Compare needs two worktrees",
+                                "This repository has one. Start an agent in a new "
+                                "worktree (each gets its own branch and folder), then "
+                                "compare its work with yours or another agent's."),
+                action_button("Agent in new worktree\u2026",
+                              run(Command(CommandKind::AgentWorktree)), UiSlot::Accent, true)})
+        .spacing(12);
   }
   std::vector<WorktreeLabel> labels;
   for (const auto& w : r.worktrees.value())
@@ -528,16 +509,10 @@ View compare_page_view(const App& app) {
       "untracked files count as all added (up to 100 per worktree, 256 KB each); binary files "
       "have no line count. More lines is not better or worse: this page shows facts, not a "
       "verdict. Esc closes.");
-  return View::scrollable("brisklane-compare",
-                          View::column({std::move(header), std::move(choices), std::move(summary),
-                                        std::move(work), std::move(lower), std::move(footer)})
-                              .spacing(14)
-                              .padding(18)
-                              .width(ui::Fill),
-                          ui::ScrollAxis::Vertical)
-      .scrollbar_width(8)
-      .width(ui::Fill)
-      .height(ui::Fill);
+  return View::column({std::move(header), std::move(choices), std::move(summary), std::move(work),
+                       std::move(lower), std::move(footer)})
+      .spacing(14)
+      .width(ui::Fill);
 }
 
 }  // namespace brisklane::app

@@ -14,8 +14,9 @@
 
 namespace brisklane::app {
 
-// The whole page, in place of the pane grid while it is open.
-View compare_page_view(const App& app);
+// The page for a comparison stored for the current repository: the whole
+// page, or the card that says why there is nothing to compare.
+View compare_page(const App& app, const CompareResult& result);
 
 // One side's cell of a file row: its counts and bar, "new", "binary" or "—".
 View compare_file_row(std::uint64_t largest, const git::ChangedFile* change);

@@ -38,9 +38,6 @@ View not_available(const std::string& error) {
   return dim_label("Not available: " + error);
 }
 
-BoxStyle panel_card_style(UiSlot background) {
-  return {slot(background), slot(UiSlot::Border), 1, 10, {}, 0, 0, 0};
-}
 BoxStyle dashboard_card_style(bool highlight) {
   return {slot(UiSlot::Bg1),
           highlight ? slot(UiSlot::Accent, 0.5f) : slot(UiSlot::Border),
@@ -560,13 +557,6 @@ View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t larges
   return View::row({part(w.green, UiSlot::Green), part(w.red, UiSlot::Red)}).spacing(1);
 }
 
-View git_placeholder(std::string title, std::optional<std::string> detail) {
-  std::vector<View> col{text(std::move(title), 18, UiSlot::Text)};
-  if (detail) col.push_back(text(std::move(*detail), 12, UiSlot::TextDim));
-  return styled(View::container(View::column(std::move(col)).spacing(8)).padding(20).max_width(720),
-                panel_card_style(UiSlot::Bg2));
-}
-
 View git_trust_banner(const std::filesystem::path& root, const std::vector<std::string>& programs) {
   std::vector<View> col;
   col.push_back(text("Git is paused for this repository", 18, UiSlot::Yellow));
@@ -634,7 +624,6 @@ View git_dashboard_page(const std::filesystem::path& root, const git::GitStatus&
 
 View git_dashboard_view(const App& app) {
   View page = View::column({});
-  bool fills = false;
   const GitPanelState& git = app.git;
   if (!git.snapshot) {
     page = git_placeholder("Reading the repository\u2026", std::nullopt);
@@ -655,18 +644,8 @@ View git_dashboard_view(const App& app) {
     const auto& ready = std::get<GitReady>(*git.snapshot);
     page =
         git_dashboard_page(ready.root, ready.status, shown_dashboard(app), dashboard_context(app));
-    fills = true;
   }
-  View inner = View::container(std::move(page)).padding(ui::Padding(18, 22));
-  if (fills) inner = std::move(inner).width(ui::Fill);
-  return View::container(
-             View::scrollable("git-dashboard", std::move(inner), ui::ScrollAxis::Vertical)
-                 .scrollbar_width(6)
-                 .height(ui::Fill)
-                 .width(ui::Fill))
-      .width(ui::Fill)
-      .height(ui::Fill)
-      .background(slot(UiSlot::Bg0));
+  return page_frame("git-dashboard", std::move(page));
 }
 
 View remove_worktree_overlay(const App& app) {

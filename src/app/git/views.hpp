@@ -80,7 +80,6 @@ View git_dashboard_page(const std::filesystem::path& root, const git::GitStatus&
 // is not ready (the trust banner while it is paused).
 View git_dashboard_view(const App& app);
 View git_trust_banner(const std::filesystem::path& root, const std::vector<std::string>& programs);
-View git_placeholder(std::string title, std::optional<std::string> detail);
 View remove_worktree_overlay(const App& app);
 
 // Commits per day as bars, with heading and date axis.

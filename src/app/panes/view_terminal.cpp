@@ -29,6 +29,9 @@ View terminal_view(const App& app, const TerminalPane& pane, bool has_focus) {
   canvas.cell_width = app.cell_width;
   canvas.cell_height = app.line_height;
   canvas.focused = has_focus;
+  canvas.mark_colors = {slot(UiSlot::TextFaint), slot(UiSlot::Accent), slot(UiSlot::Green),
+                        slot(UiSlot::Red)};
+  canvas.link_underline = slot(UiSlot::Accent);
   canvas.link_at = [snapshot](std::uint32_t column,
                               std::uint32_t line) -> std::optional<ui::LinkSpan> {
     auto hit = panes::link_at_cell(*snapshot, column, line);

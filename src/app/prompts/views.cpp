@@ -178,7 +178,7 @@ View docked_prompt_studio(const App& app, View main) {
                           .width(ui::Fixed(400))
                           .height(ui::Fill)
                           .padding(12),
-                      rule_style())
+                      studio_frame_style(studio.focused))
                    .id("brisklane-prompt-studio");
   return View::row({std::move(main), std::move(panel)}).spacing(0);
 }

@@ -60,12 +60,17 @@ void set_theme(App& app, ThemeId id) {
   set_current_theme(id);
   app.terminal_palette = palette_of(id).terminal;
   // Live sessions answer colour queries from the new palette, and every
-  // pane is drawn again in it; viewer caches join with the viewer.
+  // pane and viewer file is drawn again in it.
   const terminal::TerminalPalette palette = panes::session_palette(app.terminal_palette);
   for (auto& [pane_id, pane] : app.terminals) {
     if (pane.session) terminal::set_session_palette(*pane.session, palette);
     panes::refresh_pane(pane, palette);
+    // The gutter's colours are the interface's: a screen whose cells kept
+    // their colours is drawn again too.
+    pane.cache.clear();
+    pane.preview_cache.clear();
   }
+  for (ViewerFile& file : app.viewer.files) file.geometry_cache.clear();
 }
 
 void apply_settings(App& app, bool initial, const SettingsIo& io) {

@@ -1,6 +1,7 @@
 #include "app/style/dialog.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "app/style/view_text.hpp"
 
@@ -39,6 +40,26 @@ View action_button(std::string caption, std::optional<Message> on_press, UiSlot 
       .border(look.border, 1)
       .hover_border(look.hot_border)
       .radius(6);
+}
+
+View git_placeholder(std::string title, std::optional<std::string> detail) {
+  std::vector<View> col{label(std::move(title), 18, slot(UiSlot::Text))};
+  if (detail) col.push_back(label(std::move(*detail), 12, slot(UiSlot::TextDim)));
+  return styled(View::container(View::column(std::move(col)).spacing(8)).padding(20).max_width(720),
+                panel_card_style(UiSlot::Bg2));
+}
+
+View page_frame(std::string id, View page) {
+  const bool fills = page.width().kind == ui::Length::Kind::Fill;
+  View inner = View::container(std::move(page)).padding(ui::Padding(18, 22));
+  if (fills) inner = std::move(inner).width(ui::Fill);
+  return View::container(View::scrollable(std::move(id), std::move(inner), ui::ScrollAxis::Vertical)
+                             .scrollbar_width(6)
+                             .height(ui::Fill)
+                             .width(ui::Fill))
+      .width(ui::Fill)
+      .height(ui::Fill)
+      .background(slot(UiSlot::Bg0));
 }
 
 View section_label(std::string text) {

@@ -53,6 +53,14 @@ struct AgentChoiceLook {
 };
 AgentChoiceLook agent_choice_style(bool selected, bool available);
 
+// The card that stands in for a git page while it has nothing to show: the
+// title and, when given, the detail under it.
+View git_placeholder(std::string title, std::optional<std::string> detail);
+
+// A full-window page in its vertically scrolling frame (scroll id `id`); the
+// page keeps its own width, or fills the frame when it fills.
+View page_frame(std::string id, View page);
+
 // The text with its blanks turned into line breaks where a line would pass
 // `max` characters; a longer word keeps its own line. Layout does not wrap,
 // and dialog sentences are longer than their card.

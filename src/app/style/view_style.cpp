@@ -4,6 +4,8 @@ namespace brisklane::app {
 
 View button(std::string text, std::optional<Message> on_press, ButtonLook look, float size,
             ui::Padding padding, std::optional<ui::Color> text_color) {
+  // A button that cannot act says so: its label is faint whatever its look.
+  if (!on_press) text_color = slot(UiSlot::TextFaint);
   View t = View::text(std::move(text)).size(size);
   if (text_color) t = std::move(t).color(*text_color);
   View b = View::button(std::move(t), std::move(on_press)).padding(padding);
@@ -40,6 +42,7 @@ View flat_button(std::string text, std::optional<Message> on_press) {
 
 View accent_button(std::string text, std::optional<Message> on_press, ui::Color colour, float size,
                    ui::Padding padding) {
+  const bool live = on_press.has_value();
   return View::button(View::text(std::move(text)).size(size), std::move(on_press))
       .padding(padding)
       .background(slot(UiSlot::Bg3))
@@ -47,7 +50,7 @@ View accent_button(std::string text, std::optional<Message> on_press, ui::Color 
       .hover_color(slot(UiSlot::Bg0))
       .border(colour, 1)
       .radius(6)
-      .color(slot(UiSlot::Text));
+      .color(slot(live ? UiSlot::Text : UiSlot::TextFaint));
 }
 
 // A dimmed full-window layer with `card` centred on it.

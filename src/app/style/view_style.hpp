@@ -81,6 +81,14 @@ inline BoxStyle selected_card_style(bool selected) {
   return selected ? BoxStyle{slot(UiSlot::Bg3), slot(UiSlot::Accent), 1, 6, {}, 0, 0, 0}
                   : BoxStyle{{}, {0, 0, 0, 0}, 0, 6, {}, 0, 0, 0};
 }
+// The docked Prompt Studio's column: the accent edge says it has the keys.
+inline BoxStyle studio_frame_style(bool focused) {
+  return {slot(UiSlot::Bg2), slot(focused ? UiSlot::Accent : UiSlot::Border), 1, 0, {}, 0, 0, 0};
+}
+// The cards of the full-window pages.
+inline BoxStyle panel_card_style(UiSlot background) {
+  return {slot(background), slot(UiSlot::Border), 1, 10, {}, 0, 0, 0};
+}
 inline BoxStyle divider_style() {
   return {slot(UiSlot::Border), {0, 0, 0, 0}, 0, 0, {}, 0, 0, 0};
 }
@@ -157,6 +165,5 @@ inline constexpr float kHeaderPaddingX = 14;
 inline constexpr float kHeaderSpacing = 8;
 // Where the first menu title starts.
 inline constexpr float kMenuTitlesX = kHeaderPaddingX + kBrandWidth + kHeaderSpacing;
-
 
 }  // namespace brisklane::app

@@ -28,7 +28,7 @@ View history_graph(const std::deque<float>& history) {
 }  // namespace
 
 View caption_text(std::string text) {
-  return app::label(std::move(text), 10, slot(UiSlot::TextDim));
+  return app::label(std::move(text), 11, slot(UiSlot::TextDim));
 }
 
 View metric_row(std::string label, std::string value, std::optional<std::string> caption) {

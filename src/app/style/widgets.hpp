@@ -13,7 +13,7 @@
 
 namespace brisklane::app {
 
-// Size 10, dimmed: section names and explanations.
+// Size 11, dimmed: section names and explanations.
 View caption_text(std::string text);
 
 // "LABEL ... VALUE" and, when given, a caption under it.

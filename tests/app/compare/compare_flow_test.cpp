@@ -169,7 +169,7 @@ TEST_F(CompareFlow, AFileThatCannotBeShownSaysWhy) {
   ASSERT_TRUE(app.compare.result && app.compare.result->sides);
   auto shown = [&](const std::string& path) {
     run_jobs(app, update(app, Message{msg::CompareSelectFile{path}}));
-    return testing::texts(compare_page_view(app));
+    return testing::texts(compare_page(app, *app.compare.result));
   };
   EXPECT_TRUE(testing::has(shown("f.txt"), "f.txt"));
   EXPECT_TRUE(app.compare.side_by_side->result && app.compare.side_by_side->result->rows);

@@ -12,6 +12,7 @@
 #include "app/compare/views.hpp"
 #include "app/style/view_text.hpp"
 #include "app/update.hpp"
+#include "app/view.hpp"
 #include "ui/headless.hpp"
 
 namespace brisklane::app {
@@ -62,9 +63,45 @@ class ComparePage : public ::testing::Test {
     app.git.snapshot = GitReady{"/r", {}};
     app.compare.open = true;
   }
-  std::vector<std::string> page() { return texts(compare_page_view(app)); }
+  std::vector<std::string> page() { return texts(page_view(app)); }
   App app;
 };
+
+// Until a comparison of the git panel's repository is stored, the page
+// says what the git panel knows of the focused folder.
+TEST_F(ComparePage, StandsInUntilTheRepositoryIsReady) {
+  struct Case {
+    std::optional<GitSnapshot> snapshot;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, {"Reading the repository\u2026"}},
+      {GitNotRepository{},
+       {"The focused terminal is not in a Git repository",
+        "cd into a repository with worktrees and this page follows it."}},
+      {GitFailed{"git is not installed (or not on PATH)"},
+       {"git reported an error", "git is not installed (or not on PATH)"}},
+      {GitPaused{"/r", {"core.fsmonitor = x"}},
+       {"Git is paused for this repository", "core.fsmonitor = x", "Trust this repository"}},
+      {GitReady{"/r", {}}, {"Reading the worktrees\u2026"}},
+  };
+  for (const Case& c : cases) {
+    app.git.snapshot = c.snapshot;
+    const View v = page_view(app);
+    for (const std::string& text : c.shown) EXPECT_TRUE(has(texts(v), text)) << text;
+    if (c.snapshot && std::holds_alternative<GitPaused>(*c.snapshot)) {
+      const View* trust = testing::button_with(v, "Trust this repository");
+      ASSERT_TRUE(trust && trust->on_press());
+      EXPECT_EQ(std::get<msg::RunCommand>(*trust->on_press()).command.kind,
+                CommandKind::GitTrustRepository);
+    }
+  }
+  // A comparison stored while the repository was ready is not shown once
+  // git pauses it.
+  app.compare.result = comparison({}, {});
+  app.git.snapshot = GitPaused{"/r", {"core.fsmonitor = x"}};
+  EXPECT_FALSE(has(page(), "Compare Worktrees"));
+}
 
 TEST_F(ComparePage, WholePageCases) {
   EXPECT_TRUE(has(page(), "Reading the worktrees\u2026"));  // nothing stored yet
@@ -83,7 +120,7 @@ TEST_F(ComparePage, WholePageCases) {
   r = comparison({}, {});
   r.sides.reset();
   app.compare.result = r;
-  const View v = compare_page_view(app);
+  const View v = page_view(app);
   EXPECT_TRUE(has(texts(v), "Compare needs two worktrees"));
   const View* b = testing::button_with(v, "Agent in new worktree\u2026");
   ASSERT_TRUE(b && b->on_press());
@@ -181,7 +218,7 @@ TEST_F(ComparePage, SideBySideStates) {
 TEST_F(ComparePage, TestAndPromptSections) {
   app.compare.result = comparison({}, {});
   app.compare.test_command = "   ";
-  View v = compare_page_view(app);
+  View v = page_view(app);
   const View* open = testing::button_with(v, "Open test terminals");
   ASSERT_TRUE(open);
   EXPECT_FALSE(open->on_press());
@@ -197,7 +234,7 @@ TEST_F(ComparePage, TestAndPromptSections) {
   app.compare.test_terminals = TestTerminals{1, std::nullopt};
   app.compare.test_state_a = {TestTerminalState::Kind::Finished, std::nullopt, 1};
   app.compare.test_state_b = {TestTerminalState::Kind::Running, "make test", std::nullopt};
-  v = compare_page_view(app);
+  v = page_view(app);
   open = testing::button_with(v, "Open test terminals");
   ASSERT_TRUE(open && open->on_press());
   t = texts(v);
@@ -280,7 +317,7 @@ TEST_F(ComparePage, TheFileListDrawsTheRowsInViewAtTheirPlaces) {
   std::vector<git::ChangedFile> a;
   for (int i = 0; i < 600; ++i) a.push_back(change(fmt::format("f{:03}.txt", i), 1, 0));
   app.compare.result = comparison(a, {});
-  const View root = compare_page_view(app);
+  const View root = page_view(app);
   EXPECT_TRUE(has(texts(root), "\u2026 and 100 more files (only the first 500 are listed)"));
   ui::Headless h({1280, 2000});
   View::Layout l;
@@ -307,7 +344,7 @@ TEST_F(ComparePage, TheFileListDrawsTheRowsInViewAtTheirPlaces) {
 TEST_F(ComparePage, ThePromptEditorIsControlledByTheState) {
   app.compare.result = comparison({}, {});
   ui::Headless h({1280, 1000});
-  View root = compare_page_view(app);
+  View root = page_view(app);
   View::Layout l;
   h.frame(root, &l);
   std::vector<ui::Rect> found;

@@ -9,10 +9,13 @@
 #include "../../terminal/session_test_util.hpp"
 #include "../view_fixture.hpp"
 #include "app/command_table.hpp"
+#include "app/panes/terminal_pane.hpp"
+#include "app/panes/views.hpp"
 #include "app/prompts/actions.hpp"
 #include "app/prompts/views.hpp"
 #include "app/update.hpp"
 #include "terminal/operations.hpp"
+#include "ui/headless.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -227,6 +230,29 @@ TEST_F(Studio, DockedEditingTakesTheKeysAndEscapeGivesThemBack) {
   settle(app, command(app, CommandKind::PromptStudioDock));
   type("file", "g");
   EXPECT_FALSE(app.prompt_studio->focused);
+}
+
+// While the docked studio has the keys its edge is the accent and the focus
+// pane keeps its place but draws a hollow cursor; without them, neither.
+TEST_F(Studio, DockedWithTheKeysTheEdgeIsAccentAndTheCursorHollow) {
+  app.terminal_widgets = true;
+  TerminalPane& pane = app.terminals.at(1);
+  pane.snapshot = panes::blank_snapshot(40, 4, app.terminal_palette);
+  settle(app, command(app, CommandKind::PromptStudioDock));
+  ui::Headless h;
+  auto draw = [&](bool keys) {
+    app.prompt_studio->focused = keys;
+    pane.cache.clear();
+    h.frame(pane_grid_view(app));
+    const bool cursor_solid = pane.cache.key && pane.cache.key->focused;
+    h.frame(docked_prompt_studio(app, View::space(ui::Fill, ui::Fill)));
+    return std::pair{cursor_solid, h.vertices_colored(slot(UiSlot::Accent))};
+  };
+  const auto [solid_with_keys, accent_with_keys] = draw(true);
+  const auto [solid_without, accent_without] = draw(false);
+  EXPECT_FALSE(solid_with_keys);
+  EXPECT_TRUE(solid_without);
+  EXPECT_GT(accent_with_keys, accent_without);
 }
 
 // A real program reading its terminal: the prompt arrives as typed text and

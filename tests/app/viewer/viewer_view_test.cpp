@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "../view_fixture.hpp"
+#include "app/update.hpp"
 #include "app/viewer/views.hpp"
+#include "ui/headless.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -131,6 +133,29 @@ TEST(ViewerFrame, AnActiveFileShowsItsTabCanvasAndStatus) {
   // An active index past the end counts as no active file.
   app.viewer.active = 5;
   EXPECT_FALSE(has_canvas(viewer_frame(app, View::space(ui::Fill, ui::Fill))));
+}
+
+// A theme switch repaints the open file in the new colours at the next
+// frame, although nothing about the file changed.
+TEST(ViewerFrame, AThemeSwitchRepaintsTheOpenFile) {
+  App app;
+  app.viewer.shown = true;
+  app.viewer.files.push_back(file_of(3, 6));
+  app.viewer.active = 0;
+  ui::Headless h;
+  // Whether the picture holds the current theme's background.
+  auto painted_in_current_theme = [&] {
+    h.frame(viewer_frame(app, View::space(ui::Fill, ui::Fill)));
+    const std::uint32_t bg = ui::pack_color(slot(UiSlot::Bg0));
+    const auto& quads = app.viewer.files[0].geometry_cache.list.quads;
+    return std::any_of(quads.begin(), quads.end(),
+                       [&](const ui::DrawQuad& q) { return q.color == bg; });
+  };
+  update(app, Message{msg::RunCommand{Command::theme(ThemeId::Midnight)}});
+  EXPECT_TRUE(painted_in_current_theme());
+  update(app, Message{msg::RunCommand{Command::theme(ThemeId::Arctic)}});
+  EXPECT_TRUE(painted_in_current_theme());
+  update(app, Message{msg::RunCommand{Command::theme(ThemeId::Midnight)}});
 }
 
 }  // namespace
