@@ -1,10 +1,14 @@
 #include "terminal/session.hpp"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -31,6 +35,21 @@ struct TerminalBox {
   TerminalBox(std::shared_ptr<SessionEventProxy> p, const vt::TerminalConfig& config)
       : proxy(std::move(p)), term(config, proxy.get()) {}
 };
+
+// The window's thread answers keys and draws; a parser that floods must not
+// take its processor. Parsers run a few steps below the default priority
+// (a thread may always lower its own), so that with many floods the window's
+// thread still gets its share at once.
+constexpr int kParserNiceness = 5;
+
+void lower_priority() {
+  const auto tid = id_t(::gettid());
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, tid);
+  if (errno != 0) return;
+  if (::setpriority(PRIO_PROCESS, tid, std::min(now + kParserNiceness, 19)) != 0)
+    log::debug(kTarget, "cannot lower the parser's priority: {}", std::strerror(errno));
+}
 
 // The reader thread's consumer. Reading and parsing run on two threads so
 // that the kernel's next read overlaps the parse of the last one: the reader
@@ -102,9 +121,11 @@ class SessionSink final : public pty::OutputSink {
  private:
   static constexpr std::size_t kQueueLimit = std::size_t(1) << 20;
   static constexpr std::size_t kSlice = 64 * 1024;
+  static constexpr std::size_t kStep = 4 * 1024;
 
   void parse_loop() {
     using Clock = std::chrono::steady_clock;
+    lower_priority();
     std::string work;
     work.reserve(kQueueLimit);
     Clock::time_point last_wakeup{};
@@ -152,12 +173,27 @@ class SessionSink final : public pty::OutputSink {
         // The hook's records (prompt marks, status reports) keep pace with
         // the screen: each slice goes to the hook, then to the emulator.
         hook_.on_chunk(slice);
-        auto guard = term_->lock();
-        guard->advance(slice);
+        advance(slice);
       }
       parsed += work.size();
       last_output = Clock::now();
       if (last_output - last_wakeup >= gap) wake();
+    }
+  }
+
+  // Parses a slice under the terminal's lease, in steps under its data lock.
+  // A thread that queues for the terminal (the window taking a snapshot)
+  // gets it after the step in progress, not after the whole slice: a flood
+  // parses a slice of line feeds for milliseconds, longer still when the
+  // parser loses its processor to the other floods meanwhile.
+  void advance(std::string_view slice) {
+    auto lease = term_->lease();
+    for (std::size_t at = 0; at < slice.size(); at += kStep) {
+      if (at > 0 && term_->lease_waiters() > 0) {
+        lease.release();
+        lease = term_->lease();
+      }
+      term_->lock_unfair()->advance(slice.substr(at, kStep));
     }
   }
 
