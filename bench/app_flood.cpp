@@ -313,14 +313,7 @@ class FloodWindow {
   }
 
   bool wait_for(bool shown, Clock::time_point deadline) {
-    const auto t0 = Clock::now();
-    auto first = edge_row(kPaletteTop + 3);
-    bool changed = false;
     while (Clock::now() < deadline) {
-      if (std::getenv("TRACE") && !changed && edge_row(kPaletteTop + 3) != first) {
-        changed = true;
-        std::fprintf(stderr, "changed after %.1f ms\n", ms(Clock::now() - t0));
-      }
       if (palette_shown() == shown) return true;
       std::this_thread::sleep_for(500us);
     }
@@ -366,10 +359,6 @@ void BM_PaletteUnderFlood(benchmark::State& state) {
   if (auto failed = window.start()) {
     state.SkipWithError(failed->c_str());
     return;
-  }
-  if (const char* hold = std::getenv("HOLD")) {
-    window.set_floods(16);
-    std::this_thread::sleep_for(std::chrono::seconds(std::atoi(hold)));
   }
   std::array<std::vector<double>, kFloods.size()> taken;
   std::mt19937 random(42);

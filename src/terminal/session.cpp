@@ -36,19 +36,23 @@ struct TerminalBox {
       : proxy(std::move(p)), term(config, proxy.get()) {}
 };
 
-// The window's thread answers keys and draws; a parser that floods must not
-// take its processor. Parsers run a few steps below the default priority
-// (a thread may always lower its own), so that with many floods the window's
-// thread still gets its share at once.
-constexpr int kParserNiceness = 5;
+// The window's thread answers keys and draws; floods must not take its
+// processor. The kernel shares the processors between sessions first, so
+// the whole program, window and every pane's reader and parser, gets one
+// session's share, and with sixteen floods the window's thread got a
+// thirty-third of that. Readers and parsers run well below the default
+// priority (a thread may always lower its own), which costs them nothing
+// while the window is idle and gives the window most of the share when it
+// has work.
+constexpr int kPaneThreadNiceness = 10;
 
 void lower_priority() {
   const auto tid = id_t(::gettid());
   errno = 0;
   const int now = ::getpriority(PRIO_PROCESS, tid);
   if (errno != 0) return;
-  if (::setpriority(PRIO_PROCESS, tid, std::min(now + kParserNiceness, 19)) != 0)
-    log::debug(kTarget, "cannot lower the parser's priority: {}", std::strerror(errno));
+  if (::setpriority(PRIO_PROCESS, tid, std::min(now + kPaneThreadNiceness, 19)) != 0)
+    log::debug(kTarget, "cannot lower a pane thread's priority: {}", std::strerror(errno));
 }
 
 // The reader thread's consumer. Reading and parsing run on two threads so
@@ -87,6 +91,11 @@ class SessionSink final : public pty::OutputSink {
   }
 
   bool on_output(std::span<const char> bytes, bool must_take) override {
+    // The reader's thread is the loop's own; it is lowered at its first output.
+    if (!reader_lowered_) {
+      lower_priority();
+      reader_lowered_ = true;
+    }
     std::unique_lock l(mutex_);
     auto fits = [&] { return queued_.empty() || queued_.size() + bytes.size() <= kQueueLimit; };
     if (!fits()) {
@@ -206,6 +215,7 @@ class SessionSink final : public pty::OutputSink {
   std::string queued_;
   std::optional<int> exit_code_;
   bool stop_ = false;
+  bool reader_lowered_ = false;  // touched by the reader's thread only
   std::thread parser_;
 };
 
