@@ -1,10 +1,14 @@
 #include "terminal/session.hpp"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -31,6 +35,25 @@ struct TerminalBox {
   TerminalBox(std::shared_ptr<SessionEventProxy> p, const vt::TerminalConfig& config)
       : proxy(std::move(p)), term(config, proxy.get()) {}
 };
+
+// The window's thread answers keys and draws; floods must not take its
+// processor. The kernel shares the processors between sessions first, so
+// the whole program, window and every pane's reader and parser, gets one
+// session's share, and with sixteen floods the window's thread got a
+// thirty-third of that. Readers and parsers run well below the default
+// priority (a thread may always lower its own), which costs them nothing
+// while the window is idle and gives the window most of the share when it
+// has work.
+constexpr int kPaneThreadNiceness = 10;
+
+void lower_priority() {
+  const auto tid = id_t(::gettid());
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, tid);
+  if (errno != 0) return;
+  if (::setpriority(PRIO_PROCESS, tid, std::min(now + kPaneThreadNiceness, 19)) != 0)
+    log::debug(kTarget, "cannot lower a pane thread's priority: {}", std::strerror(errno));
+}
 
 // The reader thread's consumer. Reading and parsing run on two threads so
 // that the kernel's next read overlaps the parse of the last one: the reader
@@ -68,6 +91,11 @@ class SessionSink final : public pty::OutputSink {
   }
 
   bool on_output(std::span<const char> bytes, bool must_take) override {
+    // The reader's thread is the loop's own; it is lowered at its first output.
+    if (!reader_lowered_) {
+      lower_priority();
+      reader_lowered_ = true;
+    }
     std::unique_lock l(mutex_);
     auto fits = [&] { return queued_.empty() || queued_.size() + bytes.size() <= kQueueLimit; };
     if (!fits()) {
@@ -102,9 +130,11 @@ class SessionSink final : public pty::OutputSink {
  private:
   static constexpr std::size_t kQueueLimit = std::size_t(1) << 20;
   static constexpr std::size_t kSlice = 64 * 1024;
+  static constexpr std::size_t kStep = 4 * 1024;
 
   void parse_loop() {
     using Clock = std::chrono::steady_clock;
+    lower_priority();
     std::string work;
     work.reserve(kQueueLimit);
     Clock::time_point last_wakeup{};
@@ -152,12 +182,27 @@ class SessionSink final : public pty::OutputSink {
         // The hook's records (prompt marks, status reports) keep pace with
         // the screen: each slice goes to the hook, then to the emulator.
         hook_.on_chunk(slice);
-        auto guard = term_->lock();
-        guard->advance(slice);
+        advance(slice);
       }
       parsed += work.size();
       last_output = Clock::now();
       if (last_output - last_wakeup >= gap) wake();
+    }
+  }
+
+  // Parses a slice under the terminal's lease, in steps under its data lock.
+  // A thread that queues for the terminal (the window taking a snapshot)
+  // gets it after the step in progress, not after the whole slice: a flood
+  // parses a slice of line feeds for milliseconds, longer still when the
+  // parser loses its processor to the other floods meanwhile.
+  void advance(std::string_view slice) {
+    auto lease = term_->lease();
+    for (std::size_t at = 0; at < slice.size(); at += kStep) {
+      if (at > 0 && term_->lease_waiters() > 0) {
+        lease.release();
+        lease = term_->lease();
+      }
+      term_->lock_unfair()->advance(slice.substr(at, kStep));
     }
   }
 
@@ -170,6 +215,7 @@ class SessionSink final : public pty::OutputSink {
   std::string queued_;
   std::optional<int> exit_code_;
   bool stop_ = false;
+  bool reader_lowered_ = false;  // touched by the reader's thread only
   std::thread parser_;
 };
 

@@ -322,6 +322,7 @@ SnapshotUpdate refresh_snapshot(TerminalSession& session, const TerminalPalette&
   SnapshotUpdate update;
   auto term = session.term->lock();
   update.modes = terminal_modes(*term);
+  update.selection = term->selection().has_value();
   std::lock_guard state(session.shared->mutex);
   update.changed = update_snapshot(*term, palette, session.shared->state, snapshot);
   return update;

@@ -123,6 +123,7 @@ SnapshotResult take_snapshot(TerminalSession& session, const TerminalPalette& pa
 struct SnapshotUpdate {
   TerminalModes modes;
   bool changed = false;
+  bool selection = false;  // a selection is made (read under the same lock)
 };
 
 // `take_snapshot` in place: updates `snapshot` from the rows that changed.

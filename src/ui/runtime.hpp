@@ -329,11 +329,26 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
   execute(first);
   after_update();
 
+  // Messages from other threads (mostly panes' new output, each a copy of a
+  // screen under its terminal's lock) wait behind the user: while input is
+  // to be answered they are left for after its frame, and taking them stops
+  // as soon as a key or click arrives.
+  std::deque<M> posted;
   while (!close) {
     // Messages first: they may change what is drawn and which timers run.
-    for (auto& m : inbox->drain()) queue.push_back(std::move(m));
+    for (auto& m : inbox->drain()) posted.push_back(std::move(m));
     for (auto& m : timers.fire(Clock::now())) queue.push_back(std::move(m));
-    if (!queue.empty()) {
+    bool took_posted = false;
+    if (queue.empty()) {
+      while (!posted.empty() && !close && !window.user_input_waiting()) {
+        M m = std::move(posted.front());
+        posted.pop_front();
+        Task<M> t = app.update(state, std::move(m));
+        execute(t);
+        took_posted = true;
+      }
+    }
+    if (!queue.empty() || took_posted) {
       while (!queue.empty() && !close) {
         M m = std::move(queue.front());
         queue.pop_front();
@@ -386,7 +401,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
 
     std::optional<std::chrono::milliseconds> timeout;
-    if (!queue.empty() || !screenshot_waiters.empty()) {
+    if (!queue.empty() || !posted.empty() || !screenshot_waiters.empty()) {
       timeout = std::chrono::milliseconds(0);
     } else if (frames_due > 0) {
       timeout =

@@ -817,6 +817,12 @@ Window::Input Window::wait(std::optional<std::chrono::milliseconds> timeout) {
   return in;
 }
 
+bool Window::user_input_waiting() {
+  SDL_PumpEvents();
+  return SDL_HasEvents(SDL_KEYDOWN, SDL_TEXTINPUT) ||
+         SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL);
+}
+
 void Window::set_title(const std::string& title) {
   if (title == impl_->title) return;
   impl_->title = title;

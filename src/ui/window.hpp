@@ -69,6 +69,9 @@ class Window {
 
   // Input the toolkit has not taken yet: more frames must follow.
   bool input_pending() const;
+  // Whether a key, a click or a wheel step waits in the window system's
+  // queue, not yet taken by wait(); it reads what the connection holds.
+  bool user_input_waiting();
 
   void begin_frame();
   // Draws the frame; with `screenshot`, reads it back before showing it.

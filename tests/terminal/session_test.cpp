@@ -5,11 +5,13 @@
 #include "terminal/session.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "base/version.hpp"
@@ -554,6 +556,37 @@ TEST(SessionConfig, TheCoreIsToldWhoItIs) {
   const vt::TerminalConfig config = session_terminal_config(SessionOptions{});
   EXPECT_EQ(config.program_name, "Brisklane");
   EXPECT_EQ(config.program_version, base::kVersion);
+}
+
+// A pane's reader and parser give way to the window's thread: they run
+// below its priority, so that floods in many panes leave it its share.
+std::map<int, std::string> thread_names() {
+  std::map<int, std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    out.emplace(std::stoi(entry.path().filename().string()), name);
+  }
+  return out;
+}
+
+TEST(SessionThreads, ReaderAndParserRunBelowTheWindowsPriority) {
+  const auto before = thread_names();
+  EventLog log;
+  auto started =
+      spawn_session(testing::script_options("printf 'out\\n'; exec cat >/dev/null"), log.sender());
+  ASSERT_TRUE(started.ok());
+  TerminalSession s = std::move(started).value();
+  ASSERT_TRUE(wait_until([&] { return grid_text(s).find("out") != std::string::npos; }));
+  const int ours = ::getpriority(PRIO_PROCESS, 0);
+  int seen = 0;
+  for (const auto& [tid, name] : thread_names()) {
+    if (before.contains(tid) || (name != "PTY reader" && name != "PTY parser")) continue;
+    ++seen;
+    EXPECT_GE(::getpriority(PRIO_PROCESS, id_t(tid)), std::min(ours + 10, 19)) << name;
+  }
+  EXPECT_EQ(seen, 2);
 }
 
 }  // namespace

@@ -331,5 +331,62 @@ TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
   EXPECT_LE(frames_to_whole, 100);
 }
 
+// Messages posted from other threads (panes' output, each a copy of a screen
+// under a lock) wait behind a key: the key's frame is drawn before any of
+// the messages that were waiting when it came.
+struct Answer {
+  int posted_taken = 0;
+  std::optional<int> taken_at_key;
+};
+struct Posted {};
+struct Pressed {};
+using AnswerMsg = std::variant<Tick, Posted, Pressed>;
+
+TEST(Run, AKeyIsDrawnBeforeMessagesPostedAheadOfIt) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
+  constexpr int kPosted = 200;
+  Application<Answer, AnswerMsg> app;
+  app.boot = [] { return std::pair{Answer{}, Task<AnswerMsg>{}}; };
+  int ticks = 0;
+  std::optional<int> taken_at_key_frame;  // posted messages taken before the key's frame
+  Answer last;
+  app.update = [&](Answer& s, AnswerMsg m) -> Task<AnswerMsg> {
+    if (std::holds_alternative<Posted>(m)) ++s.posted_taken;
+    if (std::holds_alternative<Pressed>(m) && !s.taken_at_key) s.taken_at_key = s.posted_taken;
+    if (std::holds_alternative<Tick>(m) && ++ticks == 3) {
+      for (int i = 0; i < kPosted; ++i) post<AnswerMsg>(Posted{});
+      push_key(SDL_SCANCODE_P, nullptr);
+    }
+    last = s;
+    if ((s.posted_taken == kPosted && taken_at_key_frame) || ticks > 100)
+      return Task<AnswerMsg>::close_window();
+    return {};
+  };
+  app.view = [&](const Answer& s) {
+    if (s.taken_at_key && !taken_at_key_frame) taken_at_key_frame = s.posted_taken;
+    return Element<AnswerMsg>::text("answer");
+  };
+  app.subscription = [](const Answer&) { return Subscriptions<AnswerMsg>{{20ms, Tick{}}}; };
+  app.on_window_event = [](const WindowEvent& e) -> std::optional<AnswerMsg> {
+    if (std::holds_alternative<KeyEvent>(e)) return Pressed{};
+    return std::nullopt;
+  };
+  app.title = [](const Answer&) { return std::string("answer"); };
+  WindowSettings settings;
+  settings.width = 320;
+  settings.height = 200;
+  settings.min_width = 100;
+  settings.min_height = 100;
+  const auto status = run(settings, app);
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("BRISKLANE_GPU_BACKEND");
+  if (!status.ok()) GTEST_SKIP() << "no dummy video driver: " << status.error();
+  ASSERT_TRUE(last.taken_at_key.has_value()) << "the key never arrived";
+  ASSERT_TRUE(taken_at_key_frame.has_value());
+  EXPECT_EQ(*taken_at_key_frame, *last.taken_at_key);
+  EXPECT_EQ(last.posted_taken, kPosted);
+}
+
 }  // namespace
 }  // namespace brisklane::ui

@@ -234,7 +234,7 @@ void refresh_pane(TerminalPane& pane, const terminal::TerminalPalette& palette) 
           {{"shell", pane.profile.name}, {"flags", std::to_string(result.modes.kitty_flags)}});
     }
     pane.modes = result.modes;
-    pane.selection_active = terminal::has_selection(*pane.session);
+    pane.selection_active = result.selection;
     pane.prompt_marks = terminal::has_prompt_marks(*pane.session);
     log::write(log::Level::trace, kPaneTarget, "terminal refresh",
                {{"changed", result.changed ? "true" : "false"}});
