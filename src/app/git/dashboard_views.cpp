@@ -67,20 +67,6 @@ View count_chip(std::string s, UiSlot colour, bool highlight) {
                 panel_card_style(UiSlot::Bg2));
 }
 
-View section_card(std::string heading, std::string value, std::string caption, UiSlot colour) {
-  View swatch =
-      View::container(View::space(ui::Fixed(8), ui::Fixed(8))).background(slot(colour)).radius(2);
-  return styled(
-      View::container(
-          View::column(
-              {View::row({std::move(swatch), section_label(std::move(heading))}).spacing(6),
-               text(std::move(value), 24, UiSlot::Text), dim_label(std::move(caption))})
-              .spacing(4))
-          .padding(ui::Padding(12, 14))
-          .width(ui::Fill),
-      panel_card_style(UiSlot::Bg2));
-}
-
 std::string last_name(const std::filesystem::path& p) {
   std::string name = p.filename().string();
   if (name.empty()) name = p.parent_path().filename().string();
@@ -535,29 +521,6 @@ std::string line_counts_text(const Result<std::vector<git::DiffStat>>* stats) {
     removed += *s.removed;
   }
   return fmt::format("+{} \u2212{} lines", added, removed);
-}
-
-ChangeBar change_bar_widths(std::uint64_t added, std::uint64_t removed, std::uint64_t largest) {
-  const std::uint64_t total = added + removed;
-  if (total == 0) return {};
-  // A scale below this row's own total (or zero) would draw past the box or
-  // divide by zero: the row then fills the bar.
-  const double scale = static_cast<double>(std::max(largest, total));
-  const double width = std::max(4.0, kChangeBarWidth * static_cast<double>(total) / scale);
-  const double green = static_cast<double>(added) * width / static_cast<double>(total);
-  return {static_cast<float>(green), static_cast<float>(width - green)};
-}
-
-View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t largest) {
-  const ChangeBar w = change_bar_widths(added, removed, largest);
-  auto part = [](float width, UiSlot colour) {
-    return View::container(View::space(ui::Fixed(width), ui::Fixed(6)))
-        .width(ui::Fixed(width))
-        .height(ui::Fixed(6))
-        .background(slot(colour))
-        .radius(2);
-  };
-  return View::row({part(w.green, UiSlot::Green), part(w.red, UiSlot::Red)}).spacing(1);
 }
 
 View git_placeholder(std::string title, std::optional<std::string> detail) {
