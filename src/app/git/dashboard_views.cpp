@@ -286,10 +286,7 @@ View working_tree_section(const git::GitStatus& status, const DashboardData* dat
         continue;
       }
       ++drawn;
-      const char letter = g.kind == 0   ? '!'
-                          : g.kind == 1 ? change_letter(e->index)
-                          : g.kind == 2 ? change_letter(e->worktree)
-                                        : 'U';
+      const char letter = file_row_mark(*e, g.kind).letter;
       const Result<std::vector<git::DiffStat>>* stats = nullptr;
       if (data && g.kind == 1) stats = &data->staged;
       if (data && g.kind == 2) stats = &data->unstaged;

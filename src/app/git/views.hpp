@@ -46,6 +46,16 @@ DiffLineRange diff_visible_lines(float top, float clip_top, float clip_bottom, s
 // A change's one-letter mark: M, A, D, R, C, T; '?' when there is none.
 char change_letter(std::optional<git::ChangeKind> kind);
 
+// How a changed file is marked in its group (0 conflicted, 1 staged,
+// 2 unstaged, 3 untracked): the letter, its colour and the diff a click shows.
+struct FileRowMark {
+  char letter;
+  UiSlot colour;
+  DiffMode mode;
+  bool operator==(const FileRowMark&) const = default;
+};
+FileRowMark file_row_mark(const git::FileChange& entry, int group);
+
 View git_file_row(const git::FileChange& entry, int group, bool busy);
 // A changed file's tooltip: its path (a rename's old path, an arrow and the
 // new one) and what a click does.
