@@ -155,7 +155,6 @@ TEST(Fonts, TheReplacementCharacterIsDrawnAsItself) {
   const float first_frame[] = {12, 13};
   for (const bool lazy : {false, true}) {
     ASSERT_TRUE(load_fonts(kDefaultTextSize, lazy, first_frame));
-    if (lazy) ASSERT_TRUE(build_wanted_fonts());
     const struct {
       FontFace face;
       float size;
@@ -163,6 +162,10 @@ TEST(Fonts, TheReplacementCharacterIsDrawnAsItself) {
                  {FontFace::Ui, 16},  {FontFace::Mono, 12}, {FontFace::Mono, 13},
                  {FontFace::Mono, 16}};
     for (const auto& c : cases) {
+      face_font(c.face, c.size, "bad\uFFFDname.txt");
+      if (fonts_wanted()) {
+        ASSERT_TRUE(build_wanted_fonts());
+      }
       const ImFont* font = face_font(c.face, c.size, "bad\uFFFDname.txt");
       EXPECT_NE(font->FindGlyphNoFallback(0xFFFD), nullptr)
           << int(c.face) << " " << c.size << (lazy ? " lazy" : "");
