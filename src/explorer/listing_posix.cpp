@@ -86,8 +86,14 @@ bool entry_is_dir(int dir_fd, const std::filesystem::path& folder, const dirent&
 
 base::Result<FolderListing> list(const std::filesystem::path& folder,
                                  const fs::RemoteCheck* is_remote) {
-  const bool local = is_remote ? fs::is_local_path(folder, *is_remote) : fs::is_local_path(folder);
-  if (!local) return base::Result<FolderListing>::failure(std::string(kNotLocal));
+  const fs::LocalAnswer answer =
+      is_remote ? fs::local_path_answer(folder, *is_remote) : fs::local_path_answer(folder);
+  if (answer != fs::LocalAnswer::Local) {
+    const std::filesystem::path name = folder.filename().empty() ? folder : folder.filename();
+    return base::Result<FolderListing>::failure(
+        fs::refusal_reason(answer, base::to_valid_utf8(name.native()))
+            .value_or(std::string(kNotLocal)));
+  }
 
   FolderListing listing;
   listing.modified = folder_time(folder);

@@ -52,12 +52,12 @@ void append_name(std::string& path, const std::string& name) {
   path += name;
 }
 
-bool local_step(const std::string& path, std::size_t depth, const RemoteCheck& is_remote) {
-  if (depth > kMaxLinkHops) return false;
-  if (!base::is_valid_utf8(path)) return false;
-  if (path.empty() || path[0] != '/') return false;
+LocalAnswer local_step(const std::string& path, std::size_t depth, const RemoteCheck& is_remote) {
+  if (depth > kMaxLinkHops) return LocalAnswer::LinkLoop;
+  if (!base::is_valid_utf8(path)) return LocalAnswer::NotText;
+  if (path.empty() || path[0] != '/') return LocalAnswer::NotLocal;
   // A NUL would cut the path short for every system call that follows.
-  if (path.find('\0') != std::string::npos) return false;
+  if (path.find('\0') != std::string::npos) return LocalAnswer::NotLocal;
 
   const std::vector<std::string> names = split_names(path);
   std::string built = "/";
@@ -67,18 +67,18 @@ bool local_step(const std::string& path, std::size_t depth, const RemoteCheck& i
     if (name == ".") continue;  // appended, never examined
 
     struct stat st {};
-    if (::lstat(built.c_str(), &st) != 0) return true;  // the existing part ends here
+    if (::lstat(built.c_str(), &st) != 0) return LocalAnswer::Local;  // the existing part ends
 
     if (!S_ISLNK(st.st_mode)) {
       if (is_remote &&
           is_remote(std::filesystem::path(built), static_cast<std::uint64_t>(st.st_dev))) {
-        return false;
+        return LocalAnswer::NotLocal;
       }
       continue;
     }
 
     std::string target;
-    if (read_link(built, target) != Target::Ok) return false;
+    if (read_link(built, target) != Target::Ok) return LocalAnswer::NotLocal;
 
     std::string next;
     if (target[0] == '/') {
@@ -92,12 +92,12 @@ bool local_step(const std::string& path, std::size_t depth, const RemoteCheck& i
     for (std::size_t k = i + 1; k < names.size(); ++k) append_name(next, names[k]);
     return local_step(next, depth + 1, is_remote);
   }
-  return true;
+  return LocalAnswer::Local;
 }
 
 }  // namespace
 
-bool is_local_path(std::filesystem::path path) {
+LocalAnswer local_path_answer(std::filesystem::path path) {
   // One statfs per file system met, not per component: remoteness belongs to
   // the device.
   std::uint64_t last_device = 0;
@@ -111,11 +111,19 @@ bool is_local_path(std::filesystem::path path) {
     }
     return last_answer;
   };
-  return is_local_path(std::move(path), check);
+  return local_path_answer(std::move(path), check);
+}
+
+LocalAnswer local_path_answer(std::filesystem::path path, const RemoteCheck& is_remote) {
+  return local_step(path.native(), 0, is_remote);
+}
+
+bool is_local_path(std::filesystem::path path) {
+  return local_path_answer(std::move(path)) == LocalAnswer::Local;
 }
 
 bool is_local_path(std::filesystem::path path, const RemoteCheck& is_remote) {
-  return local_step(path.native(), 0, is_remote);
+  return local_path_answer(std::move(path), is_remote) == LocalAnswer::Local;
 }
 
 }  // namespace brisklane::fs

@@ -38,10 +38,6 @@ struct SystemSample {
 
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
-// A sample older than this is no base for CPU figures: the panel may have
-// been closed for an hour, and an hour's average is not "now".
-inline constexpr std::chrono::seconds kStaleSample{6};
-
 class SystemSampler {
  public:
   struct Options {

@@ -55,13 +55,14 @@ SystemSampler::SystemSampler(Options options) : options_(std::move(options)) {
 }
 
 SystemSample system_sample(SystemSampler& s, std::span<const std::uint32_t> roots) {
-  // No CPU figures from a base that is missing, stale, or was cut short by
-  // a failure in the middle of a refresh.
+  // No CPU figures from a base that is missing or was cut short by a failure
+  // in the middle of a refresh. An old base still counts: after the panel
+  // was hidden, the figures cover the time since it was last shown.
   const bool had_base = !s.first_sample && !s.refreshing_ && s.last_refresh_;
   s.first_sample = false;
   s.refreshing_ = true;
   const auto now = s.options_.clock();
-  const bool first = !had_base || now <= *s.last_refresh_ || now - *s.last_refresh_ > kStaleSample;
+  const bool first = !had_base || now <= *s.last_refresh_;
   const double wall = first ? 0.0 : std::chrono::duration<double>(now - *s.last_refresh_).count();
 
   const std::filesystem::path& root = s.options_.proc_root;

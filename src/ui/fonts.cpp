@@ -31,12 +31,13 @@ constexpr ImWchar kUiRanges[] = {
     0x2600, 0x27BF,  // miscellaneous symbols, dingbats
     0x27F0, 0x27FF,  // supplemental arrows
     0x2B00, 0x2BFF,  // miscellaneous symbols and arrows
+    0xFFFD, 0xFFFD,  // the replacement character of names that are not text
     0,
 };
 
 constexpr ImWchar kMonoRanges[] = {
-    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F,
-    0x2190, 0x21FF, 0x2200, 0x22FF, 0x2500, 0x259F, 0,
+    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x2190,
+    0x21FF, 0x2200, 0x22FF, 0x2500, 0x259F, 0xFFFD, 0xFFFD, 0,
 };
 
 // What the interface's own texts use, for the fonts made at each label size
@@ -50,9 +51,10 @@ constexpr ImWchar kUiCommonRanges[] = {
     0x25A0, 0x25FF,  // geometric shapes
     0x2690, 0x269F,  // miscellaneous symbols (⚙)
     0x2710, 0x271F,  // dingbats (✓ ✗)
+    0xFFFD, 0xFFFD,  // replacement character
     0,
 };
-constexpr ImWchar kMonoCommonRanges[] = {0x0020, 0x017F, 0x2000, 0x206F, 0};
+constexpr ImWchar kMonoCommonRanges[] = {0x0020, 0x017F, 0x2000, 0x206F, 0xFFFD, 0xFFFD, 0};
 
 // What the interface fonts built at start hold (the first frame's labels,
 // bullets, ellipses and arrows of lists); text beyond them widens the font.
@@ -60,6 +62,7 @@ constexpr ImWchar kUiStartRanges[] = {
     0x0020, 0x00FF,  // ASCII and Latin-1
     0x2010, 0x2027,  // dashes, quotes, bullet, ellipsis
     0x25A0, 0x25FF,  // geometric shapes
+    0xFFFD, 0xFFFD,  // replacement character
     0,
 };
 

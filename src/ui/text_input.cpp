@@ -125,12 +125,19 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
   std::optional<FieldStyle> style(std::in_place, r, look, was_active, face, size);
   const float inner_w = std::max(1.0f, r.width - padding.left - padding.right);
   const float line_h = size * 1.25f;
-  ImGui::SetCursorScreenPos({r.x + padding.left, r.y + std::max(0.0f, (r.height - line_h) / 2)});
+  const float text_y = r.y + std::max(0.0f, (r.height - line_h) / 2);
+  // The toolkit clips the text to a frame one font size high, which cuts
+  // what reaches below it (an underscore): widen the frame by that much,
+  // above and below, and the text stays where it was.
+  const float below = std::max(0.0f, paint::measure_text(face, size, "_").height - size);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, below});
+  ImGui::SetCursorScreenPos({r.x + padding.left, text_y - below});
   ImGui::SetNextItemWidth(inner_w);
   const bool edited = ImGui::InputText(
       "##input", buffer.data(), buffer.capacity() + 1,
       ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, field_callback, &cd);
   const bool now_active = ImGui::IsItemActive();
+  ImGui::PopStyleVar();
   style.reset();
 
   buffer.resize(std::strlen(buffer.c_str()));
@@ -148,8 +155,7 @@ TextInputResult draw_text_input(std::string_view id, const Rect& r, const std::s
     mem.refocused = true;
   }
   if (buffer.empty() && !placeholder.empty())
-    paint::text(r.x + padding.left, r.y + std::max(0.0f, (r.height - line_h) / 2), face, size,
-                look.placeholder, placeholder);
+    paint::text(r.x + padding.left, text_y, face, size, look.placeholder, placeholder);
   ImGui::PopID();
   return out;
 }

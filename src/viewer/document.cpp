@@ -232,11 +232,14 @@ base::Result<ViewerDocument> open_for_viewing(const std::filesystem::path& path)
 base::Result<ViewerDocument> open_for_viewing(const std::filesystem::path& path,
                                               const fs::RemoteCheck& is_remote) {
   using R = base::Result<ViewerDocument>;
-  const bool local = path.is_absolute() &&
-                     (is_remote ? fs::is_local_path(path, is_remote) : fs::is_local_path(path));
-  if (!local)
-    return R::failure(fmt::format("{} is not on this computer (a network path, or a link to one)",
-                                  file_label(path)));
+  const fs::LocalAnswer answer = !path.is_absolute() ? fs::LocalAnswer::NotLocal
+                                 : is_remote         ? fs::local_path_answer(path, is_remote)
+                                                     : fs::local_path_answer(path);
+  if (answer != fs::LocalAnswer::Local)
+    return R::failure(
+        fs::refusal_reason(answer, file_label(path))
+            .value_or(fmt::format("{} is not on this computer (a network path, or a link to one)",
+                                  file_label(path))));
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     const int e = errno;

@@ -119,6 +119,12 @@ TEST_F(ListingTest, Failures) {
   ASSERT_FALSE(not_local.ok());
   EXPECT_EQ(not_local.error(), kNotLocal);
 
+  // Refused as not local, each saying why.
+  stdfs::create_directory(root_ / "bad\xFF");
+  stdfs::create_directory_symlink(root_ / "loop", root_ / "loop");
+  EXPECT_EQ(list_folder(root_ / "bad\xFF").error(), "bad\uFFFD: the name is not valid text");
+  EXPECT_EQ(list_folder(root_ / "loop").error(), "loop: a link that leads back to itself");
+
   auto missing = list_folder(root_ / "missing");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");

@@ -161,5 +161,25 @@ TEST_F(LocalPathTest, LoopsAreNotLocal) {
   EXPECT_FALSE(is_local_path(root_ / "ping" / "x", fake()));
 }
 
+// The reason a refusal names: only a name that is not text and links that go
+// round are told apart.
+TEST_F(LocalPathTest, AnswersSayWhyAPathIsRefused) {
+  link(root_ / "self", (root_ / "self").string());
+  link(root_ / "to-remote", remote_.string());
+  const struct {
+    stdfs::path path;
+    LocalAnswer answer;
+  } cases[] = {
+      {root_ / "local", LocalAnswer::Local},
+      {root_ / "local" / "bad\xFFname.txt", LocalAnswer::NotText},
+      {root_ / "self", LocalAnswer::LinkLoop},
+      {root_ / "self" / "x", LocalAnswer::LinkLoop},
+      {remote_, LocalAnswer::NotLocal},
+      {root_ / "to-remote", LocalAnswer::NotLocal},
+      {"relative", LocalAnswer::NotLocal},
+  };
+  for (const auto& c : cases) EXPECT_EQ(local_path_answer(c.path, fake()), c.answer) << c.path;
+}
+
 }  // namespace
 }  // namespace brisklane::fs

@@ -181,17 +181,19 @@ TEST_F(FixtureProc, PidCycleEndsAndRootCountsOnce) {
   EXPECT_EQ(got.process_trees.at(300).names, (std::vector<std::string>{"b", "c"}));
 }
 
-TEST_F(FixtureProc, StaleOrMissingFiguresGiveNoCpuOrDefaults) {
+TEST_F(FixtureProc, AnOldBaseStillGivesFiguresAndMissingFilesGiveDefaults) {
   process(100, 1, "bash", 0);
   SystemSampler s = sampler();
   sample(s, {100});
-  // An hour closed: the next sample is a first one again.
+  // An hour with the panel hidden: the next sample has figures, over the hour.
   now_ += 1h;
   cpu(1000, 1000, 2);
-  process(100, 1, "bash", 100000);
-  SystemSample stale = sample(s, {100});
-  EXPECT_FALSE(stale.cpu_percent);
-  EXPECT_FALSE(stale.process_trees.at(100).cpu_percent);
+  process(100, 1, "bash", 90000);  // 900 s of one processor in 3600 s
+  SystemSample later = sample(s, {100});
+  ASSERT_TRUE(later.cpu_percent);
+  EXPECT_FLOAT_EQ(*later.cpu_percent, 50.0f);
+  ASSERT_TRUE(later.process_trees.at(100).cpu_percent);
+  EXPECT_FLOAT_EQ(*later.process_trees.at(100).cpu_percent, 12.5f);  // 25 % of one of two
   now_ += 2s;
   EXPECT_TRUE(sample(s, {100}).cpu_percent);
 

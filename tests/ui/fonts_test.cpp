@@ -148,6 +148,32 @@ TEST(Fonts, FontsBuiltAtStartGainTheirOtherRangesWhenTextNeedsThem) {
   EXPECT_TRUE(load_fonts());
 }
 
+// A name that is not valid text shows U+FFFD where its bad bytes were, at
+// every size a label or row uses, not the toolkit's "?".
+TEST(Fonts, TheReplacementCharacterIsDrawnAsItself) {
+  Headless h;
+  const float first_frame[] = {12, 13};
+  for (const bool lazy : {false, true}) {
+    ASSERT_TRUE(load_fonts(kDefaultTextSize, lazy, first_frame));
+    const struct {
+      FontFace face;
+      float size;
+    } cases[] = {{FontFace::Ui, 11},  {FontFace::Ui, 12},   {FontFace::Ui, 13},
+                 {FontFace::Ui, 16},  {FontFace::Mono, 12}, {FontFace::Mono, 13},
+                 {FontFace::Mono, 16}};
+    for (const auto& c : cases) {
+      face_font(c.face, c.size, "bad\uFFFDname.txt");
+      if (fonts_wanted()) {
+        ASSERT_TRUE(build_wanted_fonts());
+      }
+      const ImFont* font = face_font(c.face, c.size, "bad\uFFFDname.txt");
+      EXPECT_NE(font->FindGlyphNoFallback(0xFFFD), nullptr)
+          << int(c.face) << " " << c.size << (lazy ? " lazy" : "");
+    }
+  }
+  EXPECT_TRUE(load_fonts());
+}
+
 // A label's box holds its descenders, so a clip at the box (a column of
 // lines) does not cut the underscores of the last line.
 TEST(Fonts, TextBoxHoldsTheLastLinesDescenders) {

@@ -7,7 +7,10 @@
 #include <variant>
 #include <vector>
 
+#include <imgui.h>
+
 #include "ui/element.hpp"
+#include "ui/fonts.hpp"
 #include "ui/headless.hpp"
 
 namespace brisklane::ui {
@@ -36,6 +39,37 @@ E input(const std::string& value) {
 void feed(std::string& state, const std::vector<Msg>& msgs) {
   for (const auto& m : msgs)
     if (const auto* c = std::get_if<Changed>(&m)) state = c->text;
+}
+
+// The toolkit clips a field's text to a frame one font size high; what
+// reaches below it, as an underscore does, is drawn whole all the same.
+TEST(TextInput, AnUnderscoreIsDrawnWhole) {
+  Headless h({400, 200});
+  for (const float size : {11.0f, 12.0f, 13.0f}) {
+    const E root = E::column(
+        {E::text_input(
+             "field", "_", "", [](std::string s) { return Msg{Changed{s}}; }, Msg{Submitted{}})
+             .size(size)
+             .padding(Padding(4, 8))});
+    h.frame(root);
+    h.frame(root);
+    // The input has no background or border: every textured vertex is text.
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    float top = 1e9f, bottom = -1e9f;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
+        if (v.uv.x != white.x || v.uv.y != white.y) {
+          top = std::min(top, v.pos.y);
+          bottom = std::max(bottom, v.pos.y);
+        }
+    const ImFont* font = full_face_font(FontFace::Ui);
+    const ImFontGlyph* glyph = font->FindGlyph('_');
+    ASSERT_NE(glyph, nullptr);
+    const float height = (glyph->Y1 - glyph->Y0) * size / font->FontSize;
+    ASSERT_LT(top, bottom) << size;
+    EXPECT_NEAR(bottom - top, height, 0.01) << size;
+  }
 }
 
 TEST(TextInput, StateIsTheTruthWhileEditing) {

@@ -119,6 +119,8 @@ TEST(OpenForViewing, RefusesWithItsTexts) {
   stdfs::create_directory(dir.path() / "sub");
   ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
   stdfs::create_symlink(dir.path() / "fifo", dir.path() / "to-fifo");
+  dir.write("bad\xFFname.txt", "text\n");
+  stdfs::create_symlink(dir.path() / "loop.txt", dir.path() / "loop.txt");
   // A bound socket leaves a socket file behind.
   const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr{};
@@ -141,6 +143,9 @@ TEST(OpenForViewing, RefusesWithItsTexts) {
       {dir.path() / "sock", "sock is not a regular file"},
       {"/dev/zero", "zero is not a regular file"},
       {"relative.txt", "relative.txt is not on this computer (a network path, or a link to one)"},
+      // Refused too, each with its own reason.
+      {dir.path() / "bad\xFFname.txt", "bad\uFFFDname.txt: the name is not valid text"},
+      {dir.path() / "loop.txt", "loop.txt: a link that leads back to itself"},
   };
   for (const auto& [path, text] : cases) EXPECT_EQ(error_of(open_for_viewing(path)), text) << path;
   ::close(s);

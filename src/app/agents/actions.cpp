@@ -88,6 +88,7 @@ Task toggle_mission_control(App& app) {
   }
   app.git_dashboard.open = false;
   app.compare.open = false;
+  app.agents.cpu_histories.clear();
   for (auto& [id, pane] : app.terminals)
     if (pane.agent != AgentKind::None) refresh_pane_by_id(app, id);
   const std::vector<std::uint64_t> order = mission_pane_order(app);

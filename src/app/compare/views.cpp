@@ -99,40 +99,20 @@ View worktree_choice(const char* letter, const std::vector<WorktreeLabel>& label
   return View::column({section(letter), std::move(pick)}).spacing(4);
 }
 
-View card(std::string heading, std::string value, std::string detail, UiSlot colour) {
-  return View::container(View::column({label(std::move(heading), 10, slot(colour)),
-                                       label(std::move(value), 20, slot(UiSlot::Text)),
-                                       label(std::move(detail), 11, slot(UiSlot::TextDim))})
-                             .spacing(2))
-      .padding(10)
-      .width(ui::Fill)
-      .background(slot(UiSlot::Bg2))
-      .border(slot(colour, 0.5f), 1)
-      .radius(6);
-}
-
 View side_card(std::string heading, const agents::CompareSide& side, UiSlot colour) {
   const auto* changes = side.changes.get();
-  if (!changes) return card(std::move(heading), "\u2014", side.changes.error(), UiSlot::Yellow);
+  if (!changes)
+    return section_card(std::move(heading), "\u2014", side.changes.error(), UiSlot::Yellow);
   std::uint64_t added = 0, removed = 0;
   for (const auto& c : *changes) {
     added += c.added.value_or(0);
     removed += c.removed.value_or(0);
   }
-  return card(std::move(heading),
-              fmt::format("{} file{}", changes->size(), changes->size() == 1 ? "" : "s"),
-              fmt::format("+{} \u2212{} lines \u00b7 {}", added, removed,
-                          side.worktree.branch.value_or("detached")),
-              colour);
-}
-
-View change_bar(std::uint32_t added, std::uint32_t removed, std::uint64_t largest) {
-  const float full = 60;
-  const float w = std::max(4.0f, full * static_cast<float>(added + removed) /
-                                     static_cast<float>(std::max<std::uint64_t>(1, largest)));
-  const float green = w * static_cast<float>(added) / std::max(1.0f, float(added + removed));
-  return View::row({View::space(ui::Fixed(green), ui::Fixed(4)).background(slot(UiSlot::Green)),
-                    View::space(ui::Fixed(w - green), ui::Fixed(4)).background(slot(UiSlot::Red))});
+  return section_card(std::move(heading),
+                      fmt::format("{} file{}", changes->size(), changes->size() == 1 ? "" : "s"),
+                      fmt::format("+{} \u2212{} lines \u00b7 {}", added, removed,
+                                  side.worktree.branch.value_or("detached")),
+                      colour);
 }
 
 // One side's counts of a file row; absent when that side did not change it.
@@ -488,14 +468,14 @@ View compare_page(const App& app, const CompareResult& r) {
           .spacing(20);
   const auto& [a, b] = *r.sides;
   View both = (!a.changes || !b.changes)
-                  ? card("CHANGED IN BOTH", "\u2014", "not available", UiSlot::Yellow)
+                  ? section_card("CHANGED IN BOTH", "\u2014", "not available", UiSlot::Yellow)
                   : [&] {
                       const auto n = std::count_if(r.files.begin(), r.files.end(),
                                                    [](const auto& f) { return f.in_a && f.in_b; });
-                      return card("CHANGED IN BOTH", std::to_string(n),
-                                  n == 0 ? "no file changed on both sides"
-                                         : "may need care when merging both",
-                                  UiSlot::Yellow);
+                      return section_card("CHANGED IN BOTH", std::to_string(n),
+                                          n == 0 ? "no file changed on both sides"
+                                                 : "may need care when merging both",
+                                          UiSlot::Yellow);
                     }();
   View summary = View::row({side_card("A \u00b7 CHANGED", a, UiSlot::Accent),
                             side_card("B \u00b7 CHANGED", b, UiSlot::Purple), std::move(both)})

@@ -125,14 +125,15 @@ View explorer_panel(const App& app) {
             [](std::string text) -> Message { return msg::GoToFolderInput{std::move(text)}; },
             Message{msg::GoToFolderSubmit{}})
             .size(12)
-            .padding(ui::Padding(4, 6)));
+            .padding(ui::Padding(4, 6))
+            .width(ui::Fill));
     if (app.go_to_folder->error)
       head_parts.push_back(label(*app.go_to_folder->error, 11, slot(UiSlot::Red)));
     else
       head_parts.push_back(
           label("Enter opens the folder, Esc cancels.", 11, slot(UiSlot::TextDim)));
   }
-  View head = View::container(View::column(std::move(head_parts)).spacing(6))
+  View head = View::container(View::column(std::move(head_parts)).spacing(6).width(ui::Fill))
                   .width(ui::Fill)
                   .padding(ui::Padding(8, 10));
 
@@ -140,17 +141,19 @@ View explorer_panel(const App& app) {
   std::vector<View> rows;
   for (const explorer::ExplorerRow& row : explorer::explorer_rows(tree))
     rows.push_back(row_view(row, selected, app.explorer_focused));
-  View list = View::scrollable(kExplorerListId,
-                               View::container(View::column(std::move(rows)).spacing(0))
-                                   .width(ui::Fill)
-                                   .padding(ui::Padding(0, 4)),
-                               ui::ScrollAxis::Vertical)
-                  .scrollbar_width(6)
-                  .on_scroll([](float offset, float viewport, float content) {
-                    return Message{msg::ExplorerScrolled{{offset, viewport, content}}};
-                  })
-                  .width(ui::Fill)
-                  .height(ui::Fill);
+  // Rows as wide as the list, so a selection spans the row whatever its name.
+  View list =
+      View::scrollable(kExplorerListId,
+                       View::container(View::column(std::move(rows)).spacing(0).width(ui::Fill))
+                           .width(ui::Fill)
+                           .padding(ui::Padding(0, 4)),
+                       ui::ScrollAxis::Vertical)
+          .scrollbar_width(6)
+          .on_scroll([](float offset, float viewport, float content) {
+            return Message{msg::ExplorerScrolled{{offset, viewport, content}}};
+          })
+          .width(ui::Fill)
+          .height(ui::Fill);
 
   std::vector<View> parts;
   parts.push_back(std::move(head));

@@ -20,6 +20,10 @@ bool staged_changes(const App& app, const Command&) {
   return ready && !app.git.job_busy && !git::staged_entries(ready->status.entries).empty();
 }
 
+bool commit_ready(const App& app, const Command&) {
+  return can_commit(app);
+}
+
 bool unstaged_changes(const App& app, const Command&) {
   const GitReady* ready = ready_snapshot(app.git);
   if (!ready || app.git.job_busy) return false;

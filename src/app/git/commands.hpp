@@ -12,6 +12,7 @@ namespace brisklane::app {
 namespace enabled {
 bool worktree_known(const App& app, const Command& c);
 bool staged_changes(const App& app, const Command& c);
+bool commit_ready(const App& app, const Command& c);
 bool unstaged_changes(const App& app, const Command& c);
 bool git_paused(const App& app, const Command& c);
 bool git_ready(const App& app, const Command& c);

@@ -64,20 +64,6 @@ View count_chip(std::string s, UiSlot colour, bool highlight) {
                 panel_card_style(UiSlot::Bg2));
 }
 
-View section_card(std::string heading, std::string value, std::string caption, UiSlot colour) {
-  View swatch =
-      View::container(View::space(ui::Fixed(8), ui::Fixed(8))).background(slot(colour)).radius(2);
-  return styled(
-      View::container(
-          View::column(
-              {View::row({std::move(swatch), section_label(std::move(heading))}).spacing(6),
-               text(std::move(value), 24, UiSlot::Text), dim_label(std::move(caption))})
-              .spacing(4))
-          .padding(ui::Padding(12, 14))
-          .width(ui::Fill),
-      panel_card_style(UiSlot::Bg2));
-}
-
 std::string last_name(const std::filesystem::path& p) {
   std::string name = p.filename().string();
   if (name.empty()) name = p.parent_path().filename().string();
@@ -297,10 +283,7 @@ View working_tree_section(const git::GitStatus& status, const DashboardData* dat
         continue;
       }
       ++drawn;
-      const char letter = g.kind == 0   ? '!'
-                          : g.kind == 1 ? change_letter(e->index)
-                          : g.kind == 2 ? change_letter(e->worktree)
-                                        : 'U';
+      const char letter = file_row_mark(*e, g.kind).letter;
       const Result<std::vector<git::DiffStat>>* stats = nullptr;
       if (data && g.kind == 1) stats = &data->staged;
       if (data && g.kind == 2) stats = &data->unstaged;
@@ -555,6 +538,13 @@ View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t larges
         .radius(2);
   };
   return View::row({part(w.green, UiSlot::Green), part(w.red, UiSlot::Red)}).spacing(1);
+}
+
+View git_placeholder(std::string title, std::optional<std::string> detail) {
+  std::vector<View> col{text(std::move(title), 18, UiSlot::Text)};
+  if (detail) col.push_back(text(std::move(*detail), 12, UiSlot::TextDim));
+  return styled(View::container(View::column(std::move(col)).spacing(8)).padding(20).max_width(720),
+                panel_card_style(UiSlot::Bg2));
 }
 
 View git_trust_banner(const std::filesystem::path& root, const std::vector<std::string>& programs) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 #include "app/git/actions.hpp"
@@ -39,13 +40,14 @@ std::string plural(std::size_t n) {
   return n == 1 ? "" : "s";
 }
 
-// A status path's display name: its last name, or the last folder name of
-// a folder entry ("sub/nested/").
-std::string entry_name(const std::string& path) {
+// A status path as its last name and the folder it is in ("" at the root);
+// a folder entry ("sub/nested/") is named by its last folder.
+std::pair<std::string, std::string> entry_name_and_folder(const std::string& path) {
   std::string_view p = path;
   while (!p.empty() && p.back() == '/') p.remove_suffix(1);
   const auto slash = p.rfind('/');
-  return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+  if (slash == std::string_view::npos) return {std::string(p), {}};
+  return {std::string(p.substr(slash + 1)), std::string(p.substr(0, slash))};
 }
 
 }  // namespace
@@ -114,32 +116,37 @@ std::string file_row_tooltip(const git::FileChange& entry) {
   return fmt::format("{}\nClick to show the diff", entry.path);
 }
 
-View git_file_row(const git::FileChange& entry, int group, bool busy) {
-  char letter = '?';
-  UiSlot colour = UiSlot::Green;
-  DiffMode mode = DiffMode::WorkingTree;
-  if (group == 0) {
-    letter = 'U';
-    colour = UiSlot::Red;
-  } else if (group == 1) {
-    letter = change_letter(entry.index);
-    mode = DiffMode::Staged;
-  } else if (group == 2) {
-    letter = change_letter(entry.worktree);
-    colour = UiSlot::Yellow;
-  } else {
-    mode = DiffMode::Untracked;
+FileRowMark file_row_mark(const git::FileChange& entry, int group) {
+  switch (group) {
+    case 0:
+      return {'!', UiSlot::Red, DiffMode::WorkingTree};
+    case 1:
+      return {change_letter(entry.index), UiSlot::Green, DiffMode::Staged};
+    case 2:
+      return {change_letter(entry.worktree), UiSlot::Yellow, DiffMode::WorkingTree};
+    default:
+      return {'U', UiSlot::Purple, DiffMode::Untracked};
   }
+}
+
+View git_file_row(const git::FileChange& entry, int group, bool busy) {
+  const FileRowMark mark = file_row_mark(entry, group);
   std::optional<Message> change;
   if (!busy && group == 1) change = Message{msg::UnstagePaths{{entry.path}}};
   if (!busy && (group == 2 || group == 3)) change = Message{msg::StagePaths{{entry.path}}};
+  // The folder beside the name tells apart files of the same name.
+  auto [name, folder] = entry_name_and_folder(entry.path);
+  std::vector<View> content;
+  content.push_back(text(std::string(1, mark.letter), 12, mark.colour).font(ui::FontFace::Mono));
+  content.push_back(text(std::move(name), 12, UiSlot::Text));
+  if (!folder.empty()) content.push_back(text(std::move(folder), 10, UiSlot::TextDim));
   std::vector<View> row;
-  row.push_back(text(std::string(1, letter), 11, colour).font(ui::FontFace::Mono));
-  // The name starts at the row's left; the button fills the rest of it.
   row.push_back(
-      View::button(View::container(View::text(entry_name(entry.path)).size(12)).width(ui::Fill),
-                   Message{msg::ShowDiff{entry.path, mode}})
+      View::button(
+          View::row(std::move(content)).spacing(6).align_y(ui::Align::Center).width(ui::Fill),
+          Message{msg::ShowDiff{entry.path, mark.mode}})
           .padding(ui::Padding(1, 2))
+          .width(ui::Fill)
           .tooltip(file_row_tooltip(entry)));
   if (group != 0)
     row.push_back(tooltip_button(group == 1 ? "\u2212" : "+", std::move(change),

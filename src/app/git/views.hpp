@@ -13,6 +13,7 @@
 #include "app/app.hpp"
 #include "app/style/dialog.hpp"
 #include "app/style/view_style.hpp"
+#include "app/style/widgets.hpp"
 
 namespace brisklane::app {
 
@@ -48,6 +49,16 @@ std::size_t widest_line(const std::vector<std::string>& lines);
 
 // A change's one-letter mark: M, A, D, R, C, T; '?' when there is none.
 char change_letter(std::optional<git::ChangeKind> kind);
+
+// How a changed file is marked in its group (0 conflicted, 1 staged,
+// 2 unstaged, 3 untracked): the letter, its colour and the diff a click shows.
+struct FileRowMark {
+  char letter;
+  UiSlot colour;
+  DiffMode mode;
+  bool operator==(const FileRowMark&) const = default;
+};
+FileRowMark file_row_mark(const git::FileChange& entry, int group);
 
 View git_file_row(const git::FileChange& entry, int group, bool busy);
 // A changed file's tooltip: its path (a rename's old path, an arrow and the
@@ -94,15 +105,5 @@ std::string format_duration(std::uint64_t seconds);
 std::pair<std::string, UiSlot> change_summary_label(std::size_t changes, std::size_t conflicts);
 // A card's caption from a line-count list: none while counting.
 std::string line_counts_text(const Result<std::vector<git::DiffStat>>* stats);
-
-inline constexpr double kChangeBarWidth = 110;
-struct ChangeBar {
-  float green = 0;
-  float red = 0;
-  bool operator==(const ChangeBar&) const = default;
-};
-// Widths of a row's added and removed parts against the largest total.
-ChangeBar change_bar_widths(std::uint64_t added, std::uint64_t removed, std::uint64_t largest);
-View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t largest);
 
 }  // namespace brisklane::app

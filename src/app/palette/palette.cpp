@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/agents/mission.hpp"
 #include "app/app.hpp"
 #include "app/command_table.hpp"
 #include "app/keymap.hpp"
@@ -30,6 +31,8 @@ std::vector<PaletteItem> build_palette_items(const App& app) {
     }
   }
   for (auto id : settings::kAllThemes) labelled(Command::theme(id));
+  for (std::uint64_t pane : mission_pane_order(app))
+    labelled(Command::with_key(CommandKind::GoToTerminal, pane));
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {
     const Tab& tab = app.tabs[i];
     std::string title = "\u2014";

@@ -22,6 +22,12 @@ std::string target_label(const App& app) {
   return pane ? pane->profile.name : "no terminal";
 }
 
+// A pane whose shell could not start takes no text.
+bool has_insert_target(const App& app) {
+  const TerminalPane* pane = focused_terminal(app);
+  return pane && pane->session;
+}
+
 std::string join(const std::vector<std::string>& names) {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -173,7 +179,7 @@ View docked_prompt_studio(const App& app, View main) {
             .width(ui::Fill)
             .height(ui::Fill));
   }
-  column.push_back(prompt_insert_view(studio, focused_terminal(app) != nullptr, true));
+  column.push_back(prompt_insert_view(studio, has_insert_target(app), true));
   View panel = styled(View::container(View::column(std::move(column)).spacing(8).width(ui::Fill))
                           .width(ui::Fixed(400))
                           .height(ui::Fill)
@@ -208,16 +214,16 @@ View prompt_studio_overlay(const App& app) {
                 .width(ui::Fill)
                 .height(ui::Fill);
   View card =
-      styled(View::container(
-                 View::column({std::move(header), std::move(body),
-                               prompt_insert_view(studio, focused_terminal(app) != nullptr, false)})
-                     .spacing(12)
-                     .width(ui::Fill)
-                     .height(ui::Fill))
-                 .width(ui::Fixed(940))
-                 .height(ui::Fixed(620))
-                 .padding(16),
-             modal_style())
+      styled(
+          View::container(View::column({std::move(header), std::move(body),
+                                        prompt_insert_view(studio, has_insert_target(app), false)})
+                              .spacing(12)
+                              .width(ui::Fill)
+                              .height(ui::Fill))
+              .width(ui::Fixed(940))
+              .height(ui::Fixed(620))
+              .padding(16),
+          modal_style())
           .opaque();
   return modal_layer("brisklane-prompt-studio", std::move(card), dialog_scrim_style(),
                      std::nullopt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/style/dialog.hpp"
 #include "ui/history_graph.hpp"
 
 namespace brisklane::app {
@@ -64,6 +65,44 @@ View multi_line_editor(std::string id, const ui::TextEditorContent& content,
                                                box.font_size, ui::Padding(6, 8), look))
           out.push_back(on_edit(std::move(*action)));
       });
+}
+
+View section_card(std::string heading, std::string value, std::string caption, UiSlot colour) {
+  View swatch =
+      View::container(View::space(ui::Fixed(8), ui::Fixed(8))).background(slot(colour)).radius(2);
+  return styled(
+      View::container(
+          View::column(
+              {View::row({std::move(swatch), section_label(std::move(heading))}).spacing(6),
+               label(std::move(value), 24, slot(UiSlot::Text)),
+               label(std::move(caption), 11, slot(UiSlot::TextDim))})
+              .spacing(4))
+          .padding(ui::Padding(12, 14))
+          .width(ui::Fill),
+      BoxStyle{slot(UiSlot::Bg2), slot(UiSlot::Border), 1, 10, {}, 0, 0, 0});
+}
+
+ChangeBar change_bar_widths(std::uint64_t added, std::uint64_t removed, std::uint64_t largest) {
+  const std::uint64_t total = added + removed;
+  if (total == 0) return {};
+  // A scale below this row's own total (or zero) would draw past the box or
+  // divide by zero: the row then fills the bar.
+  const double scale = static_cast<double>(std::max(largest, total));
+  const double width = std::max(4.0, kChangeBarWidth * static_cast<double>(total) / scale);
+  const double green = static_cast<double>(added) * width / static_cast<double>(total);
+  return {static_cast<float>(green), static_cast<float>(width - green)};
+}
+
+View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t largest) {
+  const ChangeBar w = change_bar_widths(added, removed, largest);
+  auto part = [](float width, UiSlot colour) {
+    return View::container(View::space(ui::Fixed(width), ui::Fixed(6)))
+        .width(ui::Fixed(width))
+        .height(ui::Fixed(6))
+        .background(slot(colour))
+        .radius(2);
+  };
+  return View::row({part(w.green, UiSlot::Green), part(w.red, UiSlot::Red)}).spacing(1);
 }
 
 }  // namespace brisklane::app

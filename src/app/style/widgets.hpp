@@ -3,6 +3,7 @@
 // with a caption line under it, a labelled value over a history graph, and
 // the multi-line editor in the theme's input colours.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -33,5 +34,20 @@ struct EditorBox {
 View multi_line_editor(std::string id, const ui::TextEditorContent& content,
                        std::string placeholder, EditorBox box,
                        std::function<Message(ui::TextEditorAction)> on_edit);
+
+// A figure card: a swatch in `colour` beside the section name, the value
+// large, a dim caption under it.
+View section_card(std::string heading, std::string value, std::string caption, UiSlot colour);
+
+// A file's added (green) and removed (red) lines as a bar, its width scaled
+// against the largest total among the rows shown.
+inline constexpr double kChangeBarWidth = 110;
+struct ChangeBar {
+  float green = 0;
+  float red = 0;
+  bool operator==(const ChangeBar&) const = default;
+};
+ChangeBar change_bar_widths(std::uint64_t added, std::uint64_t removed, std::uint64_t largest);
+View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t largest);
 
 }  // namespace brisklane::app

@@ -205,6 +205,14 @@ TEST(MissionHistory, FollowsEachAgentsProcess) {
   EXPECT_FALSE(app.agents.cpu_histories.contains(3));
   for (const MissionCard& c : mission_cards(app, std::chrono::steady_clock::now()))
     EXPECT_EQ(c.cpu_history != nullptr, c.pane_id == 2) << c.pane_id;
+
+  // Readings taken while only the monitor was open are not drawn: opening
+  // Mission Control starts every history afresh.
+  ASSERT_FALSE(app.agents.cpu_histories.empty());
+  app.terminals.at(2).session.reset();  // a stand-in session has no grid to show
+  update(app, msg::RunCommand{Command(CommandKind::MissionControl)});
+  ASSERT_TRUE(app.mission_open);
+  EXPECT_TRUE(app.agents.cpu_histories.empty());
 }
 
 TEST(MissionFolders, EachFolderOnceAndFoundByComponents) {

@@ -273,6 +273,37 @@ TEST(CompareRows, FileCellsAndSideBySideRows) {
   EXPECT_EQ(texts(added), (std::vector<std::string>{"", "", "7", "    x"}));
 }
 
+// The same figure cards and change bars as the Git Control Center: values at
+// size 24, and the largest change fills the 110-px bar.
+TEST(CompareRows, CardsAndBarsAreTheSharedOnes) {
+  const git::ChangedFile largest = change("x", 7, 3);
+  const View cell = compare_file_row(10, &largest);
+  ASSERT_EQ(cell.children().size(), 2u);
+  const View::Layout l =
+      cell.layout({0, 0, 200, 100}, [](ui::FontFace, float size, std::string_view t) {
+        return ui::Size{6.0f * static_cast<float>(t.size()), size};
+      });
+  const auto& bar = l.children.at(1).children;
+  ASSERT_EQ(bar.size(), 2u);
+  EXPECT_FLOAT_EQ(bar[0].rect.width, 77);
+  // The largest change fills the 110-px column (the 1-px gap between the
+  // parts comes out of the red one).
+  EXPECT_FLOAT_EQ(bar[1].rect.x + bar[1].rect.width, 110);
+
+  App app = testing::workspace(1);
+  app.git.snapshot = GitReady{"/r", {}};
+  app.compare.open = true;
+  app.compare.result =
+      comparison({change("x.txt", 7, 3), change("y.txt", 1, 0)}, {change("x.txt", 1, 0)});
+  std::map<std::string, float> sizes;
+  compare_page_view(app).layout({0, 0, 1280, 2000},
+                                [&](ui::FontFace, float size, std::string_view t) {
+                                  sizes[std::string(t)] = size;
+                                  return ui::Size{6.0f * static_cast<float>(t.size()), size};
+                                });
+  for (const char* value : {"2 files", "1 file", "1"}) EXPECT_EQ(sizes[value], 24) << value;
+}
+
 TEST(CompareRows, VisibleRangeAndLabels) {
   struct Range {
     std::size_t count;

@@ -112,6 +112,60 @@ TEST(ExplorerPanel, TheListReportsItsViewport) {
   EXPECT_GE(v.content_height, 100 * kExplorerRowHeight);
 }
 
+// The path of layouts down to the first element that `hit` accepts, outermost
+// first; empty when there is none.
+template <class Hit>
+bool find_path(const View& v, const View::Layout& l, const Hit& hit,
+               std::vector<const View::Layout*>& path) {
+  path.push_back(&l);
+  if (hit(v)) return true;
+  for (std::size_t i = 0; i < v.children().size() && i < l.children.size(); ++i)
+    if (find_path(v.children()[i], l.children[i], hit, path)) return true;
+  path.pop_back();
+  return false;
+}
+
+// In the 270-px panel the selected row, its highlight and frame span the
+// list's width, however short or long the name; the go-to input spans the
+// head.
+TEST(ExplorerPanel, RowsAndTheGoToInputTakeTheWholeWidth) {
+  App app = with_listing("/home/me");
+  const std::string long_name(80, 'n');
+  explorer::apply_listing(app.explorer, "/home/me",
+                          FolderListing{{{"a.txt", "/home/me/a.txt", false, false},
+                                         {long_name, "/home/me/" + long_name, false, false}},
+                                        0,
+                                        std::nullopt});
+  app.go_to_folder = GoToFolder{"x", std::nullopt};
+  app.explorer_focused = true;
+  ui::Headless h({270, 500});
+  for (const std::string& name : {std::string("a.txt"), long_name}) {
+    explorer::set_selection(app.explorer, "/home/me/" + name);
+    const View panel = explorer_panel(app);
+    View::Layout l;
+    h.frame(panel, &l);
+    std::vector<const View::Layout*> path;
+    ASSERT_TRUE(find_path(
+        panel, l,
+        [&](const View& v) {
+          return v.kind() == View::Kind::Button && v.on_press() &&
+                 std::holds_alternative<msg::ExplorerSelect>(*v.on_press()) && has(texts(v), name);
+        },
+        path));
+    ASSERT_GE(path.size(), 3u);
+    const ui::Rect box = path[path.size() - 3]->rect;  // the row's highlighted box
+    const ui::Rect button = path.back()->rect;
+    EXPECT_GE(box.width, 270 - 8 - 6) << name;
+    EXPECT_LE(box.x + box.width, 270) << name;
+    EXPECT_LE(button.x + button.width, box.x + box.width) << name << ": the name stays inside";
+
+    path.clear();
+    ASSERT_TRUE(find_path(
+        panel, l, [](const View& v) { return v.kind() == View::Kind::TextInput; }, path));
+    EXPECT_GE(path.back()->rect.width, 270 - 20) << "the go-to input";
+  }
+}
+
 TEST(ExplorerPanel, GoToInputShowsItsHintOrError) {
   App app = with_listing("/home/me");
   app.go_to_folder = GoToFolder{"x", std::nullopt};

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "../../fs/temp_dir.hpp"
+#include "app/command_table.hpp"
 #include "app/git/actions.hpp"
 #include "app/git/commands.hpp"
 #include "app/update.hpp"
-#include "git_app_fixture.hpp"
 #include "git/runner.hpp"
+#include "git_app_fixture.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -38,7 +39,6 @@ class GitPanelTest : public testing::GitRepoTest {
     return app_.git.last_result->ok() ? app_.git.last_result->value()
                                       : "error: " + app_.git.last_result->error();
   }
-
 };
 
 TEST_F(GitPanelTest, PausedRepositoryIsReadOnlyAfterTrust) {
@@ -145,6 +145,36 @@ TEST_F(GitPanelTest, ResultsForAnotherFolderOrOlderThanTheShownOneAreDropped) {
   EXPECT_EQ(app_.git.pending_request, dir_);
 }
 
+TEST_F(GitPanelTest, AnUnresolvedConflictDisablesTheCommit) {
+  write("a.txt", "base\n");
+  commit_all("base");
+  git({"checkout", "-q", "-b", "other"});
+  write("a.txt", "theirs\n");
+  commit_all("theirs");
+  git({"checkout", "-q", "main"});
+  write("a.txt", "ours\n");
+  commit_all("ours");
+  auto merge = git::run_git(repo_, {"merge", "-q", "other"}, std::chrono::seconds(30));
+  ASSERT_TRUE(merge.ok());
+  ASSERT_NE(merge.value().code, 0) << "the merge should stop on a conflict";
+  write("b.txt", "b\n");
+  git({"add", "b.txt"});
+  drain(app_, refresh_git_panel(app_, true));
+  ASSERT_NE(ready(), nullptr);
+
+  // A staged file and a message, but a.txt is still conflicted.
+  app_.git.commit_message.text = "merge";
+  const Command commit(CommandKind::GitCommit);
+  EXPECT_FALSE(command_enabled(app_, commit));
+  drain(app_, update(app_, msg::RunCommand{commit}));
+  EXPECT_FALSE(app_.git.last_result);
+
+  write("a.txt", "both\n");
+  git({"add", "a.txt"});
+  drain(app_, refresh_git_panel(app_, true));
+  EXPECT_TRUE(command_enabled(app_, commit));
+}
+
 TEST_F(GitPanelTest, EachChangeKindReportsItsText) {
   write("a.txt", "a\n");
   write("b.txt", "b\n");
@@ -155,11 +185,13 @@ TEST_F(GitPanelTest, EachChangeKindReportsItsText) {
   EXPECT_EQ(last_result(), "Unstaged a.txt");
   drain(app_, update(app_, msg::RunCommand{Command(CommandKind::GitStageAll)}));
   EXPECT_EQ(last_result(), "Staged 2 files");
-  EXPECT_TRUE(enabled::staged_changes(app_, Command(CommandKind::GitCommit)));
-
+  // Staged changes alone do not enable the commit: it needs a message.
+  const Command commit(CommandKind::GitCommit);
+  EXPECT_FALSE(command_enabled(app_, commit));
   app_.git.commit_message.text = "  \n ";
-  EXPECT_FALSE(can_commit(app_));
+  EXPECT_FALSE(command_enabled(app_, commit));
   app_.git.commit_message.text = "first commit\n\nbody";
+  EXPECT_TRUE(command_enabled(app_, commit));
   drain(app_, update(app_, msg::RunCommand{Command(CommandKind::GitCommit)}));
   EXPECT_EQ(last_result().rfind("Committed ", 0), 0u) << last_result();
   EXPECT_NE(last_result().find("first commit"), std::string::npos);

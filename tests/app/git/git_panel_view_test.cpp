@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../view_fixture.hpp"
 #include "app/git/views.hpp"
 
 namespace brisklane::app {
@@ -164,6 +165,71 @@ TEST(GitPanelView, FolderEntriesShowTheirLastFolderName) {
   ready.status.entries.push_back(untracked("sub/nested/"));
   app.git.snapshot = ready;
   EXPECT_TRUE(Panel(app).has("nested"));
+}
+
+TEST(GitFileRow, EachGroupMarksItsFilesWithItsOwnLetter) {
+  git::FileChange e;
+  e.path = "a.txt";
+  e.index = git::ChangeKind::Renamed;
+  e.worktree = git::ChangeKind::Deleted;
+  const std::pair<int, FileRowMark> marks[] = {
+      {0, {'!', UiSlot::Red, DiffMode::WorkingTree}},
+      {1, {'R', UiSlot::Green, DiffMode::Staged}},
+      {2, {'D', UiSlot::Yellow, DiffMode::WorkingTree}},
+      {3, {'U', UiSlot::Purple, DiffMode::Untracked}},
+  };
+  for (const auto& [group, mark] : marks) EXPECT_EQ(file_row_mark(e, group), mark) << group;
+}
+
+// The letter, the name and, smaller, the folder it is in, all in the button
+// that shows the diff.
+TEST(GitFileRow, ShowsTheFolderBesideTheName) {
+  struct Drawn {
+    ui::FontFace face;
+    float size;
+    std::string text;
+  };
+  const auto drawn = [](const View& row) {
+    std::vector<Drawn> out;
+    row.layout({0, 0, 400, 100}, [&](ui::FontFace f, float size, std::string_view t) {
+      out.push_back({f, size, std::string(t)});
+      return ui::Size{7.0f * static_cast<float>(t.size()), size * 1.3f};
+    });
+    return out;
+  };
+  const auto has = [](const std::vector<Drawn>& d, const std::string& text, float size) {
+    return std::any_of(d.begin(), d.end(),
+                       [&](const Drawn& x) { return x.text == text && x.size == size; });
+  };
+
+  const View nested = git_file_row(untracked("src/app/main.rs"), 3, false);
+  const auto d = drawn(nested);
+  EXPECT_TRUE(std::any_of(d.begin(), d.end(), [](const Drawn& x) {
+    return x.text == "U" && x.size == 12 && x.face == ui::FontFace::Mono;
+  }));
+  EXPECT_TRUE(has(d, "main.rs", 12));
+  EXPECT_TRUE(has(d, "src/app", 10));
+  const View* file = testing::button_with(nested, "main.rs");
+  ASSERT_NE(file, nullptr);
+  EXPECT_NE(testing::button_with(*file, "src/app"), nullptr) << "the folder is part of the button";
+  ASSERT_TRUE(file->on_press());
+  const auto* diff = std::get_if<msg::ShowDiff>(&*file->on_press());
+  ASSERT_NE(diff, nullptr);
+  EXPECT_EQ(diff->path, "src/app/main.rs");
+
+  // At the root there is no folder to show.
+  EXPECT_EQ(testing::texts(git_file_row(untracked("a.txt"), 3, false)),
+            (std::vector<std::string>{"U", "a.txt", "+"}));
+
+  // Files of one name in many folders can be told apart.
+  App app;
+  GitReady ready{"/r/repo", {}};
+  for (int i = 0; i < 3; ++i)
+    ready.status.entries.push_back(untracked("d" + std::to_string(i) + "/f.txt"));
+  app.git.snapshot = ready;
+  Panel p(app);
+  EXPECT_EQ(p.count("f.txt"), 3u);
+  for (const char* folder : {"d0", "d1", "d2"}) EXPECT_TRUE(p.has(folder)) << folder;
 }
 
 TEST(GitPanelView, AFileChangedOnBothSidesIsListedTwice) {
@@ -337,8 +403,7 @@ TEST(GitHistoryView, LoadingThenCommitsWithTheirReferences) {
     EXPECT_TRUE(contains(t, s)) << s;
   EXPECT_FALSE(contains(t, "Reading history\u2026"));
 
-  app.git.history->history =
-      GitHistory{"/r", std::vector<git::Commit>{}, git::CommitActivity{}};
+  app.git.history->history = GitHistory{"/r", std::vector<git::Commit>{}, git::CommitActivity{}};
   EXPECT_TRUE(contains(texts_of(git_history_overlay(app)), "No commits yet."));
 }
 

@@ -7,8 +7,8 @@
 
 #include "app/app.hpp"
 #include "app/command_table.hpp"
-#include "app/registry.hpp"
 #include "app/keymap.hpp"
+#include "app/registry.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -219,6 +219,38 @@ TEST(PaletteItems, LabelsShortcutsAndOrder) {
   EXPECT_EQ(tab2->label, "Tab: Go to Tab 2: make test");
   EXPECT_EQ(tab2->shortcut, "Alt+2");
   EXPECT_EQ(&items.back(), tab2);
+}
+
+TEST(PaletteItems, AgentPanesGetGoToRowsBetweenThemesAndTabs) {
+  App app = app_with_tabs();
+  for (std::uint64_t id : {3, 4}) {
+    Tab tab;
+    tab.panes = PaneGrid::single(id);
+    tab.focused = id;
+    app.tabs.push_back(tab);
+    TerminalPane pane;
+    pane.id = id;
+    pane.profile = ShellProfile{"bash", "/bin/bash", {}, ProgramKind::Other};
+    pane.agent = id == 3 ? AgentKind::Claude : AgentKind::Codex;
+    pane.reported_folder = id == 3 ? "/home/me/shop" : "/home/me/shop-wt";
+    app.terminals[id] = std::move(pane);
+  }
+  const auto items = build_palette_items(app);
+  const auto go_to = [&](std::uint64_t id) {
+    return find_item(items, Command::with_key(CommandKind::GoToTerminal, id));
+  };
+  // Plain shells are not agents and get no row.
+  EXPECT_EQ(go_to(1), nullptr);
+  EXPECT_EQ(go_to(2), nullptr);
+  const PaletteItem* claude = go_to(3);
+  const PaletteItem* codex = go_to(4);
+  ASSERT_NE(claude, nullptr);
+  ASSERT_NE(codex, nullptr);
+  EXPECT_EQ(claude->label, "AI: Go to Claude Code \u2014 shop (tab 3)");
+  EXPECT_EQ(codex->label, "AI: Go to Codex \u2014 shop-wt (tab 4)");
+  EXPECT_LT(find_item(items, Command::theme(ThemeId::HighContrast)), claude);
+  EXPECT_EQ(claude + 1, codex) << "in Mission Control's order";
+  EXPECT_LT(codex, find_item(items, Command::select_tab(1)));
 }
 
 TEST(PaletteItems, DisabledCommandsAreLeftOut) {

@@ -292,7 +292,20 @@ TEST_F(Studio, InsertNeedsALiveSessionAndAFilledText) {
   EXPECT_FALSE(enabled(app, CommandKind::InsertPrompt));  // the pane has no session
   command(app, CommandKind::InsertPrompt);
   EXPECT_TRUE(app.prompt_studio);  // nothing happened
-  EXPECT_NE(shown(prompt_studio_overlay(app)).find("Inserts into: bash"), std::string::npos);
+  // Nor does either form offer the pane as a target.
+  const View overlay = prompt_studio_overlay(app);
+  EXPECT_NE(shown(overlay).find("Inserts into: bash"), std::string::npos);
+  EXPECT_NE(shown(overlay).find("No terminal to insert into; Copy still works."),
+            std::string::npos);
+  const View* insert = testing::button_with(overlay, "Insert (no Enter)");
+  ASSERT_NE(insert, nullptr);
+  EXPECT_FALSE(insert->on_press());
+  settle(app, command(app, CommandKind::PromptStudioDock));
+  const View docked = docked_prompt_studio(app, View::text("main"));
+  EXPECT_NE(shown(docked).find("No terminal to insert into; Copy still works."), std::string::npos);
+  insert = testing::button_with(docked, "Insert (no Enter)");
+  ASSERT_NE(insert, nullptr);
+  EXPECT_FALSE(insert->on_press());
 }
 
 }  // namespace
