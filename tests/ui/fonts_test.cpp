@@ -60,9 +60,10 @@ TEST(Fonts, EachSizeIsDrawnFromTheClosestFontInTheAtlas) {
     FontFace face;
     float asked, got;
   } cases[] = {
-      {FontFace::Ui, 11, 11},   {FontFace::Ui, 11.4f, 11}, {FontFace::Ui, 13, 13},
-      {FontFace::Ui, 17, 18},   {FontFace::Ui, 60, 22},    {FontFace::Ui, 2, 9},
-      {FontFace::Mono, 13, 13}, {FontFace::Mono, 15, 16},  {FontFace::MonoBold, 12, 16},
+      {FontFace::Ui, 11, 11},   {FontFace::Ui, 11.4f, 11},    {FontFace::Ui, 13, 13},
+      {FontFace::Ui, 17, 18},   {FontFace::Ui, 60, 24},       {FontFace::Ui, 2, 9},
+      {FontFace::Ui, 10, 10},   {FontFace::Ui, 20, 20},       {FontFace::Mono, 13, 13},
+      {FontFace::Mono, 15, 16}, {FontFace::MonoBold, 12, 16},
   };
   for (const auto& c : cases)
     EXPECT_EQ(face_font(c.face, c.asked)->FontSize, c.got) << int(c.face) << " " << c.asked;
@@ -144,6 +145,34 @@ TEST(Fonts, FontsBuiltAtStartGainTheirOtherRangesWhenTextNeedsThem) {
     if (c.drawn_from == c.size) {
       EXPECT_EQ(drawn, asked) << "the same font, widened: " << c.text;
     }
+  }
+  EXPECT_TRUE(load_fonts());
+}
+
+// Characters none of our faces has (a branch named 日本) come from an
+// installed font, as in the terminal: merged into the fonts of every size,
+// so a label draws them at its own size and never as '?'.
+TEST(Fonts, CharactersNoFaceHasComeFromInstalledFonts) {
+  Headless h;
+  const char* text = "main \u65e5\u672c";
+  const struct {
+    FontFace face;
+    float size;
+  } cases[] = {{FontFace::Ui, 11}, {FontFace::Ui, 12}, {FontFace::Ui, 13}, {FontFace::Mono, 12}};
+  for (const auto& c : cases) face_font(c.face, c.size, text);
+  EXPECT_TRUE(fonts_wanted());
+  ASSERT_TRUE(build_wanted_fonts());
+  for (const auto& c : cases) {
+    ImFont* f = face_font(c.face, c.size, text);
+    EXPECT_FALSE(fonts_wanted()) << "each character is looked for once";
+    EXPECT_EQ(f->FontSize, c.size);
+    for (const ImWchar ch : {ImWchar(0x65e5), ImWchar(0x672c)})
+      EXPECT_NE(f->FindGlyphNoFallback(ch), nullptr) << int(c.face) << " " << c.size;
+  }
+  // Every font of the atlas has them, and still its own characters.
+  for (const ImFont* f : ImGui::GetIO().Fonts->Fonts) {
+    EXPECT_NE(f->FindGlyphNoFallback(0x65e5), nullptr) << f->FontSize;
+    EXPECT_NE(f->FindGlyphNoFallback('a'), nullptr) << f->FontSize;
   }
   EXPECT_TRUE(load_fonts());
 }

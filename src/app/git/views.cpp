@@ -29,9 +29,13 @@ View caption(std::string s) {
 View small_button(std::string s, std::optional<Message> m) {
   return button(std::move(s), std::move(m), ButtonLook::Bordered, 11, ui::Padding(3, 8));
 }
+// The small buttons' tooltip: below, padding 5, in `tooltip_style`.
+ui::TooltipStyle button_tooltip() {
+  return tooltip_look(tooltip_style(), {ui::TooltipSide::Below, 0, ui::Padding(5), {}});
+}
 // A small button that says on hover what it runs.
 View tooltip_button(std::string s, std::optional<Message> m, std::string tip) {
-  return small_button(std::move(s), std::move(m)).tooltip(std::move(tip));
+  return small_button(std::move(s), std::move(m)).tooltip(std::move(tip), button_tooltip());
 }
 std::string plural(std::size_t n) {
   return n == 1 ? "" : "s";
@@ -121,7 +125,9 @@ View git_file_row(const git::FileChange& entry, int group, bool busy) {
   row.push_back(button(entry_name(entry.path), Message{msg::ShowDiff{entry.path, mode}},
                        ButtonLook::Bare, 12, ui::Padding(1, 2))
                     .width(ui::Fill)
-                    .tooltip(file_row_tooltip(entry)));
+                    .tooltip(file_row_tooltip(entry),
+                             tooltip_look(tooltip_box_style(),
+                                          {ui::TooltipSide::Below, 0, ui::Padding(6), {}})));
   if (group != 0)
     row.push_back(tooltip_button(group == 1 ? "\u2212" : "+", std::move(change),
                                  group == 1 ? "Unstage" : "Stage"));
@@ -409,8 +415,9 @@ View git_diff_overlay(const App& app) {
   View header =
       View::row({text(view.path, 14, UiSlot::Text), caption(mode_text(view.mode)), View::space(),
                  flat_button("Open in viewer", Message{msg::OpenChangedFile{view.path}})
-                     .tooltip("Show the whole file in the code viewer"),
-                 flat_button("Close (Esc)", Message{msg::CloseDiff{}}).tooltip("Close")})
+                     .tooltip("Show the whole file in the code viewer", button_tooltip()),
+                 flat_button("Close (Esc)", Message{msg::CloseDiff{}})
+                     .tooltip("Close", button_tooltip())})
           .spacing(10);
   return overlay_card("git-diff", View::column({std::move(header), std::move(body)}).spacing(10),
                       Message{msg::CloseDiff{}});

@@ -53,9 +53,4 @@ struct AgentChoiceLook {
 };
 AgentChoiceLook agent_choice_style(bool selected, bool available);
 
-// The text with its blanks turned into line breaks where a line would pass
-// `max` characters; a longer word keeps its own line. Layout does not wrap,
-// and dialog sentences are longer than their card.
-std::string wrap_text(std::string_view text, std::size_t max);
-
 }  // namespace brisklane::app
