@@ -106,9 +106,11 @@ struct Merged {
   std::vector<ImFont*> into;         // the atlas fonts it is merged into
 };
 
-// Characters merged from installed fonts at most: a program can put any
-// text in a tab title, and every character grows every font of the atlas.
+// Characters merged from installed fonts at most, and looked for at most: a
+// program can put any text in a tab title, every character merged grows
+// every font of the atlas, and each new one builds the atlas again.
 constexpr std::size_t kMaxMergedChars = 1024;
+constexpr std::size_t kMaxAskedChars = 4096;
 
 struct Faces {
   // Per face; the first slot has every range of the face at the default size.
@@ -357,7 +359,7 @@ void find_missing(const Slot& full, std::string_view text) {
     unsigned int c = 0;
     p += std::max(1, ImTextCharFromUtf8(&c, p, end));
     if (c < 0x80 || c == IM_UNICODE_CODEPOINT_INVALID || in_ranges(full.ranges, c)) continue;
-    if (f.merged_chars >= kMaxMergedChars) return;
+    if (f.merged_chars >= kMaxMergedChars || f.asked.size() >= kMaxAskedChars) return;
     if (!f.asked.insert(static_cast<ImWchar>(c)).second) continue;
     f.to_find.push_back(static_cast<ImWchar>(c));
     f.wanted = true;

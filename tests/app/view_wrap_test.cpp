@@ -92,7 +92,8 @@ TEST(ViewWrap, LongSentencesWrapInsideTheirBoxes) {
       std::vector<std::pair<const View*, ui::Rect>> found;
       find_texts(view, l, start, found);
       ASSERT_EQ(found.size(), 1u) << c.name << ": " << start;
-      const auto& [text, r] = found.front();
+      const View* text = found.front().first;
+      const ui::Rect r = found.front().second;
       auto measure = [&](std::string_view t) {
         return ui::paint::measure_text(text->font_face(), text->text_size(), t);
       };
