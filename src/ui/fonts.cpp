@@ -158,7 +158,7 @@ ImFont* add(FontFace face, float size, const ImWchar* ranges) {
 
 // Merges `m`'s characters into `font` (once; later builds take the
 // characters added since through the shared ranges).
-void merge_into(Merged& m, ImFont* font) {
+void merge_into(Merged& m, ImFont* font, float size) {
   if (std::find(m.into.begin(), m.into.end(), font) != m.into.end()) return;
   ImFontConfig cfg;
   cfg.MergeMode = true;
@@ -169,8 +169,8 @@ void merge_into(Merged& m, ImFont* font) {
   cfg.OversampleV = 1;
   ImStrncpy(cfg.Name, fallback_finder().font(m.id).family.c_str(), sizeof(cfg.Name));
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  atlas->AddFontFromMemoryTTF(m.bytes.data(), static_cast<int>(m.bytes.size()), font->FontSize,
-                              &cfg, m.ranges.data());
+  atlas->AddFontFromMemoryTTF(m.bytes.data(), static_cast<int>(m.bytes.size()), size, &cfg,
+                              m.ranges.data());
   atlas->ConfigData.back().FontDataOwnedByAtlas = false;
   m.into.push_back(font);
 }
@@ -204,7 +204,7 @@ void merge_fallbacks() {
   for (auto& m : f.merged) {
     for (auto& list : f.slots)
       for (Slot& slot : list)
-        if (slot.font) merge_into(*m, slot.font);
+        if (slot.font) merge_into(*m, slot.font, slot.size);  // a new font has no size yet
     // The ranges may have moved: every build reads them again.
     for (ImFontConfig& c : atlas->ConfigData)
       if (c.FontData == m->bytes.data()) c.GlyphRanges = m->ranges.data();

@@ -169,11 +169,22 @@ TEST(Fonts, CharactersNoFaceHasComeFromInstalledFonts) {
     for (const ImWchar ch : {ImWchar(0x65e5), ImWchar(0x672c)})
       EXPECT_NE(f->FindGlyphNoFallback(ch), nullptr) << int(c.face) << " " << c.size;
   }
-  // Every font of the atlas has them, and still its own characters.
+  // Every font of the atlas has them, at its size, and still its own characters.
   for (const ImFont* f : ImGui::GetIO().Fonts->Fonts) {
-    EXPECT_NE(f->FindGlyphNoFallback(0x65e5), nullptr) << f->FontSize;
+    const ImFontGlyph* g = f->FindGlyphNoFallback(0x65e5);
+    ASSERT_NE(g, nullptr) << f->FontSize;
+    EXPECT_NEAR(g->AdvanceX, f->FontSize, 2) << f->FontSize;  // a square ideograph
     EXPECT_NE(f->FindGlyphNoFallback('a'), nullptr) << f->FontSize;
   }
+  // Built lazily: a size first asked for together with them has them too.
+  const float first_frame[] = {12};
+  ASSERT_TRUE(load_fonts(kDefaultTextSize, true, first_frame));
+  face_font(FontFace::Ui, 13, text);
+  ASSERT_TRUE(build_wanted_fonts());
+  const ImFont* lazy = face_font(FontFace::Ui, 13, text);
+  EXPECT_EQ(lazy->FontSize, 13);
+  ASSERT_NE(lazy->FindGlyphNoFallback(0x65e5), nullptr);
+  EXPECT_NEAR(lazy->FindGlyphNoFallback(0x65e5)->AdvanceX, 13, 2);
   EXPECT_TRUE(load_fonts());
 }
 
