@@ -173,7 +173,8 @@ TEST(Fonts, CharactersNoFaceHasComeFromInstalledFonts) {
   for (const ImFont* f : ImGui::GetIO().Fonts->Fonts) {
     const ImFontGlyph* g = f->FindGlyphNoFallback(0x65e5);
     ASSERT_NE(g, nullptr) << f->FontSize;
-    EXPECT_NEAR(g->AdvanceX, f->FontSize, 2) << f->FontSize;  // a square ideograph
+    // Drawn at the font's size (its em is about 0.7 of the toolkit's size).
+    EXPECT_NEAR(g->AdvanceX, 0.7f * f->FontSize, 1.5f) << f->FontSize;
     EXPECT_NE(f->FindGlyphNoFallback('a'), nullptr) << f->FontSize;
   }
   // Built lazily: a size first asked for together with them has them too.
@@ -184,7 +185,7 @@ TEST(Fonts, CharactersNoFaceHasComeFromInstalledFonts) {
   const ImFont* lazy = face_font(FontFace::Ui, 13, text);
   EXPECT_EQ(lazy->FontSize, 13);
   ASSERT_NE(lazy->FindGlyphNoFallback(0x65e5), nullptr);
-  EXPECT_NEAR(lazy->FindGlyphNoFallback(0x65e5)->AdvanceX, 13, 2);
+  EXPECT_NEAR(lazy->FindGlyphNoFallback(0x65e5)->AdvanceX, 0.7f * 13, 1.5f);
   EXPECT_TRUE(load_fonts());
 }
 
