@@ -17,6 +17,8 @@
 #include "ui/layers.hpp"
 #include "ui/paint.hpp"
 #include "ui/text_input.hpp"
+#include "ui/text_wrap.hpp"
+#include "ui/tooltip.hpp"
 
 namespace brisklane::ui {
 
@@ -165,8 +167,10 @@ class Element {
   Element hover_border(Color c) && { return hover_border_ = c, std::move(*this); }
   // The pointing hand over a button.
   Element hand_cursor() && { return hand_cursor_ = true, std::move(*this); }
-  // Text shown beside the pointer while it rests over the element.
-  Element tooltip(std::string t) && { return tooltip_ = std::move(t), std::move(*this); }
+  // Text shown in a box beside the element while the pointer rests over it.
+  Element tooltip(std::string t, const TooltipStyle& style) && {
+    return tooltip_ = std::move(t), tooltip_style_ = style, std::move(*this);
+  }
   // Upper bounds on the size a Fill or Shrink length resolves to.
   Element max_width(float px) && { return max_width_ = px, std::move(*this); }
   Element max_height(float px) && { return max_height_ = px, std::move(*this); }
@@ -211,7 +215,10 @@ class Element {
   Length height() const { return height_; }
   const std::vector<Element>& children() const { return children_; }
   const std::string& text() const { return text_; }
+  FontFace font_face() const { return font_; }
+  float text_size() const { return font_size_; }
   const std::optional<std::string>& tooltip_text() const { return tooltip_; }
+  const TooltipStyle& tooltip_style() const { return tooltip_style_; }
   const std::optional<M>& on_press() const { return on_press_; }
   const std::optional<M>& on_double_click() const { return on_double_click_; }
   const std::string& element_id() const { return id_; }
@@ -239,8 +246,8 @@ class Element {
     Color text_color = color_.value_or(inherited_text);
     switch (kind_) {
       case Kind::Text:
-        paint::text(r.x, r.y, font_, font_size_, color_.value_or(inherited_text), text_);
-        if (tooltip_) layers::tooltip(r, *tooltip_);
+        draw_text(r, color_.value_or(inherited_text));
+        if (tooltip_) layers::tooltip(r, *tooltip_, tooltip_style_);
         return;
       case Kind::Space:
         if (background_) paint::fill(r, *background_, radius_);
@@ -344,7 +351,7 @@ class Element {
       emitted.push_back(*on_hover_);
     if (!opaque_ && kind_ != Kind::Button && on_hover_ && layers::hovered_moved(r))
       emitted.push_back(*on_hover_);
-    if (tooltip_) layers::tooltip(r, *tooltip_);
+    if (tooltip_) layers::tooltip(r, *tooltip_, tooltip_style_);
   }
 
  private:
@@ -361,7 +368,46 @@ class Element {
 
   void forget_measures() const {
     measured_.reset();
+    wrapped_.reset();
     for (const auto& c : children_) c.forget_measures();
+  }
+
+  // A text's lines at `width`, broken at word gaps, and the size they take.
+  struct Wrapped {
+    float width = 0;
+    std::vector<TextLine> lines;
+    Size size;
+  };
+  const Wrapped& wrapped_at(float width, const Measure& measure) const {
+    if (wrapped_ && wrapped_->width == width) return *wrapped_;
+    Wrapped w{width, {}, {}};
+    w.lines = wrap_lines(text_, width,
+                         [&](std::string_view s) { return measure(font_, font_size_, s).width; });
+    std::string joined;
+    for (const TextLine& l : w.lines) {
+      const std::string_view line = std::string_view(text_).substr(l.begin, l.size);
+      w.size.width = std::max(w.size.width, measure(font_, font_size_, line).width);
+      if (&l != &w.lines.front()) joined += '\n';
+      joined += line;
+    }
+    w.size.height = measure(font_, font_size_, joined).height;
+    return *(wrapped_ = std::move(w));
+  }
+
+  // A text wider than its rectangle is drawn wrapped at the rectangle's
+  // width, a line at a time (each with the font its measure used).
+  void draw_text(const Rect& r, Color c) const {
+    static const Measure real = paint::measure_text;
+    if (!measured_) measured_ = real(font_, font_size_, text_);
+    if (measured_->width <= r.width + kWrapSlack) {
+      paint::text(r.x, r.y, font_, font_size_, c, text_);
+      return;
+    }
+    float y = r.y;
+    for (const TextLine& l : wrapped_at(r.width, real).lines) {
+      paint::text(r.x, y, font_, font_size_, c, std::string_view(text_).substr(l.begin, l.size));
+      y += font_size_;  // the toolkit's line step
+    }
   }
 
   // The size the content asks for when nothing constrains it. `limit`, the
@@ -378,6 +424,9 @@ class Element {
         // out; the answer cannot change within one layout.
         if (!measured_) measured_ = measure(font_, font_size_, text_);
         content = *measured_;
+        // Wider than the width it will get: it wraps, and grows downwards.
+        if (inner_limit && content.width > *inner_limit + kWrapSlack)
+          content = wrapped_at(*inner_limit, measure).size;
         break;
       case Kind::Canvas:
         if (!text_.empty()) {
@@ -410,6 +459,14 @@ class Element {
           cross = std::max(cross, horizontal() ? s.height : s.width);
         }
         if (children_.size() > 1) main += spacing_ * static_cast<float>(children_.size() - 1);
+        // A row wider than its width squeezes its children, and what wraps
+        // in them grows downwards: the row is as tall as they then are.
+        if (horizontal() && inner_limit && main > *inner_limit + kWrapSlack) {
+          const std::vector<float> widths = main_sizes(*inner_limit, 0, measure);
+          cross = 0;
+          for (std::size_t i = 0; i < children_.size(); ++i)
+            cross = std::max(cross, children_[i].outer_natural(measure, widths[i]).height);
+        }
         content = horizontal() ? Size{main, cross} : Size{cross, main};
         break;
       }
@@ -476,8 +533,10 @@ class Element {
       const Size n = natural(measure, w);
       return {w, resolve_axis(height_, available.height, n.height, max_height_)};
     }
+    // Measured for the width it can get, so that what wraps inside knows it.
+    const float limit = max_width_ ? std::min(available.width, *max_width_) : available.width;
     const Size n = (width_.kind == Length::Kind::Shrink || height_.kind == Length::Kind::Shrink)
-                       ? natural(measure, available.width)
+                       ? natural(measure, limit)
                        : Size{};
     return {resolve_axis(width_, available.width, n.width, max_width_),
             resolve_axis(height_, available.height, n.height, max_height_)};
@@ -591,10 +650,9 @@ class Element {
     return c.place({inner.x, inner.y, s.width, s.height}, measure);
   }
 
-  void place_linear(const Rect& inner, const Measure& measure, std::vector<Layout>& out) const {
+  // Each child's length along a row or column `main_total` long.
+  std::vector<float> main_sizes(float main_total, float cross_total, const Measure& measure) const {
     const bool h = horizontal();
-    const float main_total = h ? inner.width : inner.height;
-    const float cross_total = h ? inner.height : inner.width;
     const std::size_t n = children_.size();
     float free = main_total - (n > 1 ? spacing_ * static_cast<float>(n - 1) : 0.0f);
     std::vector<float> main(n, 0.0f);
@@ -616,6 +674,15 @@ class Element {
       if (l.kind == Length::Kind::Fill)
         main[i] = std::max(0.0f, free) * std::max(0.0f, l.value) / portions;
     }
+    return main;
+  }
+
+  void place_linear(const Rect& inner, const Measure& measure, std::vector<Layout>& out) const {
+    const bool h = horizontal();
+    const float cross_total = h ? inner.height : inner.width;
+    const std::vector<float> main =
+        main_sizes(h ? inner.width : inner.height, cross_total, measure);
+    const std::size_t n = children_.size();
     const Align cross_align = h ? align_y_ : align_x_;
     float pos = h ? inner.x : inner.y;
     for (std::size_t i = 0; i < n; ++i) {
@@ -644,6 +711,7 @@ class Element {
   std::optional<Color> hover_border_;
   bool hand_cursor_ = false;
   std::optional<std::string> tooltip_;
+  TooltipStyle tooltip_style_;
   std::optional<float> max_width_;
   std::optional<float> max_height_;
   ScrollAxis scroll_axis_ = ScrollAxis::Vertical;
@@ -656,6 +724,7 @@ class Element {
   float font_size_ = kDefaultTextSize;
   std::string text_;
   mutable std::optional<Size> measured_;
+  mutable std::optional<Wrapped> wrapped_;
   std::string id_;
   std::optional<M> on_press_;
   std::optional<M> on_double_click_;

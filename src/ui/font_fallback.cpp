@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "log/log.hpp"
 
@@ -43,7 +44,8 @@ struct FontFallback::Impl {
   }
 };
 
-FontFallback::FontFallback() : impl_(std::make_unique<Impl>()) {
+FontFallback::FontFallback(std::string family)
+    : impl_(std::make_unique<Impl>()), family_(std::move(family)) {
   Impl* impl = impl_.get();
   auto start = [impl] {
     if (FcInit())
@@ -107,7 +109,7 @@ std::optional<int> FontFallback::query(char32_t cp, bool bold, bool italic, bool
     return std::nullopt;
   }
   FcCharSetAddChar(wanted, cp);
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("monospace"));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_.c_str()));
   FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);

@@ -34,7 +34,9 @@ class FontFallback {
   static constexpr std::size_t kMaxRemembered = 1 << 16;
   static constexpr std::size_t kMaxFonts = 64;
 
-  FontFallback();
+  // `family` is the generic family asked for ("monospace" for the terminal,
+  // "sans-serif" for interface text); fontconfig ranks faces by it.
+  explicit FontFallback(std::string family = "monospace");
   ~FontFallback();
   FontFallback(const FontFallback&) = delete;
   FontFallback& operator=(const FontFallback&) = delete;
@@ -60,6 +62,7 @@ class FontFallback {
   std::optional<int> known(char32_t cp, int style, bool color) const;
 
   std::unique_ptr<Impl> impl_;
+  std::string family_;
   std::vector<FallbackFont> fonts_;
   std::array<std::vector<int>, 4> by_style_;  // fonts found per style, in order
   std::unordered_map<std::uint32_t, std::int16_t> remembered_;

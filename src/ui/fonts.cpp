@@ -4,12 +4,18 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "log/log.hpp"
+#include "ui/font_fallback.hpp"
 
 namespace brisklane::ui {
 namespace {
@@ -72,9 +78,11 @@ bool in_ranges(const ImWchar* ranges, unsigned int c) {
   return false;
 }
 
-// The sizes the interface's labels and inputs use. The mono face shows ids
+// The sizes the interface's labels and inputs use, each built: a glyph
+// scaled from another size loses thin strokes (a "·" at 10 px) where the
+// software back end samples it without filtering. The mono face shows ids
 // and code in small type; its bold and italic only at the default size.
-constexpr float kUiSizes[] = {9, 11, 12, 13, 14, 15, 18, 22};
+constexpr float kUiSizes[] = {9, 10, 11, 12, 13, 14, 15, 18, 20, 22, 24};
 constexpr float kMonoSizes[] = {11, 12, 13, 14};
 
 // A font the interface may draw with; built into the atlas when first asked
@@ -90,17 +98,44 @@ struct Slot {
   bool partial = false;
 };
 
+// An installed font (found through fontconfig, as the terminal finds its
+// fallbacks) that gives the interface's fonts characters none of our faces
+// has, such as CJK: its glyphs for those characters are merged into every
+// font of the atlas.
+struct Merged {
+  int id = 0;                        // the font's id in the fallback finder
+  std::vector<unsigned char> bytes;  // its file
+  std::vector<ImWchar> ranges;       // the characters taken from it, as [c, c] pairs, 0-ended
+  std::vector<ImFont*> into;         // the atlas fonts it is merged into
+};
+
+// Characters merged from installed fonts at most, and looked for at most: a
+// program can put any text in a tab title, every character merged grows
+// every font of the atlas, and each new one builds the atlas again.
+constexpr std::size_t kMaxMergedChars = 1024;
+constexpr std::size_t kMaxAskedChars = 4096;
+
 struct Faces {
   // Per face; the first slot has every range of the face at the default size.
   std::array<std::vector<Slot>, 4> slots;
   bool lazy = false;
   bool built_once = false;  // the sizes the first frame asked for are in
   bool wanted = false;
+  // Characters no face has: looked for among the installed fonts once each.
+  std::unordered_set<ImWchar> asked;
+  std::vector<ImWchar> to_find;
+  std::vector<std::unique_ptr<Merged>> merged;
+  std::size_t merged_chars = 0;
 };
 
 Faces& faces() {
   static Faces f;
   return f;
+}
+
+FontFallback& fallback_finder() {
+  static FontFallback finder("sans-serif");
+  return finder;
 }
 
 ImFont* add(FontFace face, float size, const ImWchar* ranges) {
@@ -122,6 +157,61 @@ ImFont* add(FontFace face, float size, const ImWchar* ranges) {
   if (!atlas->ConfigData.empty() && atlas->ConfigData.back().FontData == bytes.data())
     atlas->ConfigData.back().FontDataOwnedByAtlas = false;
   return font;
+}
+
+// Merges `m`'s characters into `font` (once; later builds take the
+// characters added since through the shared ranges).
+void merge_into(Merged& m, ImFont* font, float size) {
+  if (std::find(m.into.begin(), m.into.end(), font) != m.into.end()) return;
+  ImFontConfig cfg;
+  cfg.MergeMode = true;
+  cfg.DstFont = font;
+  cfg.FontNo = fallback_finder().font(m.id).index;
+  cfg.FontDataOwnedByAtlas = true;  // not copied; told below never to free it
+  cfg.OversampleH = 1;
+  cfg.OversampleV = 1;
+  ImStrncpy(cfg.Name, fallback_finder().font(m.id).family.c_str(), sizeof(cfg.Name));
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  atlas->AddFontFromMemoryTTF(m.bytes.data(), static_cast<int>(m.bytes.size()), size, &cfg,
+                              m.ranges.data());
+  atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+  m.into.push_back(font);
+}
+
+// Finds installed fonts for the characters asked for, and merges them into
+// every font of the atlas.
+void merge_fallbacks() {
+  Faces& f = faces();
+  FontFallback& finder = fallback_finder();
+  for (const ImWchar c : f.to_find) {
+    if (f.merged_chars >= kMaxMergedChars) break;
+    const auto id = finder.find(c, false, false);
+    if (!id || finder.font(*id).color) continue;  // colour glyphs: not in this atlas
+    auto it =
+        std::find_if(f.merged.begin(), f.merged.end(), [&](const auto& m) { return m->id == *id; });
+    if (it == f.merged.end()) {
+      std::ifstream in(finder.font(*id).path, std::ios::binary);
+      std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+      if (bytes.empty()) continue;
+      f.merged.push_back(std::make_unique<Merged>(Merged{*id, std::move(bytes), {0}, {}}));
+      it = std::prev(f.merged.end());
+    }
+    std::vector<ImWchar>& r = (*it)->ranges;
+    r.back() = c;  // over the end mark
+    r.push_back(c);
+    r.push_back(0);
+    ++f.merged_chars;
+  }
+  f.to_find.clear();
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  for (auto& m : f.merged) {
+    for (auto& list : f.slots)
+      for (Slot& slot : list)
+        if (slot.font) merge_into(*m, slot.font, slot.size);  // a new font has no size yet
+    // The ranges may have moved: every build reads them again.
+    for (ImFontConfig& c : atlas->ConfigData)
+      if (c.FontData == m->bytes.data()) c.GlyphRanges = m->ranges.data();
+  }
 }
 
 // Adds the wanted slots' fonts and builds the atlas.
@@ -147,6 +237,7 @@ bool build_wanted() {
       slot.wanted = false;
     }
   f.wanted = false;
+  merge_fallbacks();
   if (!atlas->Build()) {
     for (auto& list : f.slots)
       for (Slot& slot : list) slot.failed = slot.failed || !slot.font;
@@ -259,9 +350,31 @@ ImFont* full_face_font(FontFace face) {
   return use(list, list.front(), list.front().size, true);
 }
 
+namespace {
+
+// Asks for installed fonts for the characters of `text` that no range of
+// the face has, each once.
+void find_missing(const Slot& full, std::string_view text) {
+  Faces& f = faces();
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    unsigned int c = 0;
+    p += std::max(1, ImTextCharFromUtf8(&c, p, end));
+    if (c < 0x80 || c == IM_UNICODE_CODEPOINT_INVALID || in_ranges(full.ranges, c)) continue;
+    if (f.merged_chars >= kMaxMergedChars || f.asked.size() >= kMaxAskedChars) return;
+    if (!f.asked.insert(static_cast<ImWchar>(c)).second) continue;
+    f.to_find.push_back(static_cast<ImWchar>(c));
+    f.wanted = true;
+  }
+}
+
+}  // namespace
+
 ImFont* face_font(FontFace face, float size, std::string_view text) {
   auto& list = faces().slots[static_cast<int>(face)];
   if (list.empty()) return ImGui::GetFont();
+  find_missing(list.front(), text);
   Slot* best_slot = closest(list, size);
   ImFont* best = use(list, *best_slot, size);
   if (!best_slot->font) return best;  // a stand-in for this frame only

@@ -1,5 +1,8 @@
 #include "ui/layers.hpp"
 
+#include "ui/fonts.hpp"
+#include "ui/paint.hpp"
+#include "ui/text_wrap.hpp"
 #include "ui/widget_ops.hpp"
 
 #include <imgui.h>
@@ -77,12 +80,75 @@ bool hovered_moved(const Rect& r) {
   return ImGui::IsMouseHoveringRect({r.x, r.y}, {r.x + r.width, r.y + r.height});
 }
 
-void tooltip(const Rect& r, std::string_view text) {
+namespace {
+
+struct Shown {
+  ImGuiContext* context = nullptr;
+  int frame = -1;
+  ShownTooltip tooltip;
+  bool now() const {
+    return context == ImGui::GetCurrentContext() && frame == ImGui::GetFrameCount();
+  }
+};
+Shown& shown() {
+  static Shown s;
+  return s;
+}
+
+ImU32 u32(Color c) {
+  return ImGui::GetColorU32(ImVec4(c.r, c.g, c.b, c.a));
+}
+
+}  // namespace
+
+void tooltip(const Rect& r, std::string_view text, const TooltipStyle& style) {
   if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
   if (!ImGui::IsMouseHoveringRect({r.x, r.y}, {r.x + r.width, r.y + r.height})) return;
-  ImGui::BeginTooltip();
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::EndTooltip();
+  // Elements draw inside out: the innermost one under the pointer has it.
+  if (shown().now()) return;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Padding& pad = style.padding;
+  float widest_box = display.x - 2 * style.margin;
+  if (style.max_width) widest_box = std::min(widest_box, *style.max_width);
+  auto measure = [&](std::string_view s) {
+    return paint::measure_text(style.font, style.text_size, s);
+  };
+  const auto lines = wrap_lines(text, std::max(1.0f, widest_box - pad.left - pad.right),
+                                [&](std::string_view s) { return measure(s).width; });
+  ShownTooltip t;
+  float widest = 0;
+  for (const TextLine& l : lines) {
+    t.lines.emplace_back(text.substr(l.begin, l.size));
+    widest = std::max(widest, measure(t.lines.back()).width);
+  }
+  std::string joined;
+  for (std::size_t i = 0; i < t.lines.size(); ++i) joined += (i ? "\n" : "") + t.lines[i];
+  const Size box{widest + pad.left + pad.right, measure(joined).height + pad.top + pad.bottom};
+  t.box = place_tooltip(r, box, style, {display.x, display.y});
+
+  // Above every window and layer of the frame.
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  const Rect& b = t.box;
+  if (style.background.a > 0)
+    dl->AddRectFilled({b.x, b.y}, {b.x + b.width, b.y + b.height}, u32(style.background),
+                      style.radius);
+  if (style.border.a > 0 && style.border_width > 0) {
+    const float h = style.border_width / 2;
+    dl->AddRect({b.x + h, b.y + h}, {b.x + b.width - h, b.y + b.height - h}, u32(style.border),
+                std::max(0.0f, style.radius - h), 0, style.border_width);
+  }
+  float y = b.y + pad.top;
+  for (const std::string& l : t.lines) {
+    dl->AddText(face_font(style.font, style.text_size, l), style.text_size, {b.x + pad.left, y},
+                u32(style.text), l.data(), l.data() + l.size());
+    y += style.text_size;  // the toolkit's line step
+  }
+  shown() = {ImGui::GetCurrentContext(), ImGui::GetFrameCount(), std::move(t)};
+}
+
+std::optional<ShownTooltip> shown_tooltip() {
+  if (!shown().now()) return std::nullopt;
+  return shown().tooltip;
 }
 
 void hand_cursor() {

@@ -4,9 +4,11 @@
 // the base, so the topmost layer under the pointer is the one the toolkit
 // hovers and a layer takes every press inside its rectangle.
 
+#include <optional>
 #include <string_view>
 
 #include "ui/geometry.hpp"
+#include "ui/tooltip.hpp"
 
 namespace brisklane::ui::layers {
 
@@ -30,8 +32,11 @@ bool pointer_moved();
 // The pointer is over `r` in the current layer and moved this frame.
 bool hovered_moved(const Rect& r);
 
-// `text` beside the pointer while it is over `r` in the current layer.
-void tooltip(const Rect& r, std::string_view text);
+// `text` in a box beside `r` while the pointer is over `r` in the current
+// layer, above everything else.
+void tooltip(const Rect& r, std::string_view text, const TooltipStyle& style);
+// The tooltip the frame drawn last showed, if any.
+std::optional<ShownTooltip> shown_tooltip();
 
 // The pointing hand while the pointer is over the current item.
 void hand_cursor();

@@ -16,7 +16,13 @@ using E = Element<Msg>;
 
 // Every character 8 wide, lines 16 high: geometry independent of fonts.
 Size fake_measure(FontFace, float, std::string_view s) {
-  return {8.0f * static_cast<float>(s.size()), 16.0f};
+  float widest = 0, lines = 1;
+  std::size_t from = 0;
+  for (std::size_t feed = s.find('\n'); feed != std::string_view::npos;
+       from = feed + 1, feed = s.find('\n', from), ++lines)
+    widest = std::max(widest, 8.0f * static_cast<float>(feed - from));
+  widest = std::max(widest, 8.0f * static_cast<float>(s.size() - from));
+  return {widest, 16.0f * lines};
 }
 
 TEST(Layout, RowSharesSpaceByPortion) {
@@ -170,6 +176,41 @@ TEST(Layout, ParentsWithoutALengthFillWhereAChildFills) {
     const E row = E::row({E::text("ab"), E::space(Fixed(10), Fixed(10))});
     EXPECT_EQ(row.width(), Shrink);
     EXPECT_EQ(row.height(), Shrink);
+  }
+}
+
+// A text wider than the width it gets wraps at word gaps and grows
+// downwards, and what holds it grows with it: a column, a row that squeezes
+// it beside a fixed child, and a box of bounded width.
+TEST(Layout, TextWrapsAtTheWidthItGets) {
+  const std::string sentence = "one two three four five";  // 184 wide on one line
+  struct Case {
+    const char* name;
+    E view;
+    float window;
+    float text_width;  // the width the text gets
+    int lines;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"column", E::column({E::text(sentence)}).width(Fill), 100, 100, 3});
+  cases.push_back({"row beside a fixed child",
+                   E::row({E::space(Fixed(40), Fixed(10)), E::text(sentence)}).spacing(10), 120, 70,
+                   4});
+  cases.push_back({"box of bounded width",
+                   E::container(E::text(sentence)).padding(Padding(0, 5)).max_width(110), 300, 100,
+                   3});
+  cases.push_back({"room enough", E::column({E::text(sentence)}).width(Fill), 184, 184, 1});
+  for (Case& c : cases) {
+    // The view, then a line under it.
+    const E root = E::column({std::move(c.view), E::space(Fixed(10), Fixed(5))}).width(Fill);
+    const auto l = root.layout({0, 0, c.window, 400}, fake_measure);
+    const auto* text = &l.children.at(0);
+    while (!text->children.empty()) text = &text->children.back();
+    EXPECT_LE(text->rect.width, c.text_width) << c.name;
+    EXPECT_FLOAT_EQ(text->rect.height, 16.0f * static_cast<float>(c.lines)) << c.name;
+    // Whatever holds the text is as tall as its lines; the next line is below them.
+    EXPECT_GE(l.children[0].rect.height, text->rect.height) << c.name;
+    EXPECT_GE(l.children[1].rect.y, text->rect.y + text->rect.height) << c.name;
   }
 }
 

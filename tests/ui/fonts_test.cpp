@@ -60,9 +60,10 @@ TEST(Fonts, EachSizeIsDrawnFromTheClosestFontInTheAtlas) {
     FontFace face;
     float asked, got;
   } cases[] = {
-      {FontFace::Ui, 11, 11},   {FontFace::Ui, 11.4f, 11}, {FontFace::Ui, 13, 13},
-      {FontFace::Ui, 17, 18},   {FontFace::Ui, 60, 22},    {FontFace::Ui, 2, 9},
-      {FontFace::Mono, 13, 13}, {FontFace::Mono, 15, 16},  {FontFace::MonoBold, 12, 16},
+      {FontFace::Ui, 11, 11},   {FontFace::Ui, 11.4f, 11},    {FontFace::Ui, 13, 13},
+      {FontFace::Ui, 17, 18},   {FontFace::Ui, 60, 24},       {FontFace::Ui, 2, 9},
+      {FontFace::Ui, 10, 10},   {FontFace::Ui, 20, 20},       {FontFace::Mono, 13, 13},
+      {FontFace::Mono, 15, 16}, {FontFace::MonoBold, 12, 16},
   };
   for (const auto& c : cases)
     EXPECT_EQ(face_font(c.face, c.asked)->FontSize, c.got) << int(c.face) << " " << c.asked;
@@ -171,6 +172,46 @@ TEST(Fonts, TheReplacementCharacterIsDrawnAsItself) {
           << int(c.face) << " " << c.size << (lazy ? " lazy" : "");
     }
   }
+  EXPECT_TRUE(load_fonts());
+}
+
+// Characters none of our faces has (a branch named 日本) come from an
+// installed font, as in the terminal: merged into the fonts of every size,
+// so a label draws them at its own size and never as '?'.
+TEST(Fonts, CharactersNoFaceHasComeFromInstalledFonts) {
+  Headless h;
+  const char* text = "main \u65e5\u672c";
+  const struct {
+    FontFace face;
+    float size;
+  } cases[] = {{FontFace::Ui, 11}, {FontFace::Ui, 12}, {FontFace::Ui, 13}, {FontFace::Mono, 12}};
+  for (const auto& c : cases) face_font(c.face, c.size, text);
+  EXPECT_TRUE(fonts_wanted());
+  ASSERT_TRUE(build_wanted_fonts());
+  for (const auto& c : cases) {
+    ImFont* f = face_font(c.face, c.size, text);
+    EXPECT_FALSE(fonts_wanted()) << "each character is looked for once";
+    EXPECT_EQ(f->FontSize, c.size);
+    for (const ImWchar ch : {ImWchar(0x65e5), ImWchar(0x672c)})
+      EXPECT_NE(f->FindGlyphNoFallback(ch), nullptr) << int(c.face) << " " << c.size;
+  }
+  // Every font of the atlas has them, at its size, and still its own characters.
+  for (const ImFont* f : ImGui::GetIO().Fonts->Fonts) {
+    const ImFontGlyph* g = f->FindGlyphNoFallback(0x65e5);
+    ASSERT_NE(g, nullptr) << f->FontSize;
+    // Drawn at the font's size (its em is about 0.7 of the toolkit's size).
+    EXPECT_NEAR(g->AdvanceX, 0.7f * f->FontSize, 1.5f) << f->FontSize;
+    EXPECT_NE(f->FindGlyphNoFallback('a'), nullptr) << f->FontSize;
+  }
+  // Built lazily: a size first asked for together with them has them too.
+  const float first_frame[] = {12};
+  ASSERT_TRUE(load_fonts(kDefaultTextSize, true, first_frame));
+  face_font(FontFace::Ui, 13, text);
+  ASSERT_TRUE(build_wanted_fonts());
+  const ImFont* lazy = face_font(FontFace::Ui, 13, text);
+  EXPECT_EQ(lazy->FontSize, 13);
+  ASSERT_NE(lazy->FindGlyphNoFallback(0x65e5), nullptr);
+  EXPECT_NEAR(lazy->FindGlyphNoFallback(0x65e5)->AdvanceX, 0.7f * 13, 1.5f);
   EXPECT_TRUE(load_fonts());
 }
 

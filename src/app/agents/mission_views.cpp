@@ -102,7 +102,8 @@ View state_chip(const MissionCard& card, ui::Color colour, float glow) {
           .background(with_alpha(colour, 0.12f))
           .border(with_alpha(colour, 0.4f), 1)
           .radius(12);
-  return std::move(chip).tooltip(std::string(agents::agent_state_tooltip(card.state)));
+  return std::move(chip).tooltip(std::string(agents::agent_state_tooltip(card.state)),
+                                 workspace_tooltip());
 }
 
 View folder_block(const MissionCard& card) {
@@ -155,7 +156,8 @@ View measurements(const MissionCard& card, float glow) {
       .width(ui::Fill)
       .tooltip(
           "Measured by Brisklane: the agent's process and everything it started (CPU as a share "
-          "of the whole machine).");
+          "of the whole machine).",
+          workspace_tooltip());
 }
 
 View card_buttons(const MissionCard& card) {
@@ -166,15 +168,17 @@ View card_buttons(const MissionCard& card) {
                                  accent, true),
                    action_button("Files", pane_command(CommandKind::TerminalFolder, card.pane_id),
                                  accent, false)
-                       .tooltip("Show this agent's folder in the explorer"),
+                       .tooltip("Show this agent's folder in the explorer", workspace_tooltip()),
                    action_button("Changes", pane_command(CommandKind::TerminalGit, card.pane_id),
                                  accent, false)
-                       .tooltip("Open the terminal with the Git panel: status, diffs, history"),
+                       .tooltip("Open the terminal with the Git panel: status, diffs, history",
+                                workspace_tooltip()),
                    View::space(ui::Fill),
                    action_button(live ? "Stop" : "Close",
                                  pane_command(CommandKind::StopTerminal, card.pane_id), UiSlot::Red,
                                  false)
-                       .tooltip(live ? "Ends the agent (asks first)" : "Closes this pane")))
+                       .tooltip(live ? "Ends the agent (asks first)" : "Closes this pane",
+                                workspace_tooltip())))
       .spacing(6)
       .align_y(ui::Align::Center)
       .width(ui::Fill);
@@ -398,7 +402,7 @@ View agent_card(MissionCard card) {
             .padding(0)
             .width(ui::Fill)
             .hand_cursor()
-            .tooltip("Open this terminal"));
+            .tooltip("Open this terminal", workspace_tooltip()));
   }
   blocks.push_back(measurements(card, glow));
   blocks.push_back(card_buttons(card));
@@ -439,7 +443,7 @@ View agent_detection_row(const AgentInstall& install,
                              : fmt::format("Start {} in the project", name);
   }
   return action_button("+ " + name, std::move(message), UiSlot::Accent, true)
-      .tooltip(std::move(tooltip));
+      .tooltip(std::move(tooltip), workspace_tooltip());
 }
 
 View mission_page(MissionPageInput input) {
@@ -467,7 +471,8 @@ View mission_page(MissionPageInput input) {
                                  UiSlot::Accent, false)
                        .tooltip(input.worktree_allowed
                                     ? "New branch in its own folder, so agents work side by side"
-                                    : "Needs a Git repository (trusted) and an installed agent"));
+                                    : "Needs a Git repository (trusted) and an installed agent",
+                                workspace_tooltip()));
 
   View title =
       View::column(views(View::row(views(text("\u25c6", 16, slot(UiSlot::Accent)),

@@ -95,10 +95,14 @@ View agent_file_entry(const agents::AgentFile& file) {
     lines.push_back(View::row(
         {View::space(ui::Fixed(64), ui::Shrink), text(*file.detail, 10, UiSlot::TextDim)}));
   View body = View::column(std::move(lines)).spacing(1).width(ui::Fill).padding(ui::Padding(3, 4));
+  std::string tip = shown(file.path);
+  if (file.detail) tip = *file.detail + "\n" + tip;
   return View::button(std::move(body), Message{msg::InsertPath{file.path}})
       .hand_cursor()
       .hover_background(slot(UiSlot::Bg3))
-      .width(ui::Fill);
+      .width(ui::Fill)
+      .tooltip(std::move(tip), tooltip_look(tooltip_box_style(),
+                                            {ui::TooltipSide::Right, 0, ui::Padding(3, 6), 320}));
 }
 
 void project_part(const App& app, std::vector<View>& body) {

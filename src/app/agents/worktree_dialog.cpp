@@ -21,9 +21,6 @@ namespace {
 constexpr std::string_view kTarget = "brisklane::app::agents";
 constexpr std::string_view kBranchInput = "worktree-branch";
 constexpr std::size_t kFolderChars = 80;
-// Characters per line that fit the 620 px card at sizes 12 and 11.
-constexpr std::size_t kWrap12 = 96;
-constexpr std::size_t kWrap11 = 104;
 
 std::string_view prefix_of(AgentKind agent) {
   return agent == AgentKind::Codex ? "agent/codex" : "agent/claude";
@@ -256,11 +253,10 @@ View new_worktree_overlay(const App& app) {
 
   std::vector<View> col;
   col.push_back(text("Agent in a new worktree", 18, UiSlot::Text));
-  col.push_back(text(wrap_text(fmt::format("A new branch from the current commit of {}, checked "
-                                           "out in its own folder, so the agent works without "
-                                           "touching your working tree.",
-                                           repository_name(d.repo_root)),
-                               kWrap12),
+  col.push_back(text(fmt::format("A new branch from the current commit of {}, checked out in its "
+                                 "own folder, so the agent works without touching your working "
+                                 "tree.",
+                                 repository_name(d.repo_root)),
                      12, UiSlot::TextDim));
   col.push_back(section_label("AGENT"));
   col.push_back(View::row(std::move(agents)).spacing(8));
@@ -269,10 +265,10 @@ View new_worktree_overlay(const App& app) {
   col.push_back(section_label("FOLDER (beside the repository)"));
   col.push_back(std::move(folder_line));
   if (d.error) col.push_back(text(*d.error, 12, UiSlot::Red));
-  col.push_back(text(wrap_text("Runs git worktree add -b, including the repository's checkout "
-                               "hook, like the git command. Nothing is forced.",
-                               kWrap11),
-                     11, UiSlot::TextFaint));
+  col.push_back(
+      text("Runs git worktree add -b, including the repository's checkout hook, like "
+           "the git command. Nothing is forced.",
+           11, UiSlot::TextFaint));
   col.push_back(View::row({View::space(), std::move(cancel_button), std::move(create_button)})
                     .spacing(8)
                     .width(ui::Fill));

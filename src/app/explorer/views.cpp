@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/command_table.hpp"
 #include "app/explorer/actions.hpp"
 #include "base/utf8.hpp"
 #include "explorer/tree.hpp"
@@ -27,7 +28,8 @@ std::string root_title(const std::filesystem::path& root) {
   return base::to_valid_utf8(names.back());
 }
 
-// One toolbar button: an icon that sends its command when enabled.
+// One toolbar button: an icon that sends its command when enabled, and
+// says which command on hover (also when disabled).
 View explorer_row(std::string icon, Command command, bool enabled, bool highlighted) {
   const ui::Color colour = !enabled      ? slot(UiSlot::TextFaint)
                            : highlighted ? slot(UiSlot::Accent)
@@ -40,7 +42,9 @@ View explorer_row(std::string icon, Command command, bool enabled, bool highligh
                .radius(4)
                .hover_background(slot(UiSlot::Bg3));
   if (highlighted) b = std::move(b).background(slot(UiSlot::Bg3));
-  return b;
+  return std::move(b).tooltip(
+      std::string(command_title(command)),
+      tooltip_look(tooltip_box_style(), {ui::TooltipSide::Below, 0, ui::Padding(3, 6), {}}));
 }
 
 View explorer_action_button(std::string text, Command command) {

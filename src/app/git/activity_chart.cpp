@@ -62,7 +62,9 @@ View activity_chart(const git::CommitActivity& activity) {
                        .width(ui::Fill)
                        .height(ui::Fixed(kBarRow))
                        .align_y(ui::Align::End)
-                       .tooltip(activity_day_text(d)));
+                       .tooltip(activity_day_text(d),
+                                tooltip_look(tooltip_box_style(),
+                                             {ui::TooltipSide::Below, 0, ui::Padding(5), {}})));
   }
   View bar_row = View::row(std::move(bars)).spacing(2).width(ui::Fill).height(ui::Fixed(kBarRow));
   View base = View::container(View::space(ui::Fill, ui::Fixed(1)))

@@ -114,13 +114,14 @@ View header_card(const std::filesystem::path& root, const git::GitStatus& status
            action_button("Agent in new worktree\u2026", run(Command(CommandKind::AgentWorktree)),
                          UiSlot::Accent, false)
                .tooltip("New branch in its own folder beside the repository, with an agent "
-                        "started in it (asks first)"),
+                        "started in it (asks first)",
+                        workspace_tooltip()),
            action_button("Compare\u2026", run(Command(CommandKind::CompareWorktrees)),
                          UiSlot::Accent, false)
-               .tooltip(std::move(compare_tip)),
+               .tooltip(std::move(compare_tip), workspace_tooltip()),
            action_button("Stage & commit", run(Command(CommandKind::ToggleGitPanel)),
                          UiSlot::Accent, true)
-               .tooltip("Opens the Git panel beside this page")})
+               .tooltip("Opens the Git panel beside this page", workspace_tooltip())})
           .spacing(8)
           .align_y(ui::Align::Center);
 
@@ -232,7 +233,7 @@ View page_file_row(const git::FileChange& e, char letter, UiSlot colour, DiffMod
                     .align_x(ui::Align::End));
   return View::button(View::row(std::move(row)).spacing(10).align_y(ui::Align::Center),
                       Message{msg::ShowDiff{e.path, mode}})
-      .tooltip(file_row_tooltip(e))
+      .tooltip(file_row_tooltip(e), workspace_tooltip())
       .padding(ui::Padding(2, 4))
       .hover_background(slot(UiSlot::Bg2))
       .radius(5)
@@ -380,17 +381,18 @@ View worktrees_section(const std::filesystem::path& root, const DashboardData* d
               .background(slot(UiSlot::Bg2))
               .hover_background(slot(UiSlot::Bg3))
               .radius(5)
-              .tooltip(fmt::format("{} works in this worktree \u2014 click to open its terminal",
-                                   name)));
+              .tooltip(
+                  fmt::format("{} works in this worktree \u2014 click to open its terminal", name),
+                  workspace_tooltip()));
     }
     const bool missing = std::holds_alternative<WorktreeFolderMissing>(state) ||
                          std::holds_alternative<WorktreeNotLocal>(state);
     const std::uint64_t key = git::path_key(wt.path);
     if (!missing && !wt.bare)
-      actions.push_back(action_button("Terminal here",
-                                      run(Command::with_key(CommandKind::WorktreeTerminal, key)),
-                                      UiSlot::Accent, false)
-                            .tooltip("New tab with your default shell in this worktree"));
+      actions.push_back(
+          action_button("Terminal here", run(Command::with_key(CommandKind::WorktreeTerminal, key)),
+                        UiSlot::Accent, false)
+              .tooltip("New tab with your default shell in this worktree", workspace_tooltip()));
     const bool removable = (std::holds_alternative<WorktreeCurrent>(state) ||
                             std::holds_alternative<WorktreeRead>(state)) &&
                            i != 0 && !shown && !wt.bare && !wt.locked;
@@ -400,8 +402,8 @@ View worktrees_section(const std::filesystem::path& root, const DashboardData* d
       const char* tip = remove ? "Removes the folder (asks first; git refuses if it has changes). "
                                  "The branch is kept."
                                : "A terminal of this window is in this worktree: close it first";
-      actions.push_back(
-          action_button("Remove\u2026", std::move(remove), UiSlot::Red, false).tooltip(tip));
+      actions.push_back(action_button("Remove\u2026", std::move(remove), UiSlot::Red, false)
+                            .tooltip(tip, workspace_tooltip()));
     }
     col.push_back(
         styled(View::container(
@@ -645,11 +647,10 @@ View remove_worktree_overlay(const App& app) {
       View::column(
           {text("Remove this worktree?", 18, UiSlot::Text),
            mono(d.folder.string(), 12, UiSlot::TextDim),
-           text(wrap_text(fmt::format("The folder is deleted. The branch{} is kept, with all its "
-                                      "commits. Git refuses if the worktree has uncommitted "
-                                      "changes or untracked files; nothing is forced.",
-                                      branch),
-                          96),
+           text(fmt::format("The folder is deleted. The branch{} is kept, with all its commits. "
+                            "Git refuses if the worktree has uncommitted changes or untracked "
+                            "files; nothing is forced.",
+                            branch),
                 12, UiSlot::Text),
            View::row({View::space(),
                       action_button("Cancel (Esc)", Message{msg::RemoveWorktreeCancel{}},

@@ -32,9 +32,13 @@ View caption(std::string s) {
 View small_button(std::string s, std::optional<Message> m) {
   return button(std::move(s), std::move(m), ButtonLook::Bordered, 11, ui::Padding(3, 8));
 }
+// The small buttons' tooltip: below, padding 5, in `tooltip_style`.
+ui::TooltipStyle button_tooltip() {
+  return tooltip_look(tooltip_style(), {ui::TooltipSide::Below, 0, ui::Padding(5), {}});
+}
 // A small button that says on hover what it runs.
 View tooltip_button(std::string s, std::optional<Message> m, std::string tip) {
-  return small_button(std::move(s), std::move(m)).tooltip(std::move(tip));
+  return small_button(std::move(s), std::move(m)).tooltip(std::move(tip), button_tooltip());
 }
 std::string plural(std::size_t n) {
   return n == 1 ? "" : "s";
@@ -147,7 +151,9 @@ View git_file_row(const git::FileChange& entry, int group, bool busy) {
           Message{msg::ShowDiff{entry.path, mark.mode}})
           .padding(ui::Padding(1, 2))
           .width(ui::Fill)
-          .tooltip(file_row_tooltip(entry)));
+          .tooltip(
+              file_row_tooltip(entry),
+              tooltip_look(tooltip_box_style(), {ui::TooltipSide::Below, 0, ui::Padding(6), {}})));
   if (group != 0)
     row.push_back(tooltip_button(group == 1 ? "\u2212" : "+", std::move(change),
                                  group == 1 ? "Unstage" : "Stage"));
@@ -445,8 +451,9 @@ View git_diff_overlay(const App& app) {
   View header =
       View::row({text(view.path, 14, UiSlot::Text), caption(mode_text(view.mode)), View::space(),
                  flat_button("Open in viewer", Message{msg::OpenChangedFile{view.path}})
-                     .tooltip("Show the whole file in the code viewer"),
-                 flat_button("Close (Esc)", Message{msg::CloseDiff{}}).tooltip("Close")})
+                     .tooltip("Show the whole file in the code viewer", button_tooltip()),
+                 flat_button("Close (Esc)", Message{msg::CloseDiff{}})
+                     .tooltip("Close", button_tooltip())})
           .spacing(10)
           .align_y(ui::Align::Center);
   body = styled(View::container(std::move(body)).width(ui::Fill).height(ui::Fill).padding(10),

@@ -24,7 +24,7 @@ View settings_banner(const App& app) {
     for (const std::string& p : problems) all += (all.empty() ? "• " : "\n• ") + p;
     lines.push_back(
         label("… and " + std::to_string(n - 3) + " more (see the log)", 12, slot(UiSlot::TextDim))
-            .tooltip(std::move(all)));
+            .tooltip(std::move(all), workspace_tooltip()));
   }
   std::vector<View> row;
   row.push_back(label("⚙", 16, slot(UiSlot::Yellow)));

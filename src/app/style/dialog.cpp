@@ -88,31 +88,4 @@ AgentChoiceLook agent_choice_style(bool selected, bool available) {
   return {bg, available ? slot(UiSlot::Bg3) : bg, slot(UiSlot::Border), text};
 }
 
-std::string wrap_text(std::string_view text, std::size_t max) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t line = 0;  // characters on the current line
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t blank = text.find(' ', at);
-    const std::string_view word =
-        text.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
-    std::size_t chars = 0;
-    for (const char c : word)
-      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
-    if (line > 0 && line + 1 + chars > max) {
-      out += '\n';
-      line = 0;
-    } else if (at > 0) {
-      out += ' ';
-      ++line;
-    }
-    out += word;
-    line += chars;
-    if (blank == std::string_view::npos) break;
-    at = blank + 1;
-  }
-  return out;
-}
-
 }  // namespace brisklane::app

@@ -61,9 +61,4 @@ View git_placeholder(std::string title, std::optional<std::string> detail);
 // page keeps its own width, or fills the frame when it fills.
 View page_frame(std::string id, View page);
 
-// The text with its blanks turned into line breaks where a line would pass
-// `max` characters; a longer word keeps its own line. Layout does not wrap,
-// and dialog sentences are longer than their card.
-std::string wrap_text(std::string_view text, std::size_t max);
-
 }  // namespace brisklane::app

@@ -103,6 +103,43 @@ inline BoxStyle drop_scrim_style() {
   return {black(0.3f), {0, 0, 0, 0}, 0, 0, {}, 0, 0, 0};
 }
 
+// Tooltip boxes: framed, or (`tooltip_style`, the small buttons' tooltips)
+// the background alone.
+inline BoxStyle tooltip_box_style() {
+  return {slot(UiSlot::Bg3), slot(UiSlot::Border), 1, 4, {}, 0, 0, 0};
+}
+inline BoxStyle tooltip_style() {
+  return {slot(UiSlot::Bg3), {0, 0, 0, 0}, 0, 0, {}, 0, 0, 0};
+}
+// Where a tooltip goes and how its box looks; the text is size 11 in `text`.
+struct TooltipPlace {
+  ui::TooltipSide side = ui::TooltipSide::Below;
+  float gap = 0;
+  ui::Padding padding{5};
+  std::optional<float> max_width;
+};
+inline ui::TooltipStyle tooltip_look(const BoxStyle& box, const TooltipPlace& place) {
+  ui::TooltipStyle t;
+  t.side = place.side;
+  t.gap = place.gap;
+  t.padding = place.padding;
+  t.max_width = place.max_width;
+  t.text = slot(UiSlot::Text);
+  t.background = box.background.value_or(ui::Color{0, 0, 0, 0});
+  t.border = box.border;
+  t.border_width = box.border_width;
+  t.radius = box.radius;
+  return t;
+}
+// The workspace's tooltip: below its element, 4 px away, padding 4 × 8, at
+// most 340 px wide, in `tooltip_box_style`.
+inline ui::TooltipStyle workspace_tooltip() {
+  return tooltip_look(tooltip_box_style(), {ui::TooltipSide::Below, 4, ui::Padding(4, 8), 340});
+}
+inline View with_tooltip(View v, std::string tip) {
+  return std::move(v).tooltip(std::move(tip), workspace_tooltip());
+}
+
 // Text input looks: background, border at rest and with the focus, radius.
 struct InputStyle {
   ui::Color background;
