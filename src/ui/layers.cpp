@@ -91,19 +91,40 @@ void resize_cursor(bool horizontal) {
   ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
 }
 
+namespace {
+
+// Keyed by the id text alone, so the offset survives other changes of the tree.
+ImGuiID scroll_key(const std::string& name) {
+  return ImHashStr(name.c_str(), 0, 0x5c011);
+}
+
+}  // namespace
+
+float kept_scroll_offset(std::string_view id) {
+  ImGuiWindow* root = ImGui::FindWindowByName("##brisklane");
+  return root ? root->StateStorage.GetFloat(scroll_key(std::string(id)), 0.0f) : 0.0f;
+}
+
 float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
-                   float bar_width) {
+                   float bar_width, const LocateInContent& locate) {
   const std::string name(id.empty() ? std::string_view("scroll") : id);
-  // Keyed by the id text alone, so the offset survives other changes of the tree.
-  const ImGuiID key = ImHashStr(name.c_str(), 0, 0x5c011);
+  const ImGuiID key = scroll_key(name);
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const float view = horizontal ? viewport.width : viewport.height;
   const float max_offset = std::max(0.0f, content_extent - view);
   float offset = storage->GetFloat(key, 0.0f);
 
   if (WidgetOps* ops = WidgetOps::current()) {
-    if (const auto snap = ops->visit(name, false, false).snap)
-      offset = std::clamp(horizontal ? snap->first : snap->second, 0.0f, 1.0f) * max_offset;
+    const WidgetOps::Pending pending = ops->visit(name, false, false);
+    if (pending.snap)
+      offset = std::clamp(horizontal ? pending.snap->first : pending.snap->second, 0.0f, 1.0f) *
+               max_offset;
+    if (!pending.keep.empty() && locate) {
+      if (const auto span = locate(pending.keep)) {
+        if (span->second - offset > view) offset = span->second - view;
+        if (span->first < offset) offset = span->first;
+      }
+    }
   }
   const ImGuiIO& io = ImGui::GetIO();
   const bool over =

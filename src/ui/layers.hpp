@@ -4,7 +4,10 @@
 // the base, so the topmost layer under the pointer is the one the toolkit
 // hovers and a layer takes every press inside its rectangle.
 
+#include <functional>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "ui/geometry.hpp"
 
@@ -38,13 +41,20 @@ void hand_cursor();
 // The two-headed arrow of a divider: left-right when `horizontal`.
 void resize_cursor(bool horizontal);
 
+// Where the element with an id lies in a scrollable's content along its
+// axis (start and end, from the content's start); none when it is not there.
+using LocateInContent = std::function<std::optional<std::pair<float, float>>(std::string_view id)>;
+
 // A scrolled viewport: returns the offset (0 … content − viewport) kept for
 // `id`, after the wheel over the viewport, a drag of its bar (drawn when
-// `bar_width` > 0 on a vertical viewport) and a snap request by id; then
-// clips drawing and pointer input to the viewport until `end_scroll`.
+// `bar_width` > 0 on a vertical viewport) and a snap request by id (whose
+// element to keep in view `locate` finds); then clips drawing and pointer
+// input to the viewport until `end_scroll`.
 float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
-                   float bar_width);
+                   float bar_width, const LocateInContent& locate = {});
 void end_scroll();
+// The offset kept for a scrollable of the window's base (not of an overlay).
+float kept_scroll_offset(std::string_view id);
 // Whether `id`'s offset, viewport or content extent differ from what was
 // last reported for it; remembers them when they do.
 bool scroll_report_changed(std::string_view id, float offset, float view, float content);
