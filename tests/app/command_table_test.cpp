@@ -446,8 +446,12 @@ TEST(OpenerCommands, TheOpenersVerdictBecomesTheNotice) {
     }
     EXPECT_EQ(app.notice, expected);
     const std::string target = c.command == K::Website ? std::string(kWebsiteUrl) : folder.string();
-    if (c.script) EXPECT_EQ(opener.calls(), std::vector<std::string>{target});
-    if (c.command == K::OpenPromptsFolder) EXPECT_TRUE(stdfs::exists(folder / "example.md"));
+    if (c.script) {
+      EXPECT_EQ(opener.calls(), std::vector<std::string>{target});
+    }
+    if (c.command == K::OpenPromptsFolder) {
+      EXPECT_TRUE(stdfs::exists(folder / "example.md"));
+    }
   }
 }
 
