@@ -137,8 +137,7 @@ void drain(int fd, std::shared_ptr<ErrorDrain> sink) {
 
 }  // namespace
 
-std::string opener_failure_text(std::string_view error_output, std::optional<int> exit_code,
-                                std::optional<int> signal) {
+std::optional<std::string> opener_error_line(std::string_view error_output) {
   const std::string valid = base::to_valid_utf8(error_output);
   std::string_view rest = valid;
   while (!rest.empty()) {
@@ -159,12 +158,22 @@ std::string opener_failure_text(std::string_view error_output, std::optional<int
     if (chars.size() > 200) out = base::encode_utf8(chars.substr(0, 199)) + "…";
     return out;
   }
+  return std::nullopt;
+}
+
+std::string opener_reason(OpenTarget target, std::optional<int> exit_code,
+                          std::optional<int> signal) {
+  const std::string_view what = target == OpenTarget::Link ? "links" : "folders";
+  if (exit_code == 2) return "it does not exist";
+  if (exit_code == 3) return fmt::format("no program is set up to open {}", what);
+  if (exit_code == 4) return fmt::format("the program set up to open {} failed", what);
   if (exit_code) return fmt::format("it exited with status {}", *exit_code);
   if (signal) return fmt::format("it was ended by signal {}", *signal);
   return "it ended without opening it";
 }
 
-std::optional<std::string> run_opener(std::string_view program, const std::string& argument) {
+std::optional<std::string> run_opener(std::string_view program, const std::string& argument,
+                                      OpenTarget target, std::chrono::milliseconds wait) {
   std::optional<std::filesystem::path> exe = fs::find_on_path(program);
   if (!exe) return std::string("it was not found on PATH");
   const std::string exe_text = exe->string();
@@ -200,6 +209,28 @@ std::optional<std::string> run_opener(std::string_view program, const std::strin
   auto sink = std::make_shared<ErrorDrain>();
   std::thread(drain, pipe_fds[0], sink).detach();
 
+  // The exit is looked at without reaping until the limit; an opener that
+  // runs the program in its own place is left to it and reaped later.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    siginfo_t info{};
+    const int w = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (w == 0 && info.si_pid == pid) break;
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+      }).detach();
+      log::debug(kTarget, "{} still runs after {} ms; taken as opened", program, wait.count());
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -216,7 +247,10 @@ std::optional<std::string> run_opener(std::string_view program, const std::strin
       WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
   const std::optional<int> sig =
       WIFSIGNALED(status) ? std::optional<int>(WTERMSIG(status)) : std::nullopt;
-  return opener_failure_text(error, code, sig);
+  const std::string reason = opener_reason(target, code, sig);
+  log::warn(kTarget, "{} could not open {}: {} ({})", program, base::to_valid_utf8(argument),
+            opener_error_line(error).value_or("no error output"), reason);
+  return reason;
 }
 
 std::optional<std::string> open_in_notepad(const std::filesystem::path& path) {
@@ -227,7 +261,7 @@ std::optional<std::string> open_in_notepad(const std::filesystem::path& path) {
 
 std::optional<std::string> open_templates_folder(const std::filesystem::path& folder) {
   if (auto failure = prompts::create_prompts_folder(folder)) return failure;
-  if (auto error = spawn_detached(kOpener, folder.string()))
+  if (auto error = run_opener(kOpener, folder.string(), OpenTarget::Folder))
     return fmt::format("could not open {} with {}: {}", path_text(folder), kOpener, *error);
   return std::nullopt;
 }
@@ -240,10 +274,27 @@ std::optional<std::string> link_refusal(std::string_view text) {
 
 std::optional<std::string> open_link(std::string_view text) {
   if (auto refusal = link_refusal(text)) return refusal;
-  if (auto error = spawn_detached(kOpener, std::string(text)))
+  if (auto error = run_opener(kOpener, std::string(text), OpenTarget::Link))
     return fmt::format("could not open the link with {}: {}", kOpener, *error);
-  log::debug(kTarget, "link handed to the opener");
   return std::nullopt;
+}
+
+Task open_templates_folder_task(std::filesystem::path folder) {
+  return Task::job(
+      [folder = std::move(folder)]() -> Message {
+        return msg::OpenerDone{open_templates_folder(folder)};
+      },
+      [](const std::string& what) -> Message {
+        return msg::OpenerDone{"could not open the prompts folder: " + what};
+      });
+}
+
+Task open_link_task(std::string text) {
+  return Task::job(
+      [text = std::move(text)]() -> Message { return msg::OpenerDone{open_link(text)}; },
+      [](const std::string& what) -> Message {
+        return msg::OpenerDone{"could not open the link: " + what};
+      });
 }
 
 std::optional<std::filesystem::path> prompts_folder(const std::filesystem::path& settings_path) {

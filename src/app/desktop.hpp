@@ -3,6 +3,7 @@
 // prompts folder, taking the keys away from text inputs, moving the focus
 // between panes, and shortening titles.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,26 +32,48 @@ std::optional<std::string> spawn_detached(std::string_view program, const std::s
 // Opens a file in the user's editor for it. Failure: "could not open {} with {}: {}".
 std::optional<std::string> open_in_notepad(const std::filesystem::path& path);
 
+// What an opener was asked to open, for the plain words of its failure.
+enum class OpenTarget { Link, Folder };
+
+// How long a job waits for the opener to end. One that still runs then is
+// taken to be showing what it opened (a browser run in its place).
+inline constexpr std::chrono::milliseconds kOpenerWait{5000};
+
 // Creates the folder with its example template when it does not exist, then
-// shows it in the file manager.
+// shows it in the file manager and waits (at most `kOpenerWait`) for the
+// opener's verdict. Blocks: for job threads.
 std::optional<std::string> open_templates_folder(const std::filesystem::path& folder);
 
-// Opens a plain http(s) link in the default browser; anything else is refused.
+// Opens a plain http(s) link in the default browser; anything else is
+// refused. Waits (at most `kOpenerWait`) for the opener's verdict. Blocks:
+// for job threads.
 std::optional<std::string> open_link(std::string_view text);
+
+// Jobs around the two above: their outcome comes back as `OpenerDone`.
+Task open_templates_folder_task(std::filesystem::path folder);
+Task open_link_task(std::string text);
 
 // Why a link may not be opened; none for a plain http(s) link.
 std::optional<std::string> link_refusal(std::string_view text);
 
-// Runs `program` (found on PATH) with the one argument and waits for it to
-// end, reading what it writes to standard error. None when it exited with 0;
-// else one line: its first line of error output, or how it ended. Blocks:
-// for job threads.
-std::optional<std::string> run_opener(std::string_view program, const std::string& argument);
+// Runs `program` (found on PATH) with the one argument and waits at most
+// `wait` for it to end. None when it exited with 0, or still runs at the
+// limit (it is reaped when it ends); else, in plain words, why it did not
+// open the target. Its own first line of error output goes to the log.
+// Blocks: for job threads.
+std::optional<std::string> run_opener(std::string_view program, const std::string& argument,
+                                      OpenTarget target,
+                                      std::chrono::milliseconds wait = kOpenerWait);
 
-// The error line of a failed opener: the first non-blank line of its error
-// output, made printable and cut to 200 characters, else its exit status.
-std::string opener_failure_text(std::string_view error_output, std::optional<int> exit_code,
-                                std::optional<int> signal);
+// Plain words for an opener that ended without opening the target, by its
+// exit status (the desktop opener's: 2 missing, 3 no program set up for
+// it, 4 that program failed).
+std::string opener_reason(OpenTarget target, std::optional<int> exit_code,
+                          std::optional<int> signal);
+
+// The first non-blank line of an opener's error output, made printable and
+// cut to 200 characters; none when it wrote nothing. For the log.
+std::optional<std::string> opener_error_line(std::string_view error_output);
 
 // The prompts folder that belongs to a settings file: "prompts" beside it.
 std::optional<std::filesystem::path> prompts_folder(const std::filesystem::path& settings_path);

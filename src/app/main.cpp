@@ -15,6 +15,7 @@
 #include "log/log.hpp"
 #include "log/setup.hpp"
 #include "pty/pseudo_console.hpp"
+#include "system/run_process.hpp"
 #include "ui/gpu.hpp"
 #include "ui/runtime.hpp"
 
@@ -64,6 +65,8 @@ int main() {
   // The panes' sessions are ending the programs their shells started; the
   // process must not exit before they are done.
   pty::wait_for_open_consoles(std::chrono::seconds(3));
+  // A docker or git run still under way would live on under init.
+  system::end_running_programs(std::chrono::seconds(2));
   if (!result) {
     log::error("brisklane", "{}", result.error());
     std::fprintf(stderr, "Error: %s\n", result.error().c_str());

@@ -319,6 +319,11 @@ struct ScreenshotTick {};
 struct ScreenshotTaken {
   ui::Screenshot screenshot;
 };
+// The desktop opener's job ended: why it could not open what it was given,
+// or none when it opened it.
+struct OpenerDone {
+  std::optional<std::string> failure;
+};
 
 }  // namespace msg
 
@@ -348,9 +353,9 @@ using Message = std::variant<
     msg::WorktreeRemoved, msg::CompareLoaded, msg::ComparePickA, msg::ComparePickB,
     msg::CompareSelectFile, msg::CompareFileLoaded, msg::CompareTestCommandChanged,
     msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
-    msg::ScreenshotTick, msg::ScreenshotTaken>;
+    msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone>;
 
-inline constexpr std::size_t kMessageVariants = 103;
+inline constexpr std::size_t kMessageVariants = 104;
 static_assert(std::variant_size_v<Message> == kMessageVariants);
 
 using Task = ui::Task<Message>;

@@ -23,6 +23,13 @@ namespace brisklane::app {
 
 inline constexpr std::string_view kNoShellMessage = "No supported shell was found on this system.";
 
+// The header's tab strip, and the id of tab `index` in it, which the update
+// keeps in view.
+inline constexpr std::string_view kTabStripId = "brisklane-tabs";
+inline std::string tab_entry_id(std::size_t index) {
+  return "tab-entry-" + std::to_string(index);
+}
+
 // The live session of a pane; none before its shell starts and after it ends.
 terminal::TerminalSession* pane_session(App& app, std::uint64_t pane_id);
 

@@ -56,6 +56,12 @@ struct RunOutput {
 // is a result with `timed_out` set.
 base::Result<RunOutput> run_process(const RunRequest& request);
 
+// Ends every program that `run_process` is still waiting for, with all it
+// started: its process group is sent SIGTERM, and SIGKILL when it is still
+// there after `grace`. For the process's exit, so that nothing it ran
+// lives on under init; the waiting threads return as after a time-out.
+void end_running_programs(std::chrono::milliseconds grace);
+
 // The process's own environment as "NAME=value" entries.
 std::vector<std::string> process_environment();
 

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "system/run_process.hpp"
@@ -114,11 +117,37 @@ Clock::time_point after(Clock::time_point from, std::chrono::nanoseconds span) {
   return from + std::chrono::duration_cast<Clock::duration>(span);
 }
 
+// The children being waited for, by process id (each leads its group). A
+// child leaves the set before it is reaped, so an id in it never names a
+// recycled process.
+struct Running {
+  std::mutex mutex;
+  std::condition_variable emptied;
+  std::set<pid_t> pids;
+};
+
+Running& running() {
+  static Running* r = new Running;  // outlives every job thread at exit
+  return *r;
+}
+
+void track(pid_t pid) {
+  std::lock_guard lock(running().mutex);
+  running().pids.insert(pid);
+}
+
+void untrack(pid_t pid) {
+  std::lock_guard lock(running().mutex);
+  running().pids.erase(pid);
+  if (running().pids.empty()) running().emptied.notify_all();
+}
+
 // Kills the whole group (the child leads it and is not reaped yet, so the
 // group id names nothing else) and reaps the child.
 void kill_and_reap(pid_t pid, RunOutput& out) {
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);
+  untrack(pid);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -128,6 +157,14 @@ void kill_and_reap(pid_t pid, RunOutput& out) {
 }
 
 }  // namespace
+
+void end_running_programs(std::chrono::milliseconds grace) {
+  Running& r = running();
+  std::unique_lock lock(r.mutex);
+  for (pid_t pid : r.pids) ::kill(-pid, SIGTERM);
+  if (r.emptied.wait_for(lock, grace, [&] { return r.pids.empty(); })) return;
+  for (pid_t pid : r.pids) ::kill(-pid, SIGKILL);
+}
 
 std::vector<std::string> process_environment() {
   std::vector<std::string> env;
@@ -201,6 +238,7 @@ base::Result<RunOutput> run_process(const RunRequest& request) {
   err_w.reset();
   in_r.reset();
   if (rc != 0) return R::failure("could not run " + name, rc);
+  track(pid);
 
   set_nonblocking(out_r.fd);
   set_nonblocking(err_r.fd);
@@ -280,6 +318,7 @@ base::Result<RunOutput> run_process(const RunRequest& request) {
   }
   // Whatever it left behind holding standard error goes with it.
   if (error_left_open) ::kill(-pid, SIGKILL);
+  untrack(pid);
   int status = 0;
   pid_t reaped = -1;
   do {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,10 @@ class Element {
   // Upper bounds on the size a Fill or Shrink length resolves to.
   Element max_width(float px) && { return max_width_ = px, std::move(*this); }
   Element max_height(float px) && { return max_height_ = px, std::move(*this); }
+  // In a row or column, this Fill child keeps room for its element `id` at
+  // that element's own length (as far as there is room) before the fixed
+  // and shrinking children take theirs: a strip keeps its chosen entry.
+  Element keep_room_for(std::string id) && { return room_for_ = std::move(id), std::move(*this); }
   // Width of a scrollable's bar (0 draws none; the wheel still scrolls).
   Element scrollbar_width(float px) && { return scrollbar_width_ = px, std::move(*this); }
   // A scrollable's report of its offset, viewport and content extent along
@@ -228,6 +233,23 @@ class Element {
     Rect rect;
     std::vector<Layout> children;
   };
+
+  // The element with `id` in this tree; none when no element has it.
+  const Element* find_element(std::string_view id) const {
+    if (id_ == id) return this;
+    for (const Element& c : children_)
+      if (const Element* found = c.find_element(id)) return found;
+    return nullptr;
+  }
+
+  // Where the element with `id` went in this tree, laid out as `l`; none
+  // when no element has it.
+  const Layout* find(const Layout& l, std::string_view id) const {
+    if (id_ == id) return &l;
+    for (std::size_t i = 0; i < children_.size() && i < l.children.size(); ++i)
+      if (const Layout* found = children_[i].find(l.children[i], id)) return found;
+    return nullptr;
+  }
 
   // Measures text; the default asks the toolkit's current font atlas.
   using Measure = std::function<Size(FontFace, float, std::string_view)>;
@@ -290,7 +312,17 @@ class Element {
         }
         const bool h = scroll_axis_ == ScrollAxis::Horizontal;
         const float extent = h ? content.width : content.height;
-        const float offset = layers::begin_scroll(id_, view, extent, h, scrollbar_width_);
+        const Element& inside = children_.front();
+        const float start = h ? content.x : content.y;
+        const float offset = layers::begin_scroll(
+            id_, view, extent, h, scrollbar_width_,
+            [&](std::string_view id) -> std::optional<std::pair<float, float>> {
+              const Layout* found = inside.find(l.children.front(), id);
+              if (!found) return std::nullopt;
+              const Rect& f = found->rect;
+              return std::make_pair((h ? f.x : f.y) - start,
+                                    (h ? f.x + f.width : f.y + f.height) - start);
+            });
         if (on_scroll_ &&
             layers::scroll_report_changed(id_, offset, h ? view.width : view.height, extent))
           emitted.push_back(on_scroll_(offset, h ? view.width : view.height, extent));
@@ -657,7 +689,20 @@ class Element {
     float free = main_total - (n > 1 ? spacing_ * static_cast<float>(n - 1) : 0.0f);
     std::vector<float> main(n, 0.0f);
     float portions = 0;
-    // Fixed and shrinking children first, in order; fill children share the rest.
+    // Room kept by fill children for an entry of theirs comes first.
+    std::vector<float> kept(n, 0.0f);
+    float kept_total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Element& c = children_[i];
+      if ((h ? c.width_ : c.height_).kind != Length::Kind::Fill || c.room_for_.empty()) continue;
+      if (const Element* e = c.find_element(c.room_for_)) {
+        const Size s = e->outer_natural(measure);
+        kept[i] = std::clamp(h ? s.width : s.height, 0.0f, std::max(0.0f, free));
+        free -= kept[i];
+        kept_total += kept[i];
+      }
+    }
+    // Fixed and shrinking children next, in order; fill children share the rest.
     for (std::size_t i = 0; i < n; ++i) {
       const Element& c = children_[i];
       const Length l = h ? c.width_ : c.height_;
@@ -669,10 +714,11 @@ class Element {
       main[i] = std::clamp(h ? s.width : s.height, 0.0f, std::max(0.0f, free));
       free -= main[i];
     }
+    free += kept_total;
     for (std::size_t i = 0; i < n && portions > 0; ++i) {
       const Length l = h ? children_[i].width_ : children_[i].height_;
       if (l.kind == Length::Kind::Fill)
-        main[i] = std::max(0.0f, free) * std::max(0.0f, l.value) / portions;
+        main[i] = std::max(kept[i], std::max(0.0f, free) * std::max(0.0f, l.value) / portions);
     }
     return main;
   }
@@ -714,6 +760,7 @@ class Element {
   TooltipStyle tooltip_style_;
   std::optional<float> max_width_;
   std::optional<float> max_height_;
+  std::string room_for_;
   ScrollAxis scroll_axis_ = ScrollAxis::Vertical;
   float scrollbar_width_ = 0;
   Color border_color_{0, 0, 0, 0};

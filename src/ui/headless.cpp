@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "ui/fonts.hpp"
+#include "ui/layers.hpp"
 #include "ui/paint.hpp"
 #include "ui/pointer_press.hpp"
 
@@ -108,6 +109,11 @@ void Headless::key(NamedKey key, bool down, Modifiers modifiers) {
 bool Headless::key_down(NamedKey key) const {
   const int k = toolkit_key(key);
   return k >= 0 && ImGui::IsKeyDown(k);
+}
+
+float Headless::scroll_offset(std::string_view id) const {
+  ImGui::SetCurrentContext(context_);
+  return layers::kept_scroll_offset(id);
 }
 
 bool Headless::text_input_active() const {

@@ -65,6 +65,9 @@ class Headless {
     return out;
   }
 
+  // The offset a scrollable of the base keeps, as the last frame left it.
+  float scroll_offset(std::string_view id) const;
+
   // Whether a text input had the keyboard in the last frame.
   bool text_input_active() const;
 

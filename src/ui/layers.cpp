@@ -217,22 +217,38 @@ void push_scroll_clip(const Rect& clip_to) {
   window->DrawList->PushClipRect(clip.Min, clip.Max, false);
 }
 
+WidgetOps::Pending pending_ops(std::string_view name) {
+  if (WidgetOps* ops = WidgetOps::current()) return ops->visit(std::string(name), false, false);
+  return {};
+}
+
 std::optional<std::pair<float, float>> snap_request(std::string_view name) {
-  if (WidgetOps* ops = WidgetOps::current()) return ops->visit(name, false, false).snap;
-  return std::nullopt;
+  return pending_ops(name).snap;
 }
 
 }  // namespace
 
+float kept_scroll_offset(std::string_view id) {
+  ImGuiWindow* root = ImGui::FindWindowByName("##brisklane");
+  return root ? root->StateStorage.GetFloat(scroll_key(id), 0.0f) : 0.0f;
+}
+
 float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
-                   float bar_width) {
+                   float bar_width, const LocateInContent& locate) {
   const std::string_view name = id.empty() ? std::string_view("scroll") : id;
   const ImGuiID key = scroll_key(name);
   const float view = horizontal ? viewport.width : viewport.height;
   float offset = ImGui::GetStateStorage()->GetFloat(key, 0.0f);
-  if (const auto snap = snap_request(name))
-    offset = std::clamp(horizontal ? snap->first : snap->second, 0.0f, 1.0f) *
+  const WidgetOps::Pending pending = pending_ops(name);
+  if (pending.snap)
+    offset = std::clamp(horizontal ? pending.snap->first : pending.snap->second, 0.0f, 1.0f) *
              std::max(0.0f, content_extent - view);
+  if (!pending.keep.empty() && locate) {
+    if (const auto span = locate(pending.keep)) {
+      if (span->second - offset > view) offset = span->second - view;
+      if (span->first < offset) offset = span->first;
+    }
+  }
   float wheel = 0;
   if (pointer_over(viewport)) {
     // A vertical wheel moves a sideways strip too: most mice have no other.

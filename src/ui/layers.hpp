@@ -4,8 +4,10 @@
 // the base, so the topmost layer under the pointer is the one the toolkit
 // hovers and a layer takes every press inside its rectangle.
 
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "ui/geometry.hpp"
 #include "ui/tooltip.hpp"
@@ -43,12 +45,17 @@ void hand_cursor();
 // The two-headed arrow of a divider: left-right when `horizontal`.
 void resize_cursor(bool horizontal);
 
+// Where the element with an id lies in a scrollable's content along its
+// axis (start and end, from the content's start); none when it is not there.
+using LocateInContent = std::function<std::optional<std::pair<float, float>>(std::string_view id)>;
+
 // A scrolled viewport: returns the offset (0 … content − viewport) kept for
 // `id`, after the wheel over the viewport, a drag of its bar (drawn when
-// `bar_width` > 0 on a vertical viewport) and a snap request by id; then
-// clips drawing and pointer input to the viewport until `end_scroll`.
+// `bar_width` > 0 on a vertical viewport) and a snap request by id (whose
+// element to keep in view `locate` finds); then clips drawing and pointer
+// input to the viewport until `end_scroll`.
 float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,
-                   float bar_width);
+                   float bar_width, const LocateInContent& locate = {});
 // The same over both axes, with the sideways offset kept as `id` + "#x":
 // the wheel scrolls down, a sideways wheel or Shift with the wheel across.
 // Bars of `bar_width` sit at the right and bottom edges, inside `viewport`.
@@ -68,6 +75,8 @@ inline ScrollBars scroll_bars(float width, float height, Size content, float bar
   if (across && !down) down = content.height > height - bar_width;
   return {down ? bar_width : 0.0f, across ? bar_width : 0.0f};
 }
+// The offset kept for a scrollable of the window's base (not of an overlay).
+float kept_scroll_offset(std::string_view id);
 // Whether `id`'s offset, viewport or content extent differ from what was
 // last reported for it; remembers them when they do.
 bool scroll_report_changed(std::string_view id, float offset, float view, float content);

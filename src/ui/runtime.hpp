@@ -299,7 +299,10 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
             } else if constexpr (std::is_same_v<T, typename Task<M>::SelectAll>) {
               window.ops().select_all(o.id);
             } else if constexpr (std::is_same_v<T, typename Task<M>::SnapTo>) {
-              window.ops().snap_to(o.id, o.x, o.y);
+              if (o.relative)
+                window.ops().snap_to(o.id, o.x, o.y, o.keep);
+              else
+                window.ops().reveal(o.id, o.keep);
             } else if constexpr (std::is_same_v<T, typename Task<M>::ReadClipboard>) {
               if (auto display = window.x11_display()) {
                 detail::read_selection<M>(std::move(o.then), o.which, std::move(*display), inbox);

@@ -52,11 +52,16 @@ class Task {
   struct SelectAll {
     std::string id;
   };
-  // Scroll a scrollable to a relative offset, each axis 0..1.
+  // Scroll a scrollable to a relative offset, each axis 0..1 (unless not
+  // `relative`: the offset stays); then, when `keep` names an element in it
+  // that does not show whole, the least further scroll that shows it (its
+  // start when it is longer than the view).
   struct SnapTo {
     std::string id;
     float x = 0;
     float y = 0;
+    std::string keep;
+    bool relative = true;
   };
   // Reads the clipboard or the primary selection off the main thread; `then`
   // gets the text (none when there is none) or why it could not be read.
@@ -91,7 +96,13 @@ class Task {
   static Task focus_previous() { return of(FocusPrevious{}); }
   static Task unfocus_all() { return of(UnfocusAll{}); }
   static Task select_all(std::string id) { return of(SelectAll{std::move(id)}); }
-  static Task snap_to(std::string id, float x, float y) { return of(SnapTo{std::move(id), x, y}); }
+  static Task snap_to(std::string id, float x, float y, std::string keep = {}) {
+    return of(SnapTo{std::move(id), x, y, std::move(keep)});
+  }
+  // Scrolls no more than it takes to show the element `keep` whole.
+  static Task reveal(std::string id, std::string keep) {
+    return of(SnapTo{std::move(id), 0, 0, std::move(keep), false});
+  }
   static Task read_clipboard(std::function<M(ClipboardText)> then,
                              Selection which = Selection::Clipboard) {
     return of(ReadClipboard{std::move(then), which});

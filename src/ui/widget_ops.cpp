@@ -20,9 +20,14 @@ void WidgetOps::select_all(std::string id) {
   select_ = std::move(id);
 }
 
-void WidgetOps::snap_to(std::string id, float x, float y) {
+void WidgetOps::snap_to(std::string id, float x, float y, std::string keep) {
   std::erase_if(snaps_, [&](const Snap& s) { return s.id == id; });
-  snaps_.push_back({std::move(id), x, y});
+  snaps_.push_back({std::move(id), std::make_pair(x, y), std::move(keep)});
+}
+
+void WidgetOps::reveal(std::string id, std::string keep) {
+  std::erase_if(snaps_, [&](const Snap& s) { return s.id == id; });
+  snaps_.push_back({std::move(id), std::nullopt, std::move(keep)});
 }
 
 namespace {
@@ -79,7 +84,8 @@ WidgetOps::Pending WidgetOps::visit(std::string_view id, bool focusable, bool ha
   const auto it =
       std::find_if(snaps_.begin(), snaps_.end(), [&](const Snap& s) { return s.id == id; });
   if (it != snaps_.end()) {
-    p.snap = std::make_pair(it->x, it->y);
+    p.snap = it->to;
+    p.keep = std::move(it->keep);
     snaps_.erase(it);
   }
   return p;

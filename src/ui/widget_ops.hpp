@@ -18,7 +18,11 @@ class WidgetOps {
   void focus_previous() { move_ = -1; }
   void unfocus_all();
   void select_all(std::string id);
-  void snap_to(std::string id, float x, float y);
+  // A relative offset, then the least scroll that shows the element `keep`
+  // whole, when named.
+  void snap_to(std::string id, float x, float y, std::string keep = {});
+  // Only that least scroll.
+  void reveal(std::string id, std::string keep);
 
   // Called by the runtime at the start of each frame: resolves focus moves
   // against the last frame's order. Also makes this the set that widgets
@@ -32,6 +36,7 @@ class WidgetOps {
     bool take_focus = false;
     bool select_all = false;
     std::optional<std::pair<float, float>> snap;
+    std::string keep;  // an element to show whole after the snap
   };
   Pending visit(std::string_view id, bool focusable, bool has_focus);
 
@@ -45,7 +50,8 @@ class WidgetOps {
  private:
   struct Snap {
     std::string id;
-    float x, y;
+    std::optional<std::pair<float, float>> to;
+    std::string keep;
   };
   std::optional<std::string> focus_;
   std::optional<std::string> select_;

@@ -14,6 +14,7 @@
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
 #include "app/terminals.hpp"
+#include "app/workspace/commands.hpp"
 #include "opener_fixture.hpp"
 #include "settings/settings.hpp"
 #include "terminal/operations.hpp"
@@ -400,22 +401,58 @@ TEST(OpenSettings, ACreateFailureIsShownInTheBanner) {
   EXPECT_EQ(opener.wait_for_calls(0), std::vector<std::string>{});
 }
 
-TEST(OpenPromptsFolder, FailureBecomesTheNotice) {
-  testing::FakeOpener opener(/*install=*/false);
-  App app = app_with_tabs(1);
-  app.settings_path = opener.dir() / "settings.toml";
-  run_command(app, Command(K::OpenPromptsFolder));
-  EXPECT_TRUE(stdfs::exists(opener.dir() / "prompts" / "example.md"));
-  EXPECT_EQ(app.notice, "could not open " + (opener.dir() / "prompts").string() +
-                            " with xdg-open: it was not found on PATH");
-}
-
-TEST(Website, OpensTheProductPage) {
-  testing::FakeOpener opener;
-  App app = app_with_tabs(1);
-  run_command(app, Command(K::Website));
-  EXPECT_FALSE(app.notice);
-  EXPECT_EQ(opener.wait_for_calls(1), (std::vector<std::string>{"https://brisklane.dev"}));
+// "Open Website" and "Open Prompts Folder" wait for the opener on a job, not
+// on the window's thread, and tell in plain words why it did not open.
+TEST(OpenerCommands, TheOpenersVerdictBecomesTheNotice) {
+  struct Case {
+    K command;
+    std::optional<std::string> script;  // none: no opener on PATH
+    std::optional<std::string> notice;  // with "{}" for the prompts folder
+  };
+  const std::string no_method =
+      "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+  const Case cases[] = {
+      {K::Website, "", std::nullopt},
+      {K::Website, no_method,
+       "could not open the link with xdg-open: no program is set up to open links"},
+      {K::Website, std::nullopt, "could not open the link with xdg-open: it was not found on PATH"},
+      {K::OpenPromptsFolder, "", std::nullopt},
+      {K::OpenPromptsFolder, no_method,
+       "could not open {} with xdg-open: no program is set up to open folders"},
+      {K::OpenPromptsFolder, "exit 7\n",
+       "could not open {} with xdg-open: it exited with status 7"},
+      {K::OpenPromptsFolder, std::nullopt,
+       "could not open {} with xdg-open: it was not found on PATH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(command_id(Command(c.command))) + " " + c.script.value_or("none"));
+    testing::FakeOpener opener(c.script.has_value());
+    if (c.script) opener.then(*c.script);
+    App app = app_with_tabs(1);
+    app.settings_path = opener.dir() / "settings.toml";
+    app.notice = "before";
+    const stdfs::path folder = opener.dir() / "prompts";
+    Task t = update(app, msg::RunCommand{Command(c.command)});
+    const auto jobs = t.all<Task::Job>();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(app.notice, "before");  // nothing has run yet
+    update(app, jobs[0]->run());
+    std::optional<std::string> expected = c.notice;
+    if (expected) {
+      if (auto at = expected->find("{}"); at != std::string::npos)
+        expected->replace(at, 2, folder.string());
+    } else {
+      expected = "before";
+    }
+    EXPECT_EQ(app.notice, expected);
+    const std::string target = c.command == K::Website ? std::string(kWebsiteUrl) : folder.string();
+    if (c.script) {
+      EXPECT_EQ(opener.calls(), std::vector<std::string>{target});
+    }
+    if (c.command == K::OpenPromptsFolder) {
+      EXPECT_TRUE(stdfs::exists(folder / "example.md"));
+    }
+  }
 }
 
 }  // namespace

@@ -26,12 +26,15 @@ class FakeOpener {
     if (const char* p = std::getenv("PATH")) old_path_ = p;
     const std::filesystem::path bin = dir_ / "bin";
     std::filesystem::create_directories(bin);
-    if (install) {
-      const std::filesystem::path script = bin / "xdg-open";
-      std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log().string() << "'\n";
-      ::chmod(script.c_str(), 0755);
-    }
+    if (install) then("");
     ::setenv("PATH", bin.c_str(), 1);
+  }
+  // What the opener does after it recorded its call: a shell script's lines.
+  void then(const std::string& script) {
+    const std::filesystem::path path = dir_ / "bin" / "xdg-open";
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log().string() << "'\n"
+                        << script;
+    ::chmod(path.c_str(), 0755);
   }
   ~FakeOpener() {
     if (old_path_)

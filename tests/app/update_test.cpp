@@ -207,6 +207,7 @@ TEST(Update, TabStripFollowsTheActiveTab) {
     EXPECT_EQ(snaps[0]->id, "brisklane-tabs");
     EXPECT_FLOAT_EQ(snaps[0]->x, c.x);
     EXPECT_FLOAT_EQ(snaps[0]->y, 0.0f);
+    EXPECT_EQ(snaps[0]->keep, "tab-entry-" + std::to_string(c.active));  // and never cut
     // Nothing changed since: no second snap.
     EXPECT_TRUE(update(app, msg::Tick{}).all<Task::SnapTo>().empty());
   }

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -10,9 +11,12 @@
 #include "app/palette/views.hpp"
 #include "app/panes/views.hpp"
 #include "app/settings/views.hpp"
+#include "app/terminals.hpp"
+#include "app/update.hpp"
 #include "app/view.hpp"
 #include "app/workspace/views.hpp"
 #include "ui/headless.hpp"
+#include "ui/keys.hpp"
 #include "view_fixture.hpp"
 
 namespace brisklane::app {
@@ -135,6 +139,54 @@ TEST(HeaderView, NewTabPickerStaysWholeWithManyTabs) {
     ASSERT_EQ(out.size(), 1u) << tabs;
     ASSERT_TRUE(std::holds_alternative<msg::CommandChosen>(out[0]));
     EXPECT_EQ(std::get<msg::CommandChosen>(out[0]).label, "Bash");
+  }
+}
+
+// Tabs switched by keys, as the window hands them on: from 700 pixels up the
+// active tab shows whole (its dot and its "×") in the strip, and a press on
+// its "×" reaches it.
+TEST(HeaderView, TheActiveTabShowsWholeWhenKeysSwitchTabs) {
+  auto key = [](SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return msg::KeyEvent{*ui::keys::from_sdl(e, ui::keys::TextFocus::None)};
+  };
+  const std::vector<std::string> titles = {"bash", "vim main.cpp", "python3", "~/src/brisklane",
+                                           "htop", "make -j3"};
+  for (float width : {700.0f, 800.0f, 1200.0f}) {
+    SCOPED_TRACE(width);
+    ui::Headless h({width, 400});
+    App app = testing::workspace(titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i) app.terminals.at(i + 1).title = titles[i];
+    app.shells = {terminal::ShellProfile{"Bash", "/bin/bash", {}}};
+    const msg::KeyEvent next = key(SDLK_TAB, KMOD_LCTRL);
+    const msg::KeyEvent back = key(SDLK_TAB, KMOD_LCTRL | KMOD_LSHIFT);
+    // Out to the last tab, round to the first, and back.
+    const std::vector<msg::KeyEvent> presses = {next, next, next, next, next, next, back, back};
+    for (const msg::KeyEvent& press : presses) {
+      const std::size_t before = app.active_tab;
+      const Task t = update(app, press);
+      ASSERT_NE(app.active_tab, before);
+      for (const auto* snap : t.all<Task::SnapTo>())
+        h.ops().snap_to(snap->id, snap->x, snap->y, snap->keep);
+      const View root = header_view(app);
+      View::Layout l;
+      h.frame(root, &l);
+      const View::Layout* strip = root.find(l, "brisklane-tabs");
+      const View::Layout* tab = root.find(l, tab_entry_id(app.active_tab));
+      ASSERT_TRUE(strip && tab);
+      const float offset = h.scroll_offset("brisklane-tabs");
+      const ui::Rect shown{tab->rect.x - offset, tab->rect.y, tab->rect.width, tab->rect.height};
+      EXPECT_GE(shown.x, strip->rect.x - 0.5f) << app.active_tab;
+      EXPECT_LE(shown.x + shown.width, strip->rect.x + strip->rect.width + 0.5f) << app.active_tab;
+      const auto out = h.click(root, shown.x + shown.width - 10, shown.y + shown.height / 2);
+      ASSERT_FALSE(out.empty()) << app.active_tab;
+      ASSERT_TRUE(std::holds_alternative<msg::RunCommand>(out.back()));
+      EXPECT_EQ(std::get<msg::RunCommand>(out.back()).command,
+                Command::close_tab_at(app.active_tab));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -267,6 +268,36 @@ TEST_F(Runner, TimeOutKillsTheWholeProcessGroup) {
     EXPECT_TRUE(gone) << pid;
   }
   EXPECT_EQ(seen, 2);
+}
+
+// At the program's exit every run under way ends with all it started: a
+// polite SIGTERM first, SIGKILL for one that ignores it.
+TEST_F(Runner, EndingRunningProgramsEndsTheirGroups) {
+  struct Case {
+    const char* what;
+    const char* trap;
+  } cases[] = {{"ends on SIGTERM", ""}, {"ignores SIGTERM", "trap '' TERM; "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const stdfs::path pid_file = dir_ / "pid";
+    stdfs::remove(pid_file);
+    std::optional<base::Result<RunOutput>> got;
+    std::thread runner([&] {
+      got = run_process(sh(std::string(c.trap) + "sleep 30 & echo $! > " + pid_file.string() +
+                               ".tmp; mv " + pid_file.string() + ".tmp " + pid_file.string() +
+                               "; wait",
+                           60s));
+    });
+    while (!stdfs::exists(pid_file)) std::this_thread::sleep_for(5ms);
+    const auto start = std::chrono::steady_clock::now();
+    end_running_programs(300ms);
+    runner.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    ASSERT_TRUE(got && got->ok());
+    EXPECT_FALSE(got->value().succeeded());
+    EXPECT_TRUE(gone(pid_in("pid")));
+  }
+  end_running_programs(300ms);  // nothing runs: returns at once
 }
 
 TEST(RunProcess, ALingeringChildThatClosedItsPipesIsKilledAtTheDeadline) {

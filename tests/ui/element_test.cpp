@@ -47,6 +47,34 @@ TEST(Layout, RowSharesSpaceByPortion) {
   EXPECT_EQ(l.children[3].rect, (Rect{948, 5, 32, 16}));
 }
 
+// A strip that keeps room for its chosen entry takes it before the fixed
+// children after it, which get what is left; with room enough for all,
+// nothing changes.
+TEST(Layout, AFillChildKeepsRoomForItsChosenEntryFirst) {
+  auto strip = [](const char* keep) {
+    std::vector<E> entries;
+    for (int i = 0; i < 3; ++i)
+      entries.push_back(E::space(Fixed(60), Fixed(10)).id("e" + std::to_string(i)));
+    return E::row({E::scrollable("s", E::row(std::move(entries)).spacing(4), ScrollAxis::Horizontal)
+                       .width(Fill)
+                       .keep_room_for(keep),
+                   E::space(Fixed(150), Fixed(10))})
+        .spacing(8)
+        .width(Fill);
+  };
+  struct Case {
+    float width;
+    const char* keep;
+    float strip, fixed;
+  };
+  for (const Case& c : {Case{100, "e1", 60, 32}, Case{50, "e1", 42, 0}, Case{100, "none", 0, 92},
+                        Case{400, "e1", 242, 150}}) {
+    const auto l = strip(c.keep).layout({0, 0, c.width, 10}, fake_measure);
+    EXPECT_FLOAT_EQ(l.children[0].rect.width, c.strip) << c.width << c.keep;
+    EXPECT_FLOAT_EQ(l.children[1].rect.width, c.fixed) << c.width << c.keep;
+  }
+}
+
 TEST(Layout, ColumnAndAlignment) {
   const E root = E::column({
                                E::text("top").width(Fill),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -137,6 +138,46 @@ TEST(Scrollable, ReportsItsOffsetWhenItChanges) {
   h.ops().snap_to("list", 0, 1.0f);
   EXPECT_EQ(h.frame(view), (std::vector<Msg>{std::string("500/100/600")}));
   EXPECT_TRUE(h.frame(view).empty());
+}
+
+// A snap that names an element to keep whole scrolls on only as far as it
+// takes: after a relative snap, or alone from where the strip stands. An
+// element longer than the view shows its start; an unknown one is ignored.
+TEST(Scrollable, KeepsTheNamedElementWholeWithTheLeastScroll) {
+  // A sideways strip 100 wide over items of widths 40, 150, 40, ... at 4 apart.
+  const std::vector<float> widths = {40, 150, 40, 40, 40, 40};
+  std::vector<E> items;
+  for (std::size_t i = 0; i < widths.size(); ++i)
+    items.push_back(E::space(Fixed(widths[i]), Fixed(20)).id("t" + std::to_string(i)));
+  const E view = E::scrollable("strip", E::row(std::move(items)).spacing(4), ScrollAxis::Horizontal)
+                     .width(Fixed(100))
+                     .height(Fixed(20));
+  // Content: t0 0–40, t1 44–194, t2 198–238, t3 242–282, t4 286–326, t5 330–370.
+  struct Step {
+    const char* what;
+    std::optional<float> relative;  // none: reveal only
+    std::string keep;
+    float offset;
+  };
+  const Step steps[] = {
+      {"already whole: stays", std::nullopt, "t0", 0},
+      {"right of the view: its end at the view's end", std::nullopt, "t3", 182},
+      {"longer than the view: its start", std::nullopt, "t1", 44},
+      {"left of the view: its start at the view's start", std::nullopt, "t0", 0},
+      {"the relative offset when that shows it whole", 1.0f, "t5", 270},
+      {"else corrected", 0.5f, "t4", 226},
+      {"an unknown element: the relative offset alone", 0.5f, "t9", 135},
+  };
+  Headless h({400, 100});
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.relative)
+      h.ops().snap_to("strip", *s.relative, 0, s.keep);
+    else
+      h.ops().reveal("strip", s.keep);
+    h.frame(view);
+    EXPECT_FLOAT_EQ(h.scroll_offset("strip"), s.offset);
+  }
 }
 
 TEST(Scrollable, LeavesTheClipAsItFoundItForLayersAfterIt) {

@@ -25,13 +25,19 @@ const Container* find_container(const App& app, std::uint64_t key) {
 }  // namespace
 
 Task docker_refresh_task(App& app, bool requested) {
-  if (!app.docker_program || app.docker.listing_busy) return Task::none();
+  if (!app.docker_program) return Task::none();
+  if (app.docker.listing_busy) {
+    // The listing under way answers the user instead of a second one.
+    app.docker.listing_for_user = app.docker.listing_for_user || requested;
+    return Task::none();
+  }
   if (!requested && app.docker.listed_at) {
     const auto now = std::chrono::steady_clock::now();
     if (now < *app.docker.listed_at || now - *app.docker.listed_at < kDockerListingFresh)
       return Task::none();
   }
   app.docker.listing_busy = true;
+  app.docker.listing_for_user = requested;
   return Task::job(
       [program = *app.docker_program, requested]() -> Message {
         return msg::ContainersListed{
@@ -44,7 +50,9 @@ Task docker_refresh_task(App& app, bool requested) {
 }
 
 Task docker_list_result(App& app, ContainerListing listing) {
+  listing.requested = listing.requested || app.docker.listing_for_user;
   app.docker.listing_busy = false;
+  app.docker.listing_for_user = false;
   app.docker.listed_at = std::chrono::steady_clock::now();
   app.docker.listings += 1;
   if (!listing.containers.ok()) {

@@ -17,7 +17,7 @@ Task DockerHandlers::operator()(msg::ContainerActionDone& m) {
 Task DockerHandlers::operator()(const msg::TaskFailed& m) {
   // A listing that ended without a value frees the flag, so the next
   // palette opening lists again.
-  if (m.job == kDockerListJob) app.docker.listing_busy = false;
+  if (m.job == kDockerListJob) app.docker.listing_busy = app.docker.listing_for_user = false;
   if (m.job == kDockerActionJob) app.docker.action_busy = false;
   return Task::none();
 }

@@ -30,6 +30,9 @@ struct ContainerAction {
 struct DockerState {
   std::vector<Container> containers;  // in the listing's order
   bool listing_busy = false;
+  // The user asked for the listing under way (also after it started on its
+  // own), so its outcome is shown.
+  bool listing_for_user = false;
   bool action_busy = false;  // a start or stop is under way
   // When the last listing arrived: opening the palette lists again only
   // after a while.

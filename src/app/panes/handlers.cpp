@@ -29,7 +29,8 @@ void acknowledge_visible_panes(App& app) {
   }
 }
 
-// Keeps the tab strip scrolled to the active tab when either changes.
+// Keeps the tab strip scrolled to the active tab when either changes: at the
+// active tab's share of the strip, and never with that tab cut.
 Task follow_tab_strip(App& app) {
   if (app.active_tab == app.seen_active_tab && app.tabs.size() == app.seen_tab_count)
     return Task::none();
@@ -38,7 +39,7 @@ Task follow_tab_strip(App& app) {
   float x = app.tabs.size() < 2
                 ? 0.0f
                 : static_cast<float>(app.active_tab) / static_cast<float>(app.tabs.size() - 1);
-  return Task::snap_to("brisklane-tabs", x, 0.0f);
+  return Task::snap_to(std::string(kTabStripId), x, 0.0f, tab_entry_id(app.active_tab));
 }
 
 }  // namespace

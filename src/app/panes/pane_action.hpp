@@ -47,12 +47,8 @@ struct PaneAction {
     std::optional<std::uint32_t> line;
     std::optional<std::uint32_t> column;
   };
-  // The desktop opener ended: how it failed, or none when it opened the link.
-  struct LinkOpened {
-    std::optional<std::string> failure;
-  };
   using Value = std::variant<Resize, Scroll, SelectStart, SelectUpdate, SelectEnd, MouseReport,
-                             Paste, OpenUrl, OpenFileLink, LinkOpened>;
+                             Paste, OpenUrl, OpenFileLink>;
   PaneAction() : action(std::in_place_type<Resize>, Resize{0, 0}) {}
   template <class T>
   PaneAction(T a) : action(std::in_place_type<T>, std::move(a)) {}  // NOLINT: implicit by design

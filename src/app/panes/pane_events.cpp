@@ -174,14 +174,6 @@ Task handle_session_message(App& app, std::uint64_t pane_id, std::uint64_t gener
 }
 
 Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
-  // The opener's end is told even when its pane has gone meanwhile.
-  if (auto* opened = std::get_if<PaneAction::LinkOpened>(&action.action)) {
-    if (opened->failure) {
-      log::warn(kTarget, "{}", *opened->failure);
-      app.notice = std::move(*opened->failure);
-    }
-    return Task::none();
-  }
   auto it = app.terminals.find(pane_id);
   if (it == app.terminals.end()) return Task::none();
   TerminalPane& pane = it->second;
@@ -229,17 +221,7 @@ Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
           }
           // The opener is waited for on a job thread: its failure ("no
           // method available") must reach the window, not only its stderr.
-          return Task::job(
-              [pane_id, url = std::move(a.text)]() -> Message {
-                std::optional<std::string> failure = run_opener(kOpener, url);
-                if (failure)
-                  *failure = fmt::format("could not open the link with {}: {}", kOpener, *failure);
-                return msg::Pane{pane_id, PaneAction::LinkOpened{std::move(failure)}};
-              },
-              [pane_id](const std::string& what) -> Message {
-                return msg::Pane{pane_id,
-                                 PaneAction::LinkOpened{"could not open the link: " + what}};
-              });
+          return open_link_task(std::move(a.text));
         } else if constexpr (std::is_same_v<T, A::OpenFileLink>) {
           std::optional<std::filesystem::path> folder = pane_cwd(pane);
           return Task::job(

@@ -51,12 +51,9 @@ Task prompt_studio_dock(App& app, const Command&) {
 }
 
 Task open_prompts_folder(App& app, const Command&) {
-  if (app.settings_path) {
-    if (auto folder = prompts_folder(*app.settings_path)) {
-      if (auto failure = open_templates_folder(*folder)) app.notice = std::move(*failure);
-    }
-  }
-  return Task::none();
+  if (!app.settings_path) return Task::none();
+  std::optional<std::filesystem::path> folder = prompts_folder(*app.settings_path);
+  return folder ? open_templates_folder_task(std::move(*folder)) : Task::none();
 }
 
 Task insert_prompt(App& app, const Command&) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace brisklane::app {
 inline constexpr std::string_view kViewerOpenJob = "viewer-open";
 inline constexpr std::string_view kViewerHighlightJob = "viewer-highlight";
 inline constexpr std::string_view kViewerFindId = "brisklane-viewer-find";
+// The strip of open files, and the id of file `index` in it.
+inline constexpr std::string_view kViewerTabStripId = "brisklane-viewer-tabs";
+inline std::string viewer_tab_entry_id(std::size_t index) {
+  return "viewer-tab-entry-" + std::to_string(index);
+}
 
 // Opens a file in the viewer (or shows it when it is open).
 Task view_file(App& app, const std::filesystem::path& path);

@@ -23,6 +23,16 @@ Task ViewerHandlers::operator()(msg::FileLinkResolved& m) {
   return view_file(app, *m.file);
 }
 
+Task ViewerHandlers::operator()(const Settled&) {
+  // The strip keeps the active file in view, as the header does its tab.
+  ViewerState& v = app.viewer;
+  if (v.active == v.seen_active && v.files.size() == v.seen_count) return Task::none();
+  v.seen_active = v.active;
+  v.seen_count = v.files.size();
+  if (!v.active) return Task::none();
+  return Task::reveal(std::string(kViewerTabStripId), viewer_tab_entry_id(*v.active));
+}
+
 Task ViewerHandlers::operator()(const msg::Tick&) {
   return reload_changed_files(app);
 }

@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "app/message.hpp"
+#include "app/slices.hpp"
 
 namespace brisklane::app {
 
@@ -13,6 +14,7 @@ struct ViewerHandlers {
   Task operator()(msg::FileLinkResolved& m);
   Task operator()(const msg::Tick&);
   Task operator()(const msg::TaskFailed& m);
+  Task operator()(const Settled&);
 };
 
 }  // namespace brisklane::app

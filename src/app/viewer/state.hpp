@@ -116,6 +116,9 @@ struct ViewerState {
   // Paths whose reload is in flight; a result for one whose tab has since
   // closed is dropped rather than opened again.
   std::vector<std::filesystem::path> reloads;
+  // The active tab and the tab count the tab strip was last scrolled for.
+  std::optional<std::size_t> seen_active;
+  std::size_t seen_count = 0;
 };
 
 struct ViewerSlice {

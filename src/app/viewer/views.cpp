@@ -88,9 +88,10 @@ View toolbar(const App& app, bool has_file) {
         button("×", viewer_message(vm::CloseTab{i}), ButtonLook::FlatDanger, 12, ui::Padding(3, 6));
     tabs.push_back(View::row({std::move(name).id("viewer-tab-" + std::to_string(i)),
                               std::move(close).id("viewer-tab-close-" + std::to_string(i))})
-                       .spacing(0));
+                       .spacing(0)
+                       .id(viewer_tab_entry_id(i)));
   }
-  View strip = View::scrollable("brisklane-viewer-tabs",
+  View strip = View::scrollable(std::string(kViewerTabStripId),
                                 View::row(std::move(tabs)).spacing(4).align_y(ui::Align::Center),
                                 ui::ScrollAxis::Horizontal)
                    .width(ui::Fill)

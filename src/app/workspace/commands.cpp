@@ -9,9 +9,8 @@ Task about(App& app, const Command&) {
   return Task::none();
 }
 
-Task website(App& app, const Command&) {
-  if (auto failure = open_link(kWebsiteUrl)) app.notice = std::move(*failure);
-  return Task::none();
+Task website(App&, const Command&) {
+  return open_link_task(std::string(kWebsiteUrl));
 }
 
 }  // namespace brisklane::app::run

@@ -55,6 +55,11 @@ Task WorkspaceHandlers::operator()(msg::DismissNotice&) {
   return Task::none();
 }
 
+Task WorkspaceHandlers::operator()(msg::OpenerDone& m) {
+  if (m.failure) app.notice = std::move(*m.failure);
+  return Task::none();
+}
+
 Task WorkspaceHandlers::operator()(msg::CloseAbout&) {
   app.about_shown = false;
   return Task::none();

@@ -19,6 +19,7 @@ struct WorkspaceHandlers {
   Task operator()(msg::ScreenshotTaken& m);
   Task operator()(msg::DismissNotice&);
   Task operator()(msg::CloseAbout&);
+  Task operator()(msg::OpenerDone& m);
   Task operator()(const msg::TaskFailed& m);
 };
 

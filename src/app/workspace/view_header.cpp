@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/style/view_text.hpp"
+#include "app/terminals.hpp"
 #include "app/workspace/views.hpp"
 #include "ui/paint.hpp"
 #include "ui/pick_list.hpp"
@@ -87,11 +88,12 @@ View tab_entry(const App& app, std::size_t i) {
   View close = button("×", run(Command::close_tab_at(i)), ButtonLook::FlatDanger, 13,
                       ui::Padding(1, 6), slot(UiSlot::TextDim))
                    .id("tab-close-" + std::to_string(i));
-  return styled(
-      View::container(
-          View::row({std::move(body), std::move(close)}).spacing(2).align_y(ui::Align::Center))
-          .padding(ui::Padding(0, 6)),
-      tab_style(i == app.active_tab));
+  return styled(View::container(View::row({std::move(body), std::move(close)})
+                                    .spacing(2)
+                                    .align_y(ui::Align::Center))
+                    .padding(ui::Padding(0, 6)),
+                tab_style(i == app.active_tab))
+      .id(tab_entry_id(i));
 }
 
 View tab_strip(const App& app) {
@@ -109,17 +111,21 @@ View tab_strip(const App& app) {
       ui::Fixed(kNewTabPickerWidth), ui::Fixed(12 + 3 + 3),
       [choices = std::move(choices), labels = std::move(labels), look](
           const ui::Rect& r, std::vector<Message>& emitted) {
+        if (r.width + 0.5f < kNewTabPickerWidth) return;
         if (auto i = ui::draw_pick_list("new-tab-picker", r, "New tab with…", labels, 12,
                                         ui::Padding(3, 8), look))
           emitted.push_back(Message{msg::CommandChosen{choices[*i].label, choices[*i].command}});
       });
   // Only the tabs scroll sideways when they do not fit (no bar is drawn, and
   // the update keeps the active tab in view by snapping the strip): "+" and
-  // the picker stay whole and reachable at its right.
-  View strip = View::scrollable("brisklane-tabs",
+  // the picker stay reachable at its right. In a narrow window the active
+  // tab keeps its room first, and the picker, left without room for all of
+  // it, is left out (the File menu and the palette offer the same shells).
+  View strip = View::scrollable(std::string(kTabStripId),
                                 View::row(std::move(tabs)).spacing(4).align_y(ui::Align::Center),
                                 ui::ScrollAxis::Horizontal)
-                   .width(ui::Fill);
+                   .width(ui::Fill)
+                   .keep_room_for(tab_entry_id(app.active_tab));
   return View::row({std::move(strip), std::move(plus), std::move(picker)})
       .spacing(8)
       .width(ui::Fill)

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,8 +32,8 @@ Message run_job(const Task& task) {
 }
 
 // A `docker` that logs each run's arguments (one per line, then "--"),
-// prints ps.txt for `ps`, and fails with fail.txt on standard error when
-// that file exists.
+// never answers while the file "hang" exists, prints ps.txt for `ps`, and
+// fails with fail.txt on standard error when that file exists.
 class DockerActions : public fs::test::TempDirTest {
  protected:
   void SetUp() override {
@@ -45,6 +46,9 @@ class DockerActions : public fs::test::TempDirTest {
                                "echo -- >> '"
                             << (dir_ / "args").string()
                             << "'\n"
+                               "if [ -f '"
+                            << (dir_ / "hang").string()
+                            << "' ]; then exec /bin/sleep 30; fi\n"
                                "if [ -f '"
                             << (dir_ / "fail.txt").string() << "' ]; then cat '"
                             << (dir_ / "fail.txt").string()
@@ -114,6 +118,48 @@ TEST_F(DockerActions, ListingsAreThrottledUnlessAskedForAndNoticedOnlyWhenAsked)
   app_.docker_program.reset();
   app_.docker.listing_busy = false;
   EXPECT_TRUE(docker_refresh_task(app_, true).empty());
+}
+
+// Opening the palette starts a listing of its own; the user's refresh that
+// arrives meanwhile is answered by it: its list, its error or its time-out
+// is shown. A later listing of the palette's own is quiet again.
+TEST_F(DockerActions, AUserRefreshDuringThePalettesListingIsAnsweredByIt) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;  // "hang" or "fail.txt"
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"lists", std::nullopt,
+       "Docker: 1 container, 1 running. Their actions are in the command palette."},
+      {"fails", "fail.txt", "Docker: no such thing"},
+      {"hangs", "hang", "Docker: docker ps gave no answer within 10 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.file) std::ofstream(dir_ / *c.file) << "no such thing\n";
+    app_.docker = DockerState{};
+    app_.notice.reset();
+    const Task opening = update(app_, msg::RunCommand{Command(CommandKind::CommandPalette)});
+    ASSERT_TRUE(app_.palette);
+    const auto jobs = opening.all<Task::Job>();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(update(app_, msg::RunCommand{Command(CommandKind::DockerRefresh)})
+                    .all<Task::Job>()
+                    .empty());
+    update(app_, jobs[0]->run());
+    EXPECT_EQ(app_.notice, c.notice);
+    if (c.file) stdfs::remove(dir_ / *c.file);
+
+    app_.palette.reset();
+    app_.notice.reset();
+    app_.docker.listed_at.reset();
+    const Task quiet = update(app_, msg::RunCommand{Command(CommandKind::CommandPalette)});
+    ASSERT_EQ(quiet.all<Task::Job>().size(), 1u);
+    update(app_, quiet.all<Task::Job>()[0]->run());
+    EXPECT_FALSE(app_.notice);
+    app_.palette.reset();
+  }
 }
 
 TEST_F(DockerActions, RunningIsTheExactWordAndNoticesCountIt) {

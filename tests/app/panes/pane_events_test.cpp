@@ -20,10 +20,11 @@
 #include "../../terminal/session_test_util.hpp"
 #include "../opener_fixture.hpp"
 #include "app/boot.hpp"
-#include "app/desktop.hpp"
 #include "app/command_table.hpp"
+#include "app/desktop.hpp"
 #include "app/terminals.hpp"
 #include "app/update.hpp"
+#include "log/setup.hpp"
 #include "terminal/operations.hpp"
 
 namespace brisklane::app {
@@ -469,15 +470,22 @@ TEST(PaneLinks, UrlsGoToTheOpenerAndOthersBecomeTheNotice) {
   EXPECT_EQ(opener.calls().size(), 1u);
 }
 
-// An opener that ends in failure is told in the window, with its own words.
-TEST(PaneLinks, AFailedOpenerBecomesTheNotice) {
-  testing::FakeOpener opener(false);
-  const auto script = opener.dir() / "bin" / "xdg-open";
-  std::ofstream(script) << "#!/bin/sh\n"
-                           "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
-                           "echo 'second line' >&2\n"
-                           "exit 3\n";
-  stdfs::permissions(script, stdfs::perms::owner_all);
+std::string read_all(const stdfs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An opener that ends in failure is told in the window in plain words; its
+// own words go to the log.
+TEST(PaneLinks, AFailedOpenerBecomesTheNoticeInPlainWords) {
+  testing::FakeOpener opener;
+  opener.then(
+      "echo \"/usr/bin/xdg-open: 882: x-www-browser: not found\" >&2\n"
+      "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+      "exit 3\n");
+  log::Config config;
+  config.file = (opener.dir() / "events.log").string();
+  log::install(config);
   App app;
   app.shells = {plain_bash()};
   new_tab_with_shell(app, std::nullopt, std::nullopt);
@@ -485,28 +493,27 @@ TEST(PaneLinks, AFailedOpenerBecomesTheNotice) {
   Task t = update(app, msg::Pane{id, PaneAction::OpenUrl{"https://example.org/"}});
   ASSERT_EQ(t.all<Task::Job>().size(), 1u);
   update(app, t.all<Task::Job>()[0]->run());
-  ASSERT_TRUE(app.notice);
-  EXPECT_EQ(*app.notice,
-            "could not open the link with xdg-open: xdg-open: no method available for opening "
-            "'https://example.org/'");
+  log::install(log::Config{});
+  EXPECT_EQ(app.notice,
+            "could not open the link with xdg-open: no program is set up to open links");
+  EXPECT_NE(read_all(opener.dir() / "events.log")
+                .find("/usr/bin/xdg-open: 882: x-www-browser: not found"),
+            std::string::npos);
 }
 
-TEST(PaneLinks, OpenerFailureTextIsOnePrintableLine) {
+TEST(PaneLinks, OpenerErrorLineIsOnePrintableLine) {
   struct Case {
     std::string error;
-    std::optional<int> code, signal;
-    std::string expected;
+    std::optional<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"", 3, std::nullopt, "it exited with status 3"},
-      {"\n  \n", 4, std::nullopt, "it exited with status 4"},
-      {"", std::nullopt, 9, "it was ended by signal 9"},
-      {"\n  bad\x1b[31m thing \r\nmore", 1, std::nullopt, "bad[31m thing"},
-      {std::string(300, 'x'), 1, std::nullopt, std::string(199, 'x') + "…"},
-      {"caf\xc3", 1, std::nullopt, "caf\xef\xbf\xbd"},
+      {"", std::nullopt},
+      {"\n  \n", std::nullopt},
+      {"\n  bad\x1b[31m thing \r\nmore", "bad[31m thing"},
+      {std::string(300, 'x'), std::string(199, 'x') + "…"},
+      {"caf\xc3", "caf\xef\xbf\xbd"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(opener_failure_text(c.error, c.code, c.signal), c.expected) << c.error;
+  for (const Case& c : cases) EXPECT_EQ(opener_error_line(c.error), c.expected) << c.error;
 }
 
 TEST(PaneLinks, FileLinksResolveInTheFolderThenItsRepository) {

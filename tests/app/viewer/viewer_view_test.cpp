@@ -8,6 +8,8 @@
 
 #include "../view_fixture.hpp"
 #include "app/update.hpp"
+#include "app/view.hpp"
+#include "app/viewer/actions.hpp"
 #include "app/viewer/views.hpp"
 #include "ui/headless.hpp"
 
@@ -156,6 +158,38 @@ TEST(ViewerFrame, AThemeSwitchRepaintsTheOpenFile) {
   update(app, Message{msg::RunCommand{Command::theme(ThemeId::Arctic)}});
   EXPECT_TRUE(painted_in_current_theme());
   update(app, Message{msg::RunCommand{Command::theme(ThemeId::Midnight)}});
+}
+
+// Choosing a file scrolls the strip of open files, when it must, so that
+// its tab shows whole.
+TEST(ViewerFrame, TheActiveFileStaysInViewOfItsStrip) {
+  ui::Headless h({1200, 760});
+  App app = testing::workspace(1);
+  app.viewer.shown = true;
+  for (int i = 0; i < 6; ++i) {
+    app.viewer.files.push_back(file_of(3, 6));
+    app.viewer.files.back().document.path =
+        "/w/a_rather_long_file_name_" + std::to_string(i) + ".cpp";
+  }
+  for (std::size_t chosen : {5u, 0u, 3u, 5u, 1u}) {
+    SCOPED_TRACE(chosen);
+    const Task t = update(app, msg::Viewer{vm::SelectTab{chosen}});
+    for (const auto* snap : t.all<Task::SnapTo>()) {
+      if (snap->relative)
+        h.ops().snap_to(snap->id, snap->x, snap->y, snap->keep);
+      else
+        h.ops().reveal(snap->id, snap->keep);
+    }
+    const View root = app_view(app);
+    View::Layout l;
+    h.frame(root, &l);
+    const View::Layout* strip = root.find(l, std::string(kViewerTabStripId));
+    const View::Layout* tab = root.find(l, viewer_tab_entry_id(chosen));
+    ASSERT_TRUE(strip && tab);
+    const float offset = h.scroll_offset(kViewerTabStripId);
+    EXPECT_GE(tab->rect.x - offset, strip->rect.x - 0.5f);
+    EXPECT_LE(tab->rect.x + tab->rect.width - offset, strip->rect.x + strip->rect.width + 0.5f);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// The program as a user runs it, under an X server of the test's own and
+// driven by real key presses: what it started must not outlive it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../ui/private_x_server.hpp"
+
+namespace brisklane::app {
+namespace {
+
+namespace stdfs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool xdotool(const std::string& display, const std::string& args, std::string* out = nullptr) {
+  const std::string command = "DISPLAY=" + display + " xdotool " + args + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return false;
+  char buf[256];
+  std::string text;
+  while (std::fgets(buf, sizeof buf, pipe)) text += buf;
+  if (out) *out = text;
+  return ::pclose(pipe) == 0;
+}
+
+template <class Done>
+bool wait_until(Done done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// Gone, or dead and waiting to be reaped by us (its parent after an orphaning).
+bool gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+class RealProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access(kProgram, X_OK) != 0) GTEST_SKIP() << "no program at " << kProgram;
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    if (!server_.start("1200x800x24")) GTEST_SKIP() << "no Xvfb";
+    std::string tmpl = (stdfs::temp_directory_path() / "brisklane-quit-XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
+    stdfs::create_directories(dir_ / "bin");
+    // Orphans of the program come to this process, so that one left running
+    // can be seen (and is ended here).
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  }
+  void TearDown() override {
+    if (program_ > 0) {
+      ::kill(program_, SIGKILL);
+      ::waitpid(program_, nullptr, 0);
+    }
+    for (pid_t pid : left_) ::kill(pid, SIGKILL);
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    if (!dir_.empty()) stdfs::remove_all(dir_);
+  }
+
+  void script(const std::string& name, const std::string& body) {
+    const stdfs::path path = dir_ / "bin" / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    ::chmod(path.c_str(), 0755);
+  }
+
+  // Starts the program with its settings in the test's folder and waits for
+  // its window to take the keys.
+  void start(const std::string& settings) {
+    std::ofstream(dir_ / "settings.toml") << settings;
+    std::vector<std::string> env = {
+        "DISPLAY=" + server_.display,
+        "SDL_VIDEODRIVER=x11",
+        "BRISKLANE_GPU_BACKEND=software",
+        "BRISKLANE_SETTINGS=" + (dir_ / "settings.toml").string(),
+        "BRISKLANE_LOG_FILE=" + (dir_ / "events.log").string(),
+        "HOME=" + dir_.string(),
+        "PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin",
+    };
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = kProgram;
+    char* argv[] = {arg0.data(), nullptr};
+    ASSERT_EQ(::posix_spawn(&program_, kProgram, nullptr, nullptr, argv, envp.data()), 0);
+    std::string window;
+    ASSERT_TRUE(wait_until(
+        [&] { return xdotool(server_.display, "search --name Brisklane", &window); }, 30s));
+    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(xdotool(server_.display, "windowfocus " + window));
+    std::this_thread::sleep_for(300ms);
+  }
+
+  bool keys(const std::string& chord) { return xdotool(server_.display, "key " + chord); }
+
+  // Waits for the program to end by itself.
+  bool ended(std::chrono::milliseconds limit) {
+    return wait_until(
+        [&] {
+          if (::waitpid(program_, nullptr, WNOHANG) != program_) return false;
+          program_ = -1;
+          return true;
+        },
+        limit);
+  }
+
+  static constexpr const char* kProgram = BRISKLANE_BINARY_DIR "/src/app/brisklane";
+  testing::PrivateXServer server_;
+  stdfs::path dir_;
+  pid_t program_ = -1;
+  std::vector<pid_t> left_;
+};
+
+// A `docker` that never answers: the palette's own listing hangs in it.
+// Quitting then ends it; it does not live on.
+TEST_F(RealProgram, QuittingEndsAHangingDockerListing) {
+  const stdfs::path pid_file = dir_ / "docker.pid";
+  script("docker", "echo $$ > '" + pid_file.string() + ".tmp'; mv '" + pid_file.string() +
+                       ".tmp' '" + pid_file.string() + "'\nexec /bin/sleep 60\n");
+  start("[keys]\n\"Ctrl+Alt+Q\" = \"quit\"\n");
+  ASSERT_TRUE(keys("ctrl+shift+p"));
+  ASSERT_TRUE(wait_until([&] { return stdfs::exists(pid_file); }, 20s))
+      << "the palette started no listing";
+  pid_t docker = 0;
+  std::ifstream(pid_file) >> docker;
+  ASSERT_GT(docker, 0);
+  left_.push_back(docker);
+  ASSERT_TRUE(keys("Escape"));
+  ASSERT_TRUE(keys("ctrl+alt+q"));
+  ASSERT_TRUE(ended(20s)) << "the program did not quit";
+  EXPECT_TRUE(wait_until([&] { return gone(docker); }, 2s))
+      << "docker (pid " << docker << ") outlived the program";
+}
+
+}  // namespace
+}  // namespace brisklane::app
