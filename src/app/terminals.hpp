@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app.hpp"
 #include "app/message.hpp"
@@ -55,6 +56,10 @@ void insert_path_into_terminal(App& app, const std::filesystem::path& path);
 
 // The first agent pane with a session, the active tab first.
 std::optional<std::uint64_t> find_agent_pane(const App& app);
+
+// The agent panes in Mission Control's order (most urgent first, then tab
+// and creation order); the agents slice owns the rule.
+std::vector<std::uint64_t> mission_pane_order(const App& app);
 
 // The last command's output of the focused terminal, handed to the agent.
 Task insert_into_agent(App& app);

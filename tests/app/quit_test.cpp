@@ -127,7 +127,7 @@ class RealProgram : public ::testing::Test {
   }
 
   static constexpr const char* kProgram = BRISKLANE_BINARY_DIR "/src/app/brisklane";
-  testing::PrivateXServer server_;
+  ui::testing::PrivateXServer server_;
   stdfs::path dir_;
   pid_t program_ = -1;
   std::vector<pid_t> left_;

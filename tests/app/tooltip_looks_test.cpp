@@ -50,7 +50,7 @@ TEST(TooltipLooks, EachCallerPlacesAndDrawsItsOwn) {
   using namespace std::chrono;
   activity.days.push_back({year_month_day{2026y, March, 3d}, 1});
   activity.total = 1;
-  auto paused = app;
+  App paused = testing::workspace();
   paused.git.snapshot = GitPaused{"/work/p", {"core.fsmonitor = x"}};
   MissionPageInput mission;
 

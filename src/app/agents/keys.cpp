@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/agents/mission.hpp"
+#include "app/terminals.hpp"
 
 namespace brisklane::app {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/terminals.hpp"
 #include "fs/path_equal.hpp"
 #include "terminal/status.hpp"
 

@@ -52,6 +52,5 @@ struct MissionCard {
 };
 
 std::vector<MissionCard> mission_cards(const App& app, panes::Instant now);
-std::vector<std::uint64_t> mission_pane_order(const App& app);
 
 }  // namespace brisklane::app

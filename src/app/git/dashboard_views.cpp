@@ -519,36 +519,6 @@ std::string line_counts_text(const Result<std::vector<git::DiffStat>>* stats) {
   return fmt::format("+{} \u2212{} lines", added, removed);
 }
 
-ChangeBar change_bar_widths(std::uint64_t added, std::uint64_t removed, std::uint64_t largest) {
-  const std::uint64_t total = added + removed;
-  if (total == 0) return {};
-  // A scale below this row's own total (or zero) would draw past the box or
-  // divide by zero: the row then fills the bar.
-  const double scale = static_cast<double>(std::max(largest, total));
-  const double width = std::max(4.0, kChangeBarWidth * static_cast<double>(total) / scale);
-  const double green = static_cast<double>(added) * width / static_cast<double>(total);
-  return {static_cast<float>(green), static_cast<float>(width - green)};
-}
-
-View change_bar(std::uint64_t added, std::uint64_t removed, std::uint64_t largest) {
-  const ChangeBar w = change_bar_widths(added, removed, largest);
-  auto part = [](float width, UiSlot colour) {
-    return View::container(View::space(ui::Fixed(width), ui::Fixed(6)))
-        .width(ui::Fixed(width))
-        .height(ui::Fixed(6))
-        .background(slot(colour))
-        .radius(2);
-  };
-  return View::row({part(w.green, UiSlot::Green), part(w.red, UiSlot::Red)}).spacing(1);
-}
-
-View git_placeholder(std::string title, std::optional<std::string> detail) {
-  std::vector<View> col{text(std::move(title), 18, UiSlot::Text)};
-  if (detail) col.push_back(text(std::move(*detail), 12, UiSlot::TextDim));
-  return styled(View::container(View::column(std::move(col)).spacing(8)).padding(20).max_width(720),
-                panel_card_style(UiSlot::Bg2));
-}
-
 View git_trust_banner(const std::filesystem::path& root, const std::vector<std::string>& programs) {
   std::vector<View> col;
   col.push_back(text("Git is paused for this repository", 18, UiSlot::Yellow));

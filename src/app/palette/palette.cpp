@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/agents/mission.hpp"
 #include "app/app.hpp"
 #include "app/command_table.hpp"
 #include "app/keymap.hpp"
 #include "app/palette/fuzzy.hpp"
 #include "app/registry.hpp"
+#include "app/terminals.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::app {

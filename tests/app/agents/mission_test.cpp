@@ -10,6 +10,7 @@
 #include "app/agents/actions.hpp"
 #include "app/agents/handlers.hpp"
 #include "app/agents/mission.hpp"
+#include "app/terminals.hpp"
 #include "app/agents/mission_jobs.hpp"
 #include "app/command_table.hpp"
 #include "app/ended_agents.hpp"

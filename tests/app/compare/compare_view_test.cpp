@@ -296,11 +296,11 @@ TEST(CompareRows, CardsAndBarsAreTheSharedOnes) {
   app.compare.result =
       comparison({change("x.txt", 7, 3), change("y.txt", 1, 0)}, {change("x.txt", 1, 0)});
   std::map<std::string, float> sizes;
-  compare_page_view(app).layout({0, 0, 1280, 2000},
-                                [&](ui::FontFace, float size, std::string_view t) {
-                                  sizes[std::string(t)] = size;
-                                  return ui::Size{6.0f * static_cast<float>(t.size()), size};
-                                });
+  compare_page(app, *app.compare.result)
+      .layout({0, 0, 1280, 2000}, [&](ui::FontFace, float size, std::string_view t) {
+        sizes[std::string(t)] = size;
+        return ui::Size{6.0f * static_cast<float>(t.size()), size};
+      });
   for (const char* value : {"2 files", "1 file", "1"}) EXPECT_EQ(sizes[value], 24) << value;
 }
 

@@ -20,7 +20,7 @@ constexpr std::string_view kRow = "see https://example.org/a now";
 // Pane 1 shows `kRow` with a finished command's prompt mark beside it.
 void show_row(App& app) {
   TerminalPane& pane = app.terminals.at(1);
-  pane.snapshot = panes::blank_snapshot(60, 4, app.terminal_palette);
+  pane.snapshot = panes::blank_snapshot(60, 4, panes::session_palette(app.terminal_palette));
   for (std::size_t c = 0; c < kRow.size(); ++c) pane.snapshot.cells[c].ch = kRow[c];
   pane.snapshot.prompt_marks.push_back({0, terminal::MarkOutcome::Succeeded, 0});
   pane.cols = 60;

@@ -237,7 +237,7 @@ TEST_F(Studio, DockedEditingTakesTheKeysAndEscapeGivesThemBack) {
 TEST_F(Studio, DockedWithTheKeysTheEdgeIsAccentAndTheCursorHollow) {
   app.terminal_widgets = true;
   TerminalPane& pane = app.terminals.at(1);
-  pane.snapshot = panes::blank_snapshot(40, 4, app.terminal_palette);
+  pane.snapshot = panes::blank_snapshot(40, 4, panes::session_palette(app.terminal_palette));
   settle(app, command(app, CommandKind::PromptStudioDock));
   ui::Headless h;
   auto draw = [&](bool keys) {
