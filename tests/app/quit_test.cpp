@@ -107,7 +107,7 @@ class RealProgram : public ::testing::Test {
     ASSERT_EQ(::posix_spawn(&program_, kProgram, nullptr, nullptr, argv, envp.data()), 0);
     std::string window;
     ASSERT_TRUE(wait_until(
-        [&] { return xdotool(server_.display, "search --name Brisklane", &window); }, 30s));
+        [&] { return xdotool(server_.display, "search --classname brisklane", &window); }, 30s));
     window = window.substr(0, window.find('\n'));
     ASSERT_TRUE(xdotool(server_.display, "windowfocus " + window));
     std::this_thread::sleep_for(300ms);

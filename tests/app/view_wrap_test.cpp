@@ -53,7 +53,7 @@ TEST(ViewWrap, LongSentencesWrapInsideTheirBoxes) {
   };
   const std::vector<Case> cases = {
       {"paused git panel",
-       framed(git_panel, 300),
+       framed(git_panel, 280),  // the side panel is 300 wide with 10 of padding
        paused,
        {1200, 760},
        {"Automatic Git status is paused", "Its own configuration (.git/config)",

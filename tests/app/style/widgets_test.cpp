@@ -46,7 +46,8 @@ TEST(Buttons, DisabledOnesAreFaintAndNeverHot) {
        [](auto p) {
          return accent_button("Go", std::move(p), slot(UiSlot::Green), 12, ui::Padding(4, 10));
        }},
-      {"action", [](auto p) { return action_button("Go to", std::move(p), UiSlot::Accent, true); }},
+      {"action",
+       [](auto p) { return action_button("Go to", std::move(p), UiSlot::Accent, false); }},
   };
   for (const auto& [name, build] : builders) {
     for (const bool live : {false, true}) {
