@@ -1,6 +1,4 @@
 #pragma once
-
-#include <algorithm>
 // Feeds the interface toolkit from SDL: keys, text, mouse buttons and
 // position, wheel, focus, clipboard, display size and scale, and time; and
 // gives the window the pointer shape the toolkit asks for.
@@ -47,11 +45,6 @@ class ToolkitPlatform {
   // most one change of each key, so a press and release inside one frame,
   // or text typed around Enter, keep their meaning and order.
   bool input_pending() const { return !queued_.empty(); }
-  // Typed text the toolkit has not been given yet.
-  bool text_pending() const {
-    return std::any_of(queued_.begin(), queued_.end(),
-                       [](const Queued& q) { return q.text.has_value(); });
-  }
 
   // The pointer shapes made so far (the arrow is never made).
   int cursors_made() const;

@@ -337,12 +337,12 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
   // to be answered they are left for after its frame, and taking them stops
   // as soon as a key or click arrives.
   std::deque<M> posted;
-  // Window events that came while typed text still trickles into a text
+  // Window events that came while keys and text still trickle into a text
   // input: a key the application handles itself (↓ in the palette) must
-  // not overtake the characters typed before it.
+  // not overtake what was typed before it.
   std::deque<M> held;
   while (!close) {
-    if (!window.text_pending())
+    if (!window.input_pending())
       while (!held.empty()) {
         queue.push_back(std::move(held.front()));
         held.pop_front();
@@ -414,7 +414,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
 
     std::optional<std::chrono::milliseconds> timeout;
     if (!queue.empty() || !posted.empty() || !screenshot_waiters.empty() ||
-        (!held.empty() && !window.text_pending())) {
+        (!held.empty() && !window.input_pending())) {
       timeout = std::chrono::milliseconds(0);
     } else if (frames_due > 0) {
       timeout =
@@ -431,7 +431,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     for (const auto& ev : in.events)
       if (app.on_window_event)
         if (auto m = app.on_window_event(ev))
-          (held.empty() && !window.text_pending() ? queue : held).push_back(std::move(*m));
+          (held.empty() && !window.input_pending() ? queue : held).push_back(std::move(*m));
     if (in.redraw) frames_due = std::max(frames_due, 2);
     if (in.woken) {
       frames_due = std::max(frames_due, 1);

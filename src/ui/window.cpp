@@ -863,10 +863,6 @@ bool Window::input_pending() const {
   return impl_->platform.input_pending();
 }
 
-bool Window::text_pending() const {
-  return impl_->platform.text_pending();
-}
-
 void Window::begin_frame() {
   if (fonts_wanted() && build_wanted_fonts()) {
     if (impl_->backend == Backend::Gl) {

@@ -69,8 +69,6 @@ class Window {
 
   // Input the toolkit has not taken yet: more frames must follow.
   bool input_pending() const;
-  // Typed text still waiting to reach the toolkit's text input.
-  bool text_pending() const;
   // Whether a key, a click or a wheel step waits in the window system's
   // queue, not yet taken by wait(); it reads what the connection holds.
   bool user_input_waiting();

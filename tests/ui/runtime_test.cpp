@@ -246,7 +246,8 @@ struct Burst {
 struct Edit {
   std::string text;
 };
-using BurstMsg = std::variant<Tick, Edit>;
+struct DownKey {};
+using BurstMsg = std::variant<Tick, Edit, DownKey>;
 
 void push_key(SDL_Scancode code, const char* text) {
   SDL_Event e{};
@@ -281,6 +282,7 @@ void push_burst() {
       push_key(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (typed[i] - 'a')), text);
     }
   }
+  push_key(SDL_SCANCODE_DOWN, nullptr);
 }
 
 TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
@@ -291,15 +293,19 @@ TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
   int frames = 0;
   int frames_after = -1;  // frames built since the burst was sent; -1 before
   int frames_to_whole = -1;
+  Burst last;
+  std::optional<std::string> text_at_down;
   app.update = [&](Burst& s, BurstMsg m) -> Task<BurstMsg> {
     if (auto* edit = std::get_if<Edit>(&m)) s.text = edit->text;
+    if (std::holds_alternative<DownKey>(m) && !text_at_down) text_at_down = s.text;
     if (s.text == "hello world!" && frames_to_whole < 0) frames_to_whole = frames_after;
     // Sent once the input has had the keys for a few frames.
     if (std::holds_alternative<Tick>(m) && frames_after < 0 && frames >= 5) {
       push_burst();
       frames_after = 0;
     }
-    if (frames_to_whole >= 0 || frames_after > 150) return Task<BurstMsg>::close_window();
+    if ((frames_to_whole >= 0 && text_at_down) || frames_after > 150)
+      return Task<BurstMsg>::close_window();
     return {};
   };
   app.view = [&](const Burst& s) {
@@ -310,13 +316,18 @@ TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
         std::nullopt);
   };
   app.subscription = [](const Burst&) { return Subscriptions<BurstMsg>{{20ms, Tick{}}}; };
-  app.on_window_event = [](const WindowEvent&) { return std::optional<BurstMsg>(); };
+  // A key the application handles itself, sent last in the burst, must not
+  // overtake the text typed before it (the palette's ↓ after its query).
+  app.on_window_event = [&](const WindowEvent& ev) {
+    if (const auto* key = std::get_if<KeyEvent>(&ev); key && key->key == NamedKey::Down)
+      return std::optional<BurstMsg>(DownKey{});
+    return std::optional<BurstMsg>();
+  };
   WindowSettings settings;
   settings.width = 320;
   settings.height = 200;
   settings.min_width = 100;
   settings.min_height = 100;
-  Burst last;
   app.title = [&](const Burst& s) {
     last = s;
     return std::string("burst");
@@ -329,6 +340,7 @@ TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
   EXPECT_EQ(last.text, "hello world!");
   EXPECT_GE(frames_to_whole, 0);
   EXPECT_LE(frames_to_whole, 100);
+  EXPECT_EQ(text_at_down, "hello world!");
 }
 
 // Messages posted from other threads (panes' output, each a copy of a screen
