@@ -169,6 +169,7 @@ void ToolkitPlatform::on_event(const SDL_Event& e, bool text_input) {
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // The toolkit lets go of every key: what came before goes in first.
         for (const Queued& q : queued_) apply(q);
+        fed_ += queued_.size();
         queued_.clear();
         io.AddFocusEvent(false);
       }
@@ -227,7 +228,7 @@ void ToolkitPlatform::feed_keys() {
   bool anything = false;     // some input went in this frame
   bool text = false;         // text went in this frame
   bool editing_key = false;  // a key whose order against text matters changed
-  while (!queued_.empty()) {
+  while (!queued_.empty() && !(hold_from_ && fed_ >= *hold_from_)) {
     const Queued& q = queued_.front();
     if (q.text) {
       if (editing_key) break;
@@ -247,6 +248,7 @@ void ToolkitPlatform::feed_keys() {
     apply(q);
     anything = true;
     queued_.pop_front();
+    ++fed_;
   }
 }
 

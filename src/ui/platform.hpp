@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ class ToolkitPlatform {
   // most one change of each key, so a press and release inside one frame,
   // or text typed around Enter, keep their meaning and order.
   bool input_pending() const { return !queued_.empty(); }
+  // Counts of key changes and texts queued and handed to the toolkit since
+  // the start: positions in one sequence.
+  std::uint64_t queued_total() const { return fed_ + queued_.size(); }
+  std::uint64_t fed_total() const { return fed_; }
+  // Nothing at or after `position` is handed to the toolkit until lifted.
+  void hold_from(std::optional<std::uint64_t> position) { hold_from_ = position; }
 
   // The pointer shapes made so far (the arrow is never made).
   int cursors_made() const;
@@ -75,6 +82,8 @@ class ToolkitPlatform {
   std::array<bool, ImGuiMouseCursor_COUNT> cursor_tried_{};
   char* clipboard_ = nullptr;  // the last text read, owned until the next read
   std::deque<Queued> queued_;
+  std::uint64_t fed_ = 0;
+  std::optional<std::uint64_t> hold_from_;
 };
 
 }  // namespace brisklane::ui

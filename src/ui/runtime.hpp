@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -338,15 +339,24 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
   // as soon as a key or click arrives.
   std::deque<M> posted;
   // Window events that came while keys and text still trickle into a text
-  // input: a key the application handles itself (↓ in the palette) must
-  // not overtake what was typed before it.
-  std::deque<M> held;
+  // input, each with its place among them: a key the application handles
+  // itself (↓ in the palette) neither overtakes what was typed before it
+  // nor lets the toolkit take what came after it (Enter) first.
+  struct Held {
+    M message;
+    std::uint64_t after;
+  };
+  std::deque<Held> held;
+  auto release_held = [&] {
+    while (!held.empty() && window.input_fed() >= held.front().after) {
+      queue.push_back(std::move(held.front().message));
+      held.pop_front();
+    }
+    window.hold_input_from(held.empty() ? std::nullopt
+                                        : std::optional<std::uint64_t>(held.front().after));
+  };
   while (!close) {
-    if (!window.input_pending())
-      while (!held.empty()) {
-        queue.push_back(std::move(held.front()));
-        held.pop_front();
-      }
+    release_held();
     // Messages first: they may change what is drawn and which timers run.
     for (auto& m : inbox->drain()) posted.push_back(std::move(m));
     for (auto& m : timers.fire(Clock::now())) queue.push_back(std::move(m));
@@ -414,7 +424,7 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
 
     std::optional<std::chrono::milliseconds> timeout;
     if (!queue.empty() || !posted.empty() || !screenshot_waiters.empty() ||
-        (!held.empty() && !window.input_pending())) {
+        (!held.empty() && window.input_fed() >= held.front().after)) {
       timeout = std::chrono::milliseconds(0);
     } else if (frames_due > 0) {
       timeout =
@@ -428,10 +438,16 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
     Window::Input in = window.wait(timeout);
     if (in.quit) break;
-    for (const auto& ev : in.events)
+    for (std::size_t i = 0; i < in.events.size(); ++i)
       if (app.on_window_event)
-        if (auto m = app.on_window_event(ev))
-          (held.empty() && !window.input_pending() ? queue : held).push_back(std::move(*m));
+        if (auto m = app.on_window_event(in.events[i])) {
+          const std::uint64_t after = in.events_after[i];
+          if (held.empty() && window.input_fed() >= after)
+            queue.push_back(std::move(*m));
+          else
+            held.push_back({std::move(*m), after});
+        }
+    release_held();
     if (in.redraw) frames_due = std::max(frames_due, 2);
     if (in.woken) {
       frames_due = std::max(frames_due, 1);

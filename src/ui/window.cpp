@@ -313,6 +313,7 @@ struct Window::Impl {
   bool focused = true;
   keys::TextFocus text_focus = keys::TextFocus::None;  // as of the last frame drawn
   std::optional<KeyEvent> pending_key;
+  std::uint64_t pending_key_after = 0;  // its text-input changes queued before it
   bool drop_had_files = false;
   // Drags entering and leaving, on X11; watched from the first frame on, as
   // asking the server for its atoms would hold that frame back.
@@ -671,7 +672,10 @@ struct Window::Impl {
   }
 
   void flush_key(Input& in) {
-    if (pending_key) in.events.emplace_back(std::move(*pending_key));
+    if (pending_key) {
+      in.events.emplace_back(std::move(*pending_key));
+      in.events_after.push_back(pending_key_after);
+    }
     pending_key.reset();
   }
 
@@ -681,6 +685,11 @@ struct Window::Impl {
       in.woken = true;
       return;
     }
+    const std::uint64_t after = platform.queued_total();
+    auto emit = [&](WindowEvent ev) {
+      in.events.push_back(std::move(ev));
+      in.events_after.push_back(after);
+    };
     const bool escape =
         (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE;
     // Escape would revert a text input's edits; the application decides what it means.
@@ -698,11 +707,11 @@ struct Window::Impl {
       if (drag_watch && e.syswm.msg) {
         switch (drag_watch->on_event(*e.syswm.msg)) {
           case DragWatch::Change::FilesEntered:
-            in.events.emplace_back(FileHovered{});
+            emit(FileHovered{});
             in.redraw = true;
             break;
           case DragWatch::Change::FilesLeft:
-            in.events.emplace_back(FilesHoveredLeft{});
+            emit(FilesHoveredLeft{});
             in.redraw = true;
             break;
           case DragWatch::Change::Nothing:
@@ -723,6 +732,7 @@ struct Window::Impl {
     switch (e.type) {
       case SDL_KEYDOWN:
         pending_key = keys::from_sdl(e, text_focus);
+        pending_key_after = after;
         in.redraw = true;
         break;
       case SDL_KEYUP:
@@ -737,14 +747,14 @@ struct Window::Impl {
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             focused = true;
-            in.events.emplace_back(FocusChanged{true});
+            emit(FocusChanged{true});
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             focused = false;
-            in.events.emplace_back(FocusChanged{false});
+            emit(FocusChanged{false});
             break;
           case SDL_WINDOWEVENT_CLOSE:
-            in.events.emplace_back(CloseRequested{});
+            emit(CloseRequested{});
             break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
@@ -761,12 +771,12 @@ struct Window::Impl {
         break;
       case SDL_DROPBEGIN:
         drop_had_files = false;
-        in.events.emplace_back(FileHovered{});
+        emit(FileHovered{});
         break;
       case SDL_DROPFILE:
         if (e.drop.file) {
           drop_had_files = true;
-          in.events.emplace_back(FileDropped{std::string(e.drop.file)});
+          emit(FileDropped{std::string(e.drop.file)});
           SDL_free(e.drop.file);
         }
         break;
@@ -774,7 +784,7 @@ struct Window::Impl {
         if (e.drop.file) SDL_free(e.drop.file);
         break;
       case SDL_DROPCOMPLETE:
-        if (!drop_had_files) in.events.emplace_back(FilesHoveredLeft{});
+        if (!drop_had_files) emit(FilesHoveredLeft{});
         drop_had_files = false;
         in.redraw = true;
         break;
@@ -861,6 +871,14 @@ std::chrono::milliseconds Window::frame_interval() const {
 
 bool Window::input_pending() const {
   return impl_->platform.input_pending();
+}
+
+std::uint64_t Window::input_fed() const {
+  return impl_->platform.fed_total();
+}
+
+void Window::hold_input_from(std::optional<std::uint64_t> position) {
+  impl_->platform.hold_from(position);
 }
 
 void Window::begin_frame() {

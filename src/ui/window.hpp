@@ -4,6 +4,7 @@
 // application; runtime.hpp drives it for any message type.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,9 +53,13 @@ class Window {
 
   struct Input {
     std::vector<WindowEvent> events;  // for the application's event mapping
-    bool redraw = false;              // something the interface must show
-    bool woken = false;               // waker() was called
-    bool quit = false;                // the process was asked to end (signal)
+    // For each event, how many key changes and texts the toolkit had been
+    // given before it: the event is the application's to act on once
+    // input_fed() reaches that count, so it keeps its place among them.
+    std::vector<std::uint64_t> events_after;
+    bool redraw = false;  // something the interface must show
+    bool woken = false;   // waker() was called
+    bool quit = false;    // the process was asked to end (signal)
   };
   // Waits at most `timeout` (forever when absent) for something to happen,
   // then takes everything that is queued.
@@ -69,6 +74,11 @@ class Window {
 
   // Input the toolkit has not taken yet: more frames must follow.
   bool input_pending() const;
+  // Key changes and texts handed to the toolkit so far.
+  std::uint64_t input_fed() const;
+  // The toolkit takes no input from this position on until it is lifted:
+  // a key the application acts on itself waits there for its turn.
+  void hold_input_from(std::optional<std::uint64_t> position);
   // Whether a key, a click or a wheel step waits in the window system's
   // queue, not yet taken by wait(); it reads what the connection holds.
   bool user_input_waiting();

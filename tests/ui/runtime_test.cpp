@@ -247,7 +247,8 @@ struct Edit {
   std::string text;
 };
 struct DownKey {};
-using BurstMsg = std::variant<Tick, Edit, DownKey>;
+struct Submitted {};
+using BurstMsg = std::variant<Tick, Edit, DownKey, Submitted>;
 
 void push_key(SDL_Scancode code, const char* text) {
   SDL_Event e{};
@@ -282,7 +283,10 @@ void push_burst() {
       push_key(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (typed[i] - 'a')), text);
     }
   }
+  // The palette's "type a query, move down twice, run the row".
   push_key(SDL_SCANCODE_DOWN, nullptr);
+  push_key(SDL_SCANCODE_DOWN, nullptr);
+  push_key(SDL_SCANCODE_RETURN, nullptr);
 }
 
 TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
@@ -295,16 +299,19 @@ TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
   int frames_to_whole = -1;
   Burst last;
   std::optional<std::string> text_at_down;
+  std::string order;  // 'd' for each ↓ the application took, 's' for the submit
   app.update = [&](Burst& s, BurstMsg m) -> Task<BurstMsg> {
     if (auto* edit = std::get_if<Edit>(&m)) s.text = edit->text;
     if (std::holds_alternative<DownKey>(m) && !text_at_down) text_at_down = s.text;
+    if (std::holds_alternative<DownKey>(m)) order += 'd';
+    if (std::holds_alternative<Submitted>(m)) order += 's';
     if (s.text == "hello world!" && frames_to_whole < 0) frames_to_whole = frames_after;
     // Sent once the input has had the keys for a few frames.
     if (std::holds_alternative<Tick>(m) && frames_after < 0 && frames >= 5) {
       push_burst();
       frames_after = 0;
     }
-    if ((frames_to_whole >= 0 && text_at_down) || frames_after > 150)
+    if ((frames_to_whole >= 0 && order.size() >= 3) || frames_after > 150)
       return Task<BurstMsg>::close_window();
     return {};
   };
@@ -313,11 +320,12 @@ TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
     if (frames_after >= 0) ++frames_after;
     return Element<BurstMsg>::text_input(
         "field", s.text, "", [](std::string t) { return BurstMsg{Edit{std::move(t)}}; },
-        std::nullopt);
+        BurstMsg{Submitted{}});
   };
   app.subscription = [](const Burst&) { return Subscriptions<BurstMsg>{{20ms, Tick{}}}; };
-  // A key the application handles itself, sent last in the burst, must not
-  // overtake the text typed before it (the palette's ↓ after its query).
+  // Keys the application handles itself, sent last in the burst, neither
+  // overtake the text typed before them nor fall behind the Enter after
+  // them (the palette's ↓ ↓ after its query, then Enter on the third row).
   app.on_window_event = [&](const WindowEvent& ev) {
     if (const auto* key = std::get_if<KeyEvent>(&ev); key && key->key == NamedKey::Down)
       return std::optional<BurstMsg>(DownKey{});
@@ -341,6 +349,7 @@ TEST(Run, ABurstOfKeysReachesATextInputWholeAndInOrder) {
   EXPECT_GE(frames_to_whole, 0);
   EXPECT_LE(frames_to_whole, 100);
   EXPECT_EQ(text_at_down, "hello world!");
+  EXPECT_EQ(order, "dds");
 }
 
 // Messages posted from other threads (panes' output, each a copy of a screen

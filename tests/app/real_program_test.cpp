@@ -1,5 +1,5 @@
 // The program as a user runs it, under an X server of the test's own and
-// driven by real key presses: what it started must not outlive it.
+// driven by real key presses.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,11 +13,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../ui/private_x_server.hpp"
+
+// Last: its macros (None, Bool) break what comes after.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace brisklane::app {
 namespace {
@@ -106,14 +111,36 @@ class RealProgram : public ::testing::Test {
     char* argv[] = {arg0.data(), nullptr};
     ASSERT_EQ(::posix_spawn(&program_, kProgram, nullptr, nullptr, argv, envp.data()), 0);
     std::string window;
+    // Found before it is mapped, a window cannot take the focus yet.
     ASSERT_TRUE(wait_until(
-        [&] { return xdotool(server_.display, "search --classname brisklane", &window); }, 30s));
-    window = window.substr(0, window.find('\n'));
-    ASSERT_TRUE(xdotool(server_.display, "windowfocus " + window));
+        [&] {
+          return xdotool(server_.display, "search --onlyvisible --classname brisklane", &window) &&
+                 xdotool(server_.display, "windowfocus " + window.substr(0, window.find('\n')));
+        },
+        30s));
     std::this_thread::sleep_for(300ms);
   }
 
   bool keys(const std::string& chord) { return xdotool(server_.display, "key " + chord); }
+
+  // The brightness (0..765) of the screen's pixel at x, y; -1 when unreadable.
+  int brightness(int x, int y) {
+    Display* d = XOpenDisplay(server_.display.c_str());
+    if (!d) return -1;
+    int sum = -1;
+    if (XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap)) {
+      const unsigned long p = XGetPixel(image, 0, 0);
+      sum = static_cast<int>(((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff));
+      XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return sum;
+  }
+
+  std::string log_text() const {
+    std::ifstream in(dir_ / "events.log");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 
   // Waits for the program to end by itself.
   bool ended(std::chrono::milliseconds limit) {
@@ -149,9 +176,25 @@ TEST_F(RealProgram, QuittingEndsAHangingDockerListing) {
   left_.push_back(docker);
   ASSERT_TRUE(keys("Escape"));
   ASSERT_TRUE(keys("ctrl+alt+q"));
-  ASSERT_TRUE(ended(20s)) << "the program did not quit";
+  ASSERT_TRUE(ended(20s)) << "the program did not quit; its log:\n" << log_text();
   EXPECT_TRUE(wait_until([&] { return gone(docker); }, 2s))
       << "docker (pid " << docker << ") outlived the program";
+}
+
+// A query, two arrows and Enter typed faster than frames are drawn: Enter
+// runs the row the arrows chose, not the first one. The third theme row is
+// the light one.
+TEST_F(RealProgram, ThePaletteRunsTheRowArrowsTypedInOneBurstChose) {
+  start("");
+  const int dark = brightness(600, 400);
+  ASSERT_GE(dark, 0);
+  ASSERT_LT(dark, 300) << "the window does not start dark";
+  ASSERT_TRUE(keys("ctrl+shift+p"));
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(xdotool(server_.display, "type --delay 6 theme"));
+  ASSERT_TRUE(xdotool(server_.display, "key --delay 6 Down Down Return"));
+  EXPECT_TRUE(wait_until([&] { return brightness(600, 400) > 600; }, 10s))
+      << "another row than the third ran: brightness " << brightness(600, 400);
 }
 
 }  // namespace
