@@ -173,67 +173,84 @@ Task handle_session_message(App& app, std::uint64_t pane_id, std::uint64_t gener
   return Task::batch(std::move(tasks));
 }
 
+namespace {
+
+// One operator() per thing the pane widget asks of one pane.
+struct PaneActionHandler {
+  using A = PaneAction;
+  App& app;
+  std::uint64_t pane_id;
+  TerminalPane& pane;
+
+  Task operator()(A::Resize& a) {
+    panes::apply_pane_size(pane, a.cols, a.rows, app.cell_width, app.line_height, palette_of(app),
+                           pane_wake(app, pane_id));
+    return Task::none();
+  }
+  Task operator()(A::Scroll& a) {
+    if (pane.session) terminal::scroll_lines(*pane.session, a.lines);
+    refresh_pane_by_id(app, pane_id);
+    return Task::none();
+  }
+  Task operator()(A::SelectStart& a) {
+    focus_pane_by_id(app, pane_id);
+    if (pane.session)
+      terminal::selection_start(*pane.session, cell_index(a.point.column), cell_index(a.point.line),
+                                side_of(a.point.side), selection_type(a.kind));
+    refresh_pane_by_id(app, pane_id);
+    return Task::none();
+  }
+  Task operator()(A::SelectUpdate& a) {
+    if (pane.session)
+      terminal::selection_update(*pane.session, cell_index(a.point.column),
+                                 cell_index(a.point.line), side_of(a.point.side));
+    refresh_pane_by_id(app, pane_id);
+    return Task::none();
+  }
+  Task operator()(A::SelectEnd&) {
+    // A finished selection becomes X's primary selection, as in every X
+    // terminal; a click that selected nothing leaves it alone.
+    if (!pane.session) return Task::none();
+    std::optional<std::string> text = terminal::selection_text(*pane.session);
+    if (!text || text->empty()) return Task::none();
+    return Task::write_clipboard(std::move(*text), ui::Selection::Primary);
+  }
+  Task operator()(A::MouseReport& a) {
+    if (a.focus) focus_pane_by_id(app, pane_id);
+    if (pane.session && !a.bytes.empty()) terminal::write_input(*pane.session, std::move(a.bytes));
+    return Task::none();
+  }
+  Task operator()(A::Paste& a) {
+    focus_pane_by_id(app, pane_id);
+    if (a.primary) return Task::message(msg::PasteRequested{true});
+    return Task::message(msg::RunCommand{Command(CommandKind::Paste)});
+  }
+  Task operator()(A::OpenUrl& a) {
+    if (auto refusal = link_refusal(a.text)) {
+      app.notice = std::move(*refusal);
+      return Task::none();
+    }
+    // The opener is waited for on a job thread: its failure ("no method
+    // available") must reach the window, not only its stderr.
+    return open_link_task(std::move(a.text));
+  }
+  Task operator()(A::OpenFileLink& a) {
+    std::optional<std::filesystem::path> folder = pane_cwd(pane);
+    return Task::job(
+        [link = std::move(a.path), folder = std::move(folder), line = a.line]() -> Message {
+          std::optional<std::filesystem::path> file = resolve_file_link(link, folder);
+          return msg::FileLinkResolved{link, std::move(file), line};
+        },
+        [](const std::string&) -> Message { return msg::TaskFailed{"file-link"}; });
+  }
+};
+
+}  // namespace
+
 Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
   auto it = app.terminals.find(pane_id);
   if (it == app.terminals.end()) return Task::none();
-  TerminalPane& pane = it->second;
-  using A = PaneAction;
-  return std::visit(
-      [&](auto& a) -> Task {
-        using T = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<T, A::Resize>) {
-          panes::apply_pane_size(pane, a.cols, a.rows, app.cell_width, app.line_height,
-                                 palette_of(app), pane_wake(app, pane_id));
-        } else if constexpr (std::is_same_v<T, A::Scroll>) {
-          if (pane.session) terminal::scroll_lines(*pane.session, a.lines);
-          refresh_pane_by_id(app, pane_id);
-        } else if constexpr (std::is_same_v<T, A::SelectStart>) {
-          focus_pane_by_id(app, pane_id);
-          if (pane.session)
-            terminal::selection_start(*pane.session, cell_index(a.point.column),
-                                      cell_index(a.point.line), side_of(a.point.side),
-                                      selection_type(a.kind));
-          refresh_pane_by_id(app, pane_id);
-        } else if constexpr (std::is_same_v<T, A::SelectUpdate>) {
-          if (pane.session)
-            terminal::selection_update(*pane.session, cell_index(a.point.column),
-                                       cell_index(a.point.line), side_of(a.point.side));
-          refresh_pane_by_id(app, pane_id);
-        } else if constexpr (std::is_same_v<T, A::MouseReport>) {
-          if (a.focus) focus_pane_by_id(app, pane_id);
-          if (pane.session && !a.bytes.empty())
-            terminal::write_input(*pane.session, std::move(a.bytes));
-        } else if constexpr (std::is_same_v<T, A::Paste>) {
-          focus_pane_by_id(app, pane_id);
-          if (a.primary) return Task::message(msg::PasteRequested{true});
-          return Task::message(msg::RunCommand{Command(CommandKind::Paste)});
-        } else if constexpr (std::is_same_v<T, A::SelectEnd>) {
-          // A finished selection becomes X's primary selection, as in every
-          // X terminal; a click that selected nothing leaves it alone.
-          if (!pane.session) return Task::none();
-          std::optional<std::string> text = terminal::selection_text(*pane.session);
-          if (!text || text->empty()) return Task::none();
-          return Task::write_clipboard(std::move(*text), ui::Selection::Primary);
-        } else if constexpr (std::is_same_v<T, A::OpenUrl>) {
-          if (auto refusal = link_refusal(a.text)) {
-            app.notice = std::move(*refusal);
-            return Task::none();
-          }
-          // The opener is waited for on a job thread: its failure ("no
-          // method available") must reach the window, not only its stderr.
-          return open_link_task(std::move(a.text));
-        } else if constexpr (std::is_same_v<T, A::OpenFileLink>) {
-          std::optional<std::filesystem::path> folder = pane_cwd(pane);
-          return Task::job(
-              [link = std::move(a.path), folder = std::move(folder), line = a.line]() -> Message {
-                std::optional<std::filesystem::path> file = resolve_file_link(link, folder);
-                return msg::FileLinkResolved{link, std::move(file), line};
-              },
-              [](const std::string&) -> Message { return msg::TaskFailed{"file-link"}; });
-        }
-        return Task::none();
-      },
-      action.action);
+  return std::visit(PaneActionHandler{app, pane_id, it->second}, action.action);
 }
 
 Task close_pane_by_id(App& app, std::uint64_t pane_id) {

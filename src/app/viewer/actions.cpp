@@ -224,139 +224,175 @@ Task view_file(App& app, const std::filesystem::path& path) {
   return handle_viewer(app, vm::Open{path});
 }
 
-Task handle_viewer(App& app, ViewerMessage message) {
-  auto& v = app.viewer;
+namespace {
+
+// One operator() per viewer message. Those past `Escape`/`Hide` act on the
+// active file and do nothing without one.
+struct ViewerMessageHandler {
+  App& app;
+  ViewerState& v = app.viewer;
   ViewerFile* f = active_viewer_file(app);
-  auto changed = [&] {
+
+  // The active file is drawn again.
+  Task changed() {
     if (f) f->geometry_cache.clear();
-  };
-  return std::visit(
-      [&](auto& m) -> Task {
-        using T = std::decay_t<decltype(m)>;
-        if constexpr (std::is_same_v<T, vm::Open>) {
-          v.shown = true;
-          v.error.reset();
-          if (auto i = viewer_file_index(v.files, m.path)) {
-            v.active = *i;
-            take_keys(app);
-            take_pending_goto(app, *i);
-            if (v.find_open) viewer_find(app);
-            return Task::none();
-          }
-          return open_file_task(m.path);
-        } else if constexpr (std::is_same_v<T, vm::Opened>) {
-          return opened(app, m);
-        } else if constexpr (std::is_same_v<T, vm::Highlighted>) {
-          return highlighted(app, m);
-        } else if constexpr (std::is_same_v<T, vm::FindQuery>) {
-          v.find_query = std::move(m.text);
-          viewer_find(app);
-          return Task::none();
-        } else if constexpr (std::is_same_v<T, vm::OpenFind>) {
-          v.shown = true;
-          v.find_open = true;
-          viewer_find(app);
-          return Task::focus(std::string(kViewerFindId));
-        } else if constexpr (std::is_same_v<T, vm::CloseFind>) {
-          v.find_open = false;
-          if (v.files.empty()) give_up_keys(app);
-          changed();
-          return Task::none();
-        } else if constexpr (std::is_same_v<T, vm::FindNext>) {
-          step_hit(app, true);
-          return Task::none();
-        } else if constexpr (std::is_same_v<T, vm::FindPrevious>) {
-          step_hit(app, false);
-          return Task::none();
-        } else if constexpr (std::is_same_v<T, vm::SelectTab>) {
-          if (m.index >= v.files.size()) return Task::none();
-          v.active = m.index;
-          take_keys(app);
-          if (v.find_open) viewer_find(app);
-          v.files[m.index].geometry_cache.clear();
-          return Task::none();
-        } else if constexpr (std::is_same_v<T, vm::CloseTab>) {
-          if (m.index >= v.files.size()) return Task::none();
-          v.files.erase(v.files.begin() + static_cast<std::ptrdiff_t>(m.index));
-          if (v.active && m.index < *v.active) --*v.active;
-          if (v.files.empty()) {
-            v.active.reset();
-            give_up_keys(app);
-          } else if (!v.active || *v.active >= v.files.size()) {
-            v.active = v.files.size() - 1;
-          }
-          if (auto* now = active_viewer_file(app)) now->geometry_cache.clear();
-          viewer_find(app);
-          return Task::none();
-        } else if constexpr (std::is_same_v<T, vm::Escape>) {
-          // Without a file there is nothing to clear: the keys go back.
-          if (f != nullptr && f->selected_lines) {
-            f->selected_lines.reset();
-            changed();
-          } else {
-            give_up_keys(app);
-          }
-          return Task::none();
-        } else if constexpr (std::is_same_v<T, vm::Hide>) {
-          v.shown = false;
-          give_up_keys(app);
-          return Task::none();
-        } else {
-          // The rest act on the active file.
-          if (f == nullptr) return Task::none();
-          if constexpr (std::is_same_v<T, vm::Scroll>) {
-            const std::int64_t top = static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                         f->top_line, std::numeric_limits<std::int64_t>::max())) -
-                                     static_cast<std::int64_t>(m.lines);
-            f->top_line = std::min(static_cast<std::uint64_t>(std::max<std::int64_t>(top, 0)),
-                                   largest_top(*f));
-          } else if constexpr (std::is_same_v<T, vm::CenterOn>) {
-            take_keys(app);
-            center(*f, m.line);
-          } else if constexpr (std::is_same_v<T, vm::ScrollTo>) {
-            take_keys(app);
-            const double fraction = std::isnan(m.fraction)
-                                        ? 0.0
-                                        : std::clamp(static_cast<double>(m.fraction), 0.0, 1.0);
-            f->top_line = static_cast<std::uint64_t>(
-                std::round(static_cast<double>(largest_top(*f)) * fraction));
-          } else if constexpr (std::is_same_v<T, vm::Rows>) {
-            f->visible_rows = std::max<std::uint64_t>(m.rows, 1);
-            clamp_top(*f);
-          } else if constexpr (std::is_same_v<T, vm::Pointer>) {
-            take_keys(app);
-            const std::uint64_t anchor =
-                m.extend && f->selected_lines ? f->selected_lines->first : m.line;
-            f->selected_lines = std::pair{anchor, m.line};
-          } else if constexpr (std::is_same_v<T, vm::MoveTo>) {
-            const std::uint64_t n = line_count(*f);
-            const std::uint64_t line = n == 0 ? 0 : std::min(m.line, n - 1);
-            if (f->selected_lines) f->selected_lines->second = line;
-            if (line < f->top_line) f->top_line = line;
-            if (line >= f->top_line + rows_of(*f)) f->top_line = line - rows_of(*f) + 1;
-            clamp_top(*f);
-          } else if constexpr (std::is_same_v<T, vm::SelectAll>) {
-            const std::uint64_t n = line_count(*f);
-            f->selected_lines = std::pair<std::uint64_t, std::uint64_t>{0, n == 0 ? 0 : n - 1};
-          } else if constexpr (std::is_same_v<T, vm::CopySelection>) {
-            if (!f->selected_lines) return Task::none();
-            return Task::write_clipboard(viewer::lines_text(f->document, f->selected_lines->first,
-                                                            f->selected_lines->second));
-          } else if constexpr (std::is_same_v<T, vm::CopyPath>) {
-            return Task::write_clipboard(base::to_valid_utf8(f->document.path.native()));
-          } else if constexpr (std::is_same_v<T, vm::InsertPath>) {
-            insert_quoted_path(app, f->document.path);
-            return Task::none();
-          } else if constexpr (std::is_same_v<T, vm::Reload>) {
-            f->reloading = true;
-            v.reloads.push_back(f->document.path);
-            return open_file_task(f->document.path);
-          }
-          changed();
-          return Task::none();
-        }
-      },
-      message);
+    return Task::none();
+  }
+
+  Task operator()(vm::Open& m) {
+    v.shown = true;
+    v.error.reset();
+    if (auto i = viewer_file_index(v.files, m.path)) {
+      v.active = *i;
+      take_keys(app);
+      take_pending_goto(app, *i);
+      if (v.find_open) viewer_find(app);
+      return Task::none();
+    }
+    return open_file_task(m.path);
+  }
+  Task operator()(vm::Opened& m) { return opened(app, m); }
+  Task operator()(vm::Highlighted& m) { return highlighted(app, m); }
+  Task operator()(vm::FindQuery& m) {
+    v.find_query = std::move(m.text);
+    viewer_find(app);
+    return Task::none();
+  }
+  Task operator()(vm::OpenFind&) {
+    v.shown = true;
+    v.find_open = true;
+    viewer_find(app);
+    return Task::focus(std::string(kViewerFindId));
+  }
+  Task operator()(vm::CloseFind&) {
+    v.find_open = false;
+    if (v.files.empty()) give_up_keys(app);
+    return changed();
+  }
+  Task operator()(vm::FindNext&) {
+    step_hit(app, true);
+    return Task::none();
+  }
+  Task operator()(vm::FindPrevious&) {
+    step_hit(app, false);
+    return Task::none();
+  }
+  Task operator()(vm::SelectTab& m) {
+    if (m.index >= v.files.size()) return Task::none();
+    v.active = m.index;
+    take_keys(app);
+    if (v.find_open) viewer_find(app);
+    v.files[m.index].geometry_cache.clear();
+    return Task::none();
+  }
+  Task operator()(vm::CloseTab& m) {
+    if (m.index >= v.files.size()) return Task::none();
+    v.files.erase(v.files.begin() + static_cast<std::ptrdiff_t>(m.index));
+    if (v.active && m.index < *v.active) --*v.active;
+    if (v.files.empty()) {
+      v.active.reset();
+      give_up_keys(app);
+    } else if (!v.active || *v.active >= v.files.size()) {
+      v.active = v.files.size() - 1;
+    }
+    if (auto* now = active_viewer_file(app)) now->geometry_cache.clear();
+    viewer_find(app);
+    return Task::none();
+  }
+  Task operator()(vm::Escape&) {
+    // Without a selection there is nothing to clear: the keys go back.
+    if (f != nullptr && f->selected_lines) {
+      f->selected_lines.reset();
+      return changed();
+    }
+    give_up_keys(app);
+    return Task::none();
+  }
+  Task operator()(vm::Hide&) {
+    v.shown = false;
+    give_up_keys(app);
+    return Task::none();
+  }
+
+  Task operator()(vm::Scroll& m) {
+    if (!f) return Task::none();
+    const std::int64_t top = static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                 f->top_line, std::numeric_limits<std::int64_t>::max())) -
+                             static_cast<std::int64_t>(m.lines);
+    f->top_line =
+        std::min(static_cast<std::uint64_t>(std::max<std::int64_t>(top, 0)), largest_top(*f));
+    return changed();
+  }
+  Task operator()(vm::CenterOn& m) {
+    if (!f) return Task::none();
+    take_keys(app);
+    center(*f, m.line);
+    return changed();
+  }
+  Task operator()(vm::ScrollTo& m) {
+    if (!f) return Task::none();
+    take_keys(app);
+    const double fraction =
+        std::isnan(m.fraction) ? 0.0 : std::clamp(static_cast<double>(m.fraction), 0.0, 1.0);
+    f->top_line =
+        static_cast<std::uint64_t>(std::round(static_cast<double>(largest_top(*f)) * fraction));
+    return changed();
+  }
+  Task operator()(vm::Rows& m) {
+    if (!f) return Task::none();
+    f->visible_rows = std::max<std::uint64_t>(m.rows, 1);
+    clamp_top(*f);
+    return changed();
+  }
+  Task operator()(vm::Pointer& m) {
+    if (!f) return Task::none();
+    take_keys(app);
+    const std::uint64_t anchor = m.extend && f->selected_lines ? f->selected_lines->first : m.line;
+    f->selected_lines = std::pair{anchor, m.line};
+    return changed();
+  }
+  Task operator()(vm::MoveTo& m) {
+    if (!f) return Task::none();
+    const std::uint64_t n = line_count(*f);
+    const std::uint64_t line = n == 0 ? 0 : std::min(m.line, n - 1);
+    if (f->selected_lines) f->selected_lines->second = line;
+    if (line < f->top_line) f->top_line = line;
+    if (line >= f->top_line + rows_of(*f)) f->top_line = line - rows_of(*f) + 1;
+    clamp_top(*f);
+    return changed();
+  }
+  Task operator()(vm::SelectAll&) {
+    if (!f) return Task::none();
+    const std::uint64_t n = line_count(*f);
+    f->selected_lines = std::pair<std::uint64_t, std::uint64_t>{0, n == 0 ? 0 : n - 1};
+    return changed();
+  }
+  Task operator()(vm::CopySelection&) {
+    if (!f || !f->selected_lines) return Task::none();
+    return Task::write_clipboard(
+        viewer::lines_text(f->document, f->selected_lines->first, f->selected_lines->second));
+  }
+  Task operator()(vm::CopyPath&) {
+    if (!f) return Task::none();
+    return Task::write_clipboard(base::to_valid_utf8(f->document.path.native()));
+  }
+  Task operator()(vm::InsertPath&) {
+    if (!f) return Task::none();
+    insert_quoted_path(app, f->document.path);
+    return Task::none();
+  }
+  Task operator()(vm::Reload&) {
+    if (!f) return Task::none();
+    f->reloading = true;
+    v.reloads.push_back(f->document.path);
+    return open_file_task(f->document.path);
+  }
+};
+
+}  // namespace
+
+Task handle_viewer(App& app, ViewerMessage message) {
+  return std::visit(ViewerMessageHandler{app}, message);
 }
 
 std::vector<std::filesystem::path> reopenable_viewer_files(
