@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/desktop.hpp"
+#include "app/focus.hpp"
 #include "app/panes/pane_events.hpp"
 #include "app/prompts/actions.hpp"
 #include "base/utf8.hpp"

@@ -15,12 +15,14 @@ std::string repeat(const std::string& s, int n) {
 }
 
 TEST(ViewText, TitlesShortenAtTwentyEightCharacters) {
-  EXPECT_EQ(shorten_title(repeat("a", 28)), repeat("a", 28));
-  EXPECT_EQ(shorten_title(repeat("a", 29)), repeat("a", 27) + "…");
+  EXPECT_EQ(shorten_label(""), "");
+  EXPECT_EQ(shorten_label("bash"), "bash");
+  EXPECT_EQ(shorten_label(repeat("a", 28)), repeat("a", 28));
+  EXPECT_EQ(shorten_label(repeat("a", 29)), repeat("a", 27) + "…");
   // Characters, not bytes: 29 two-byte letters keep 27 whole letters.
-  EXPECT_EQ(shorten_title(repeat("é", 28)), repeat("é", 28));
-  EXPECT_EQ(shorten_title(repeat("é", 29)), repeat("é", 27) + "…");
-  EXPECT_EQ(shorten_title(repeat("日", 40)), repeat("日", 27) + "…");
+  EXPECT_EQ(shorten_label(repeat("é", 28)), repeat("é", 28));
+  EXPECT_EQ(shorten_label(repeat("é", 29)), repeat("é", 27) + "…");
+  EXPECT_EQ(shorten_label(repeat("日", 40)), repeat("日", 27) + "…");
 }
 
 // Labels keep their end: "…" and the last limit − 1 characters. A limit of

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/command_table.hpp"
-#include "app/desktop.hpp"
 #include "app/explorer/actions.hpp"
+#include "app/focus.hpp"
 #include "app/terminals.hpp"
 #include "base/utf8.hpp"
 
@@ -33,6 +33,12 @@ void take_focus(App& app) {
 }
 
 }  // namespace
+
+std::filesystem::path selected_folder(const std::filesystem::path& entry, bool is_folder) {
+  if (!is_folder && entry.has_parent_path() && entry.parent_path() != entry)
+    return entry.parent_path();
+  return entry;
+}
 
 namespace enabled {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The explorer's commands.
 
+#include <filesystem>
 #include <string>
 
 #include "app/app.hpp"
@@ -8,6 +9,10 @@
 #include "app/message.hpp"
 
 namespace brisklane::app {
+
+// The folder a new tab opens in for the explorer's selected entry: a file's
+// parent folder, else the entry itself.
+std::filesystem::path selected_folder(const std::filesystem::path& entry, bool is_folder);
 
 namespace enabled {
 bool file_selected(const App& app, const Command& c);

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/command_table.hpp"
-#include "app/desktop.hpp"
+#include "app/focus.hpp"
 #include "app/panes/actions.hpp"
 #include "app/panes/close.hpp"
 #include "app/panes/pane_events.hpp"

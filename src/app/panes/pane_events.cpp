@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "app/command_table.hpp"
-#include "app/desktop.hpp"
 #include "app/ended_agents.hpp"
+#include "app/opener.hpp"
 #include "app/panes/close.hpp"
 #include "app/session_store.hpp"
 #include "app/terminals.hpp"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/desktop.hpp"
+#include "app/focus.hpp"
+#include "app/prompts_folder.hpp"
 #include "app/terminals.hpp"
 #include "base/utf8.hpp"
 #include "explorer/tree.hpp"

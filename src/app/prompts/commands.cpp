@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/desktop.hpp"
 #include "app/prompts/actions.hpp"
+#include "app/prompts_folder.hpp"
 
 namespace brisklane::app {
 

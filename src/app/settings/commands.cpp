@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/desktop.hpp"
+#include "app/opener.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
 #include "base/utf8.hpp"
@@ -16,7 +16,7 @@ std::optional<std::string> open_settings_file(const std::filesystem::path& path)
   if (!written)
     return fmt::format("could not create {}: {}", base::to_valid_utf8(path.native()),
                        written.error());
-  return open_in_notepad(path);
+  return open_with_default_app(path);
 }
 
 }  // namespace

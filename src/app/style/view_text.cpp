@@ -51,7 +51,7 @@ std::string last_chars(std::string_view s, std::size_t n) {
   return std::string(s.substr(offset_of_char(s, total - n)));
 }
 
-std::string shorten_title(std::string_view title) {
+std::string shorten_label(std::string_view title) {
   if (char_count(title) <= 28) return std::string(title);
   return first_chars(title, 27) + "…";
 }

@@ -22,7 +22,7 @@ std::string first_chars(std::string_view s, std::size_t n);
 std::string last_chars(std::string_view s, std::size_t n);
 
 // Titles of more than 28 characters become their first 27 and "…".
-std::string shorten_title(std::string_view title);
+std::string shorten_label(std::string_view title);
 // Text of more than `max` characters becomes "…" and its last max − 1; a
 // limit of 0 gives an empty text.
 std::string truncate_label(std::string_view text, std::size_t max);

@@ -1,6 +1,6 @@
 #include "app/workspace/commands.hpp"
 
-#include "app/desktop.hpp"
+#include "app/opener.hpp"
 
 namespace brisklane::app::run {
 

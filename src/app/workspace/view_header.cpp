@@ -73,7 +73,7 @@ View tab_entry(const App& app, std::size_t i) {
   const Tab& tab = app.tabs[i];
   const TabLook look = tab_look(app, tab);
   const std::size_t panes = tab.panes.panes().size();
-  std::string text = shorten_title(look.title);
+  std::string text = shorten_label(look.title);
   if (panes >= 2) text += "  ·" + std::to_string(panes);
   std::vector<View> inner;
   inner.push_back(label("●", 9, slot(look.dot)));

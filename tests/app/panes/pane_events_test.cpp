@@ -21,7 +21,7 @@
 #include "../opener_fixture.hpp"
 #include "app/boot.hpp"
 #include "app/command_table.hpp"
-#include "app/desktop.hpp"
+#include "app/opener.hpp"
 #include "app/terminals.hpp"
 #include "app/update.hpp"
 #include "log/setup.hpp"

@@ -1,10 +1,8 @@
 #pragma once
-// Small operations that commands and messages share: the desktop opener, the
-// prompts folder, taking the keys away from text inputs, moving the focus
-// between panes, and shortening titles.
+// The desktop's opener: files, folders and links handed to the user's
+// default program for them, and the plain words of its failures.
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,17 +18,14 @@ namespace brisklane::app {
 // program for them.
 inline constexpr std::string_view kOpener = "xdg-open";
 
-// The file written into a newly created prompts folder.
-inline constexpr std::string_view kExampleTemplateName = prompts::kExampleTemplateName;
-inline constexpr std::string_view kExampleTemplate = prompts::kExampleTemplate;
-
 // Starts `program` (found on PATH, run by its absolute path) with the one
 // argument, without a shell and without waiting; the child is reaped by a
 // thread of its own. Returns the error text when it could not be started.
 std::optional<std::string> spawn_detached(std::string_view program, const std::string& argument);
 
-// Opens a file in the user's editor for it. Failure: "could not open {} with {}: {}".
-std::optional<std::string> open_in_notepad(const std::filesystem::path& path);
+// Hands a file to the desktop's opener, which starts the user's default
+// program for it. Failure: "could not open {} with {}: {}".
+std::optional<std::string> open_with_default_app(const std::filesystem::path& path);
 
 // What an opener was asked to open, for the plain words of its failure.
 enum class OpenTarget { Link, Folder };
@@ -39,18 +34,12 @@ enum class OpenTarget { Link, Folder };
 // taken to be showing what it opened (a browser run in its place).
 inline constexpr std::chrono::milliseconds kOpenerWait{5000};
 
-// Creates the folder with its example template when it does not exist, then
-// shows it in the file manager and waits (at most `kOpenerWait`) for the
-// opener's verdict. Blocks: for job threads.
-std::optional<std::string> open_templates_folder(const std::filesystem::path& folder);
-
 // Opens a plain http(s) link in the default browser; anything else is
 // refused. Waits (at most `kOpenerWait`) for the opener's verdict. Blocks:
 // for job threads.
 std::optional<std::string> open_link(std::string_view text);
 
-// Jobs around the two above: their outcome comes back as `OpenerDone`.
-Task open_templates_folder_task(std::filesystem::path folder);
+// A job around `open_link`: its outcome comes back as `OpenerDone`.
 Task open_link_task(std::string text);
 
 // Why a link may not be opened; none for a plain http(s) link.
@@ -74,25 +63,5 @@ std::string opener_reason(OpenTarget target, std::optional<int> exit_code,
 // The first non-blank line of an opener's error output, made printable and
 // cut to 200 characters; none when it wrote nothing. For the log.
 std::optional<std::string> opener_error_line(std::string_view error_output);
-
-// The prompts folder that belongs to a settings file: "prompts" beside it.
-std::optional<std::filesystem::path> prompts_folder(const std::filesystem::path& settings_path);
-
-// Takes the keyboard away from every text input so keys reach the terminal.
-Task unfocus_task();
-
-// Moves the tab's focus to the pane next to the focused one; false when
-// there is none that way (or no focused pane).
-bool focus_adjacent(Tab& tab, PaneDirection direction);
-
-// The pane's slot in the tab, as the grid's leaf node; none when absent.
-std::optional<std::uint64_t> pane_slot_in_tab(const Tab& tab, std::uint64_t pane_id);
-
-// The folder a new tab opens in for the explorer's selected entry: a file's
-// parent folder, else the entry itself.
-std::filesystem::path selected_folder(const std::filesystem::path& entry, bool is_folder);
-
-// At most 28 characters: longer text keeps 27 and gets "…".
-std::string shorten_label(std::string_view text);
 
 }  // namespace brisklane::app

@@ -1,4 +1,7 @@
-#include "app/desktop.hpp"
+#include "app/opener.hpp"
+#include "app/explorer/commands.hpp"
+#include "app/focus.hpp"
+#include "app/prompts_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,29 +23,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using testing::FakeOpener;
-
-TEST(ShortenLabel, CountsCharactersNotBytes) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const std::string e28(28, 'e');
-  const std::string e29(29, 'e');
-  std::string accented;  // 28 two-byte characters
-  for (int i = 0; i < 28; ++i) accented += "\xC3\xA9";
-  std::string accented29 = accented + "\xC3\xA9";
-  std::string accented27;
-  for (int i = 0; i < 27; ++i) accented27 += "\xC3\xA9";
-  const Case cases[] = {
-      {"", ""},
-      {"bash", "bash"},
-      {e28, e28},
-      {e29, std::string(27, 'e') + "\xE2\x80\xA6"},
-      {accented, accented},
-      {accented29, accented27 + "\xE2\x80\xA6"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(shorten_label(c.in), c.out) << c.in;
-}
 
 TEST(SelectedFolder, FileGivesItsParentFolderGivesItself) {
   EXPECT_EQ(selected_folder("/w/src/a.txt", false), stdfs::path("/w/src"));
@@ -168,17 +148,17 @@ TEST(RunOpener, AnOpenerStillRunningAtTheLimitCountsAsOpened) {
   ::kill(pid, SIGKILL);
 }
 
-TEST(OpenInNotepad, PassesThePathAsOneArgument) {
+TEST(OpenWithDefaultApp, PassesThePathAsOneArgument) {
   FakeOpener opener;
   const stdfs::path odd = opener.dir() / "it's {} here; $(date).toml";
-  EXPECT_EQ(open_in_notepad(odd), std::nullopt);
+  EXPECT_EQ(open_with_default_app(odd), std::nullopt);
   EXPECT_EQ(opener.wait_for_calls(1), (std::vector<std::string>{odd.string()}));
 }
 
-TEST(OpenInNotepad, FailureNamesFileAndOpener) {
+TEST(OpenWithDefaultApp, FailureNamesFileAndOpener) {
   FakeOpener opener(/*install=*/false);
   // A name with braces shows them as they are: it is never a format string.
-  EXPECT_EQ(open_in_notepad("/x/{}.toml"),
+  EXPECT_EQ(open_with_default_app("/x/{}.toml"),
             "could not open /x/{}.toml with xdg-open: it was not found on PATH");
 }
 

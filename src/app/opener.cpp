@@ -1,4 +1,4 @@
-#include "app/desktop.hpp"
+#include "app/opener.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,8 +23,6 @@
 #include "fs/file_io.hpp"
 #include "fs/find_on_path.hpp"
 #include "log/log.hpp"
-#include "prompts/library.hpp"
-#include "terminal/shell.hpp"
 #include "terminal/url.hpp"
 
 extern char** environ;
@@ -33,38 +31,9 @@ namespace brisklane::app {
 namespace {
 
 constexpr std::string_view kTarget = "brisklane::app::handle";
-constexpr float kLayoutSize = 4096.0f;
 
 std::string path_text(const std::filesystem::path& path) {
   return base::to_valid_utf8(path.native());
-}
-
-struct Rect {
-  float x = 0, y = 0, w = 0, h = 0;
-  bool contains(float px, float py) const { return x <= px && px < x + w && y <= py && py < y + h; }
-};
-
-void lay_out(const PaneGrid& grid, std::uint64_t node_id, Rect r,
-             std::vector<std::pair<std::uint64_t, Rect>>& out) {
-  const PaneGrid::Node* node = grid.node(node_id);
-  if (!node) return;
-  if (const auto* leaf = std::get_if<PaneGrid::Leaf>(node)) {
-    out.emplace_back(leaf->pane, r);
-    return;
-  }
-  const auto& split = std::get<PaneGrid::Split>(*node);
-  Rect a = r, b = r;
-  if (split.axis == SplitAxis::SideBySide) {
-    a.w = r.w * split.ratio;
-    b.x = r.x + a.w;
-    b.w = r.w - a.w;
-  } else {
-    a.h = r.h * split.ratio;
-    b.y = r.y + a.h;
-    b.h = r.h - a.h;
-  }
-  lay_out(grid, split.first, a, out);
-  lay_out(grid, split.second, b, out);
 }
 
 }  // namespace
@@ -253,16 +222,9 @@ std::optional<std::string> run_opener(std::string_view program, const std::strin
   return reason;
 }
 
-std::optional<std::string> open_in_notepad(const std::filesystem::path& path) {
+std::optional<std::string> open_with_default_app(const std::filesystem::path& path) {
   if (auto error = spawn_detached(kOpener, path.string()))
     return fmt::format("could not open {} with {}: {}", path_text(path), kOpener, *error);
-  return std::nullopt;
-}
-
-std::optional<std::string> open_templates_folder(const std::filesystem::path& folder) {
-  if (auto failure = prompts::create_prompts_folder(folder)) return failure;
-  if (auto error = run_opener(kOpener, folder.string(), OpenTarget::Folder))
-    return fmt::format("could not open {} with {}: {}", path_text(folder), kOpener, *error);
   return std::nullopt;
 }
 
@@ -279,87 +241,12 @@ std::optional<std::string> open_link(std::string_view text) {
   return std::nullopt;
 }
 
-Task open_templates_folder_task(std::filesystem::path folder) {
-  return Task::job(
-      [folder = std::move(folder)]() -> Message {
-        return msg::OpenerDone{open_templates_folder(folder)};
-      },
-      [](const std::string& what) -> Message {
-        return msg::OpenerDone{"could not open the prompts folder: " + what};
-      });
-}
-
 Task open_link_task(std::string text) {
   return Task::job(
       [text = std::move(text)]() -> Message { return msg::OpenerDone{open_link(text)}; },
       [](const std::string& what) -> Message {
         return msg::OpenerDone{"could not open the link: " + what};
       });
-}
-
-std::optional<std::filesystem::path> prompts_folder(const std::filesystem::path& settings_path) {
-  if (!settings_path.has_parent_path()) return std::nullopt;
-  return settings_path.parent_path() / "prompts";
-}
-
-Task unfocus_task() {
-  return Task::unfocus_all();
-}
-
-bool focus_adjacent(Tab& tab, PaneDirection direction) {
-  auto root = tab.panes.root();
-  if (!root || tab.focused == 0) return false;
-  std::vector<std::pair<std::uint64_t, Rect>> rects;
-  lay_out(tab.panes, *root, Rect{0, 0, kLayoutSize, kLayoutSize}, rects);
-  const Rect* from = nullptr;
-  for (const auto& [pane, r] : rects)
-    if (pane == tab.focused) from = &r;
-  if (!from) return false;
-  float px = 0, py = 0;
-  switch (direction) {
-    case PaneDirection::Up:
-      px = from->x + 1;
-      py = from->y - 1;
-      break;
-    case PaneDirection::Down:
-      px = from->x + 1;
-      py = from->y + from->h + 1;
-      break;
-    case PaneDirection::Left:
-      px = from->x - 1;
-      py = from->y + 1;
-      break;
-    case PaneDirection::Right:
-      px = from->x + from->w + 1;
-      py = from->y + 1;
-      break;
-  }
-  for (const auto& [pane, r] : rects) {
-    if (r.contains(px, py)) {
-      tab.focused = pane;
-      return true;
-    }
-  }
-  return false;
-}
-
-std::optional<std::uint64_t> pane_slot_in_tab(const Tab& tab, std::uint64_t pane_id) {
-  return tab.panes.leaf_of(pane_id);
-}
-
-std::filesystem::path selected_folder(const std::filesystem::path& entry, bool is_folder) {
-  if (!is_folder && entry.has_parent_path() && entry.parent_path() != entry)
-    return entry.parent_path();
-  return entry;
-}
-
-std::string shorten_label(std::string_view text) {
-  constexpr std::size_t kMax = 28;
-  std::u32string chars = terminal::link_chars::decode(text);
-  if (chars.size() <= kMax) return terminal::link_chars::encode(chars);
-  chars.resize(kMax - 1);
-  chars.push_back(U'\u2026');
-  return terminal::link_chars::encode(chars);
 }
 
 }  // namespace brisklane::app
