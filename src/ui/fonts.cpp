@@ -350,6 +350,19 @@ ImFont* full_face_font(FontFace face) {
   return use(list, list.front(), list.front().size, true);
 }
 
+ImFont* field_font(FontFace face, float size) {
+  auto& list = faces().slots[static_cast<int>(face)];
+  if (list.empty()) return ImGui::GetFont();
+  Slot& slot = *closest(list, size);
+  // A field shows a typed character in the frame it is typed, before any
+  // text handed to `face_font` holds it: its font has every range.
+  if (slot.ranges != list.front().ranges) {
+    slot.ranges = list.front().ranges;
+    slot.partial = slot.font != nullptr;  // built narrower: widened on the next build
+  }
+  return use(list, slot, size, true);
+}
+
 namespace {
 
 // Asks for installed fonts for the characters of `text` that no range of

@@ -45,5 +45,9 @@ bool build_wanted_fonts();
 ImFont* face_font(FontFace face, float size, std::string_view text = {});
 // The face's font with every range, for text typed while it is drawn.
 ImFont* full_face_font(FontFace face);
+// The same at the size closest to `size`: a field's text scaled from
+// another size loses its thin strokes (an underscore) on the software back
+// end, which samples the atlas without filtering.
+ImFont* field_font(FontFace face, float size);
 
 }  // namespace brisklane::ui

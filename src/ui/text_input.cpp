@@ -74,7 +74,7 @@ int field_callback(ImGuiInputTextCallbackData* data) {
 FieldStyle::FieldStyle(Rect r, const TextInputLook& look, bool active, FontFace face, float size) {
   paint::fill(r, look.background, look.radius);
   paint::stroke(r, active ? look.focused_border : look.border, look.radius, look.border_width);
-  ImFont* font = full_face_font(face);
+  ImFont* font = field_font(face, size);
   ImGui::PushFont(font);
   ImGui::SetWindowFontScale(size / std::max(1.0f, font->FontSize));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, 0});

@@ -4,9 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/fonts.hpp"
 #include "ui/paint.hpp"
+#include "ui/text_input.hpp"
 #include "ui/window.hpp"
 
 // After gtest: Xlib defines None, which gtest uses as a name.
@@ -80,6 +87,81 @@ TEST(TextBackends, SmallTextCoversTheSamePixelsOnBothBackEnds) {
     for (std::size_t i = 0; i < gl->ink.size(); ++i) differ += soft->ink[i] != gl->ink[i] ? 1 : 0;
     EXPECT_LE(differ, std::max(2, gl->count / 10))
         << size << ": software " << soft->count << " pixels, OpenGL " << gl->count;
+  }
+}
+
+// A field's thin strokes (an underscore, a hyphen, a middle dot) show on
+// both back ends at each size the interface's fields use; the software one
+// drew a field's text scaled from the default size, which lost them. The
+// second row sits half a pixel lower, as a laid-out field may.
+TEST(TextBackends, FieldTextKeepsItsThinStrokesOnBothBackEnds) {
+  const std::string chars[] = {"_", "-", "\u00b7"};
+  const float sizes[] = {12, 13, 14};
+  const float offsets[] = {0.0f, 0.5f};
+  constexpr float kCellW = 40, kCellH = 30;
+  const Padding padding(4, 8);
+  const Color clear{0, 0, 0, 0};
+  const TextInputLook look{clear, clear, clear, kInk, kInk, 0, 0};
+  for (const bool software : {true, false}) {
+    testing::PrivateXServer server;
+    if (!server.start("480x300x24")) GTEST_SKIP() << "no X server";
+    testing::XEnvironment env(server.display, software);
+    std::optional<testing::ScopedEnv> gl;
+    if (!software) gl.emplace("BRISKLANE_GPU_BACKEND", "gl");
+    Window window;
+    WindowSettings s;
+    s.width = 480;
+    s.height = 300;
+    s.icon = false;
+    s.backend_named = !software;
+    ASSERT_TRUE(window.open(s).ok());
+    if (!software && !SDL_GL_GetCurrentContext()) GTEST_SKIP() << "no OpenGL to compare with";
+    window.wait(0ms);
+    auto cell = [&](std::size_t c, std::size_t z, std::size_t o) {
+      return Rect{8 + (c * std::size(sizes) + z) * kCellW, 8 + o * (kCellH + 10) + offsets[o],
+                  kCellW - 4, kCellH};
+    };
+    std::optional<Screenshot> shot;
+    for (int attempt = 0; attempt < 6 && !shot; ++attempt) {
+      window.begin_frame();
+      for (std::size_t c = 0; c < std::size(chars); ++c)
+        for (std::size_t z = 0; z < std::size(sizes); ++z)
+          for (std::size_t o = 0; o < std::size(offsets); ++o)
+            draw_text_input(
+                "f" + std::to_string(c) + "_" + std::to_string(z) + "_" + std::to_string(o),
+                cell(c, z, o), chars[c], "", FontFace::Ui, sizes[z], padding, look);
+      shot = window.end_frame(true);
+      if (window.discarded()) shot.reset();  // a new font is built, then drawn again
+    }
+    ASSERT_TRUE(shot);
+    const Theme theme{};
+    const float bg[] = {theme.background.r, theme.background.g, theme.background.b};
+    auto inked = [&](int x, int y) {
+      const std::size_t at = (static_cast<std::size_t>(y) * shot->width + x) * 4;
+      float diff = 0;
+      for (int k = 0; k < 3; ++k)
+        diff = std::max(diff, std::abs(shot->rgba[at + k] / 255.0f - bg[k]));
+      return diff > 0.15f;
+    };
+    for (std::size_t c = 0; c < std::size(chars); ++c)
+      for (std::size_t z = 0; z < std::size(sizes); ++z)
+        for (std::size_t o = 0; o < std::size(offsets); ++o) {
+          const Rect r = cell(c, z, o);
+          unsigned int code = 0;
+          ImTextCharFromUtf8(&code, chars[c].c_str(), nullptr);
+          const ImFontGlyph* g = field_font(FontFace::Ui, sizes[z])->FindGlyph(code);
+          ASSERT_NE(g, nullptr);
+          // Where the toolkit puts the glyph: the text's origin, floored.
+          const float x = std::floor(r.x + padding.left);
+          const float y = std::floor(r.y + (r.height - sizes[z] * 1.25f) / 2);
+          int count = 0;
+          for (int py = static_cast<int>(y + g->Y0) - 1; py <= static_cast<int>(y + g->Y1); ++py)
+            for (int px = static_cast<int>(x + g->X0) - 1; px <= static_cast<int>(x + g->X1); ++px)
+              count += inked(px, py) ? 1 : 0;
+          const int wanted = std::max(1, static_cast<int>(g->X1 - g->X0) / 2);
+          EXPECT_GE(count, wanted) << (software ? "software " : "OpenGL ") << chars[c] << " at "
+                                   << sizes[z] << " px, " << offsets[o] << " px down";
+        }
   }
 }
 

@@ -63,10 +63,9 @@ TEST(TextInput, AnUnderscoreIsDrawnWhole) {
           top = std::min(top, v.pos.y);
           bottom = std::max(bottom, v.pos.y);
         }
-    const ImFont* font = full_face_font(FontFace::Ui);
-    const ImFontGlyph* glyph = font->FindGlyph('_');
+    const ImFontGlyph* glyph = field_font(FontFace::Ui, size)->FindGlyph('_');
     ASSERT_NE(glyph, nullptr);
-    const float height = (glyph->Y1 - glyph->Y0) * size / font->FontSize;
+    const float height = glyph->Y1 - glyph->Y0;
     ASSERT_LT(top, bottom) << size;
     EXPECT_NEAR(bottom - top, height, 0.01) << size;
   }
