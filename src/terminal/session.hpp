@@ -15,9 +15,9 @@
 
 #include "base/result.hpp"
 #include "pty/event_loop.hpp"
+#include "terminal/colors.hpp"
 #include "terminal/events.hpp"
 #include "terminal/integration.hpp"
-#include "terminal/colors.hpp"
 #include "terminal/shared_state.hpp"
 #include "terminal/shell.hpp"
 #include "vt/fair_lock.hpp"
@@ -37,6 +37,8 @@ struct SessionOptions {
 
 using TerminalHandle = std::shared_ptr<vt::FairMutex<vt::Terminal>>;
 
+class ScreenMailbox;
+
 class TerminalSession {
  public:
   TerminalSession() = default;
@@ -53,6 +55,8 @@ class TerminalSession {
   TerminalHandle term;
   SharedSessionHandle shared;
   std::shared_ptr<SessionEventProxy> proxy;
+  // Screens the parser copies for the window; none in sessions without one.
+  std::shared_ptr<ScreenMailbox> screen;
   SessionSize size;
 };
 
