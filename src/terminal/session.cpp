@@ -149,13 +149,15 @@ class SessionSink final : public pty::OutputSink {
     Clock::time_point last_wakeup{};
     Clock::time_point last_output{};
     auto gap = kWakeupGap;
-    std::size_t parsed = 0;  // since the last wake-up: a wake-up is owed while not 0
+    Clock::time_point due{};  // of the next wake-up, while one is owed
+    std::size_t parsed = 0;   // since the last wake-up: a wake-up is owed while not 0
     auto wake = [&] {
       publish_screen(*term_, *shared_, proxy_->palette(), published_, *screen_);
       proxy_->wakeup();
       const auto now = Clock::now();
       gap = wakeup_gap(parsed, now - last_wakeup);
       last_wakeup = now;
+      due = next_wakeup(now, gap);
       parsed = 0;
     };
     for (;;) {
@@ -164,8 +166,7 @@ class SessionSink final : public pty::OutputSink {
         std::unique_lock l(mutex_);
         auto has_work = [&] { return stop_ || exit_code_ || !queued_.empty(); };
         if (parsed > 0) {
-          const auto due = std::min(last_wakeup + gap, last_output + kWakeupGap);
-          if (!ready_.wait_until(l, due, has_work)) {
+          if (!ready_.wait_until(l, std::min(due, last_output + kWakeupGap), has_work)) {
             l.unlock();
             wake();
             continue;
@@ -196,7 +197,7 @@ class SessionSink final : public pty::OutputSink {
       }
       parsed += work.size();
       last_output = Clock::now();
-      if (last_output - last_wakeup >= gap) wake();
+      if (last_output >= due) wake();
     }
   }
 
@@ -252,6 +253,15 @@ TerminalSession& TerminalSession::operator=(TerminalSession&& other) noexcept {
 
 TerminalSession::~TerminalSession() {
   loop_sender.shutdown();
+}
+
+std::chrono::steady_clock::time_point next_wakeup(std::chrono::steady_clock::time_point last,
+                                                  std::chrono::milliseconds gap) {
+  if (gap < kFloodWakeupGap) return last + gap;
+  // The first beat more than half a gap after the last wake-up.
+  const auto beat = std::chrono::duration_cast<std::chrono::steady_clock::duration>(gap);
+  const auto half = (last + beat / 2).time_since_epoch();
+  return std::chrono::steady_clock::time_point((half / beat + 1) * beat);
 }
 
 std::chrono::milliseconds wakeup_gap(std::size_t bytes, std::chrono::nanoseconds between) {

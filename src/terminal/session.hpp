@@ -89,4 +89,12 @@ inline constexpr std::chrono::milliseconds kFloodWakeupGap{100};
 inline constexpr std::size_t kFloodRate = 16 * 1000 * 1000;  // bytes a second
 std::chrono::milliseconds wakeup_gap(std::size_t bytes, std::chrono::nanoseconds between);
 
+// When the parser wakes the window next, after a wake-up at `last`. Floods
+// wake on a beat of `kFloodWakeupGap` shared by every pane, so that the
+// window draws all flooding panes in one frame rather than one frame each
+// (sixteen floods drew at the display's full rate); the gaps between one
+// pane's wake-ups stay half to one and a half beats.
+std::chrono::steady_clock::time_point next_wakeup(std::chrono::steady_clock::time_point last,
+                                                  std::chrono::milliseconds gap);
+
 }  // namespace brisklane::terminal

@@ -350,6 +350,25 @@ TEST(SessionWakeups, GapFollowsTheRateBetweenWakeups) {
   for (const Case& c : cases) EXPECT_EQ(wakeup_gap(c.bytes, c.between), c.gap) << c.what;
 }
 
+// Floods wake on a shared beat, so that the window draws every flooding pane
+// in one frame; anything else wakes one short gap after the last wake-up.
+TEST(SessionWakeups, FloodsWakeOnASharedBeat) {
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  const Clock::time_point beat(milliseconds(1000 * kFloodWakeupGap.count()));
+  EXPECT_EQ(next_wakeup(beat + milliseconds(3), kWakeupGap), beat + milliseconds(3) + kWakeupGap);
+  // Panes that last woke anywhere within one beat wake together, half to
+  // one and a half beats later.
+  const auto next = beat + kFloodWakeupGap;
+  for (const auto last : {beat - kFloodWakeupGap / 2, beat, beat + milliseconds(7),
+                          beat + kFloodWakeupGap / 2 - milliseconds(1)}) {
+    EXPECT_EQ(next_wakeup(last, kFloodWakeupGap), next) << (last - beat).count();
+    EXPECT_GE(next - last, kFloodWakeupGap / 2);
+    EXPECT_LE(next - last, kFloodWakeupGap * 3 / 2);
+  }
+  EXPECT_EQ(next_wakeup(beat + kFloodWakeupGap / 2, kFloodWakeupGap), next + kFloodWakeupGap);
+}
+
 TEST(SessionStart, MissingProgramFailsWithTheSystemError) {
   EventLog log;
   SessionOptions options;
