@@ -20,6 +20,7 @@
 #include "base/utf8.hpp"
 #include "log/log.hpp"
 #include "terminal/output_hook.hpp"
+#include "terminal/snapshot.hpp"
 #include "terminal/text_scan.hpp"
 
 namespace brisklane::terminal {
@@ -61,17 +62,25 @@ void lower_priority() {
 // to the output hook and then to the emulator under the fair lock, one slice
 // per turn so that the main thread gets the terminal in between.
 //
-// Every wake-up makes the main thread copy the screen under the terminal's
-// lock. During a flood the parser finishes a batch every few kilobytes, far
-// more often than a screen can show, and those copies stall it; so within a
+// Each wake-up comes with a copy of the screen, made here under the
+// terminal's lock and published for the window, which takes it without
+// that lock: the window never waits behind a parser to draw output. During
+// a flood the parser finishes a batch every few kilobytes, far more often
+// than a screen can show, and each copy costs a screen of work; so within a
 // gap after the last wake-up (`wakeup_gap`) the parser keeps parsing and
-// wakes once when the gap is over, or as soon as the output has paused for
-// the short gap, so the end of a flood is drawn at once. Output after a
-// quiet spell (the echo of a key) still wakes at once.
+// copies and wakes once when the gap is over, or as soon as the output has
+// paused for the short gap, so the end of a flood is drawn at once. Output
+// after a quiet spell (the echo of a key) still wakes at once.
 class SessionSink final : public pty::OutputSink {
  public:
-  SessionSink(TerminalHandle term, std::shared_ptr<SessionEventProxy> proxy, OutputHook hook)
-      : term_(std::move(term)), proxy_(std::move(proxy)), hook_(std::move(hook)) {
+  SessionSink(TerminalHandle term, SharedSessionHandle shared,
+              std::shared_ptr<SessionEventProxy> proxy, std::shared_ptr<ScreenMailbox> screen,
+              OutputHook hook)
+      : term_(std::move(term)),
+        shared_(std::move(shared)),
+        proxy_(std::move(proxy)),
+        screen_(std::move(screen)),
+        hook_(std::move(hook)) {
     // Both buffers keep their room for the session's life: grown on demand,
     // they were reallocated over and over in a flood, each time on fresh
     // pages (a page fault every few reads, on the reader's thread). Pages
@@ -140,12 +149,15 @@ class SessionSink final : public pty::OutputSink {
     Clock::time_point last_wakeup{};
     Clock::time_point last_output{};
     auto gap = kWakeupGap;
-    std::size_t parsed = 0;  // since the last wake-up: a wake-up is owed while not 0
+    Clock::time_point due{};  // of the next wake-up, while one is owed
+    std::size_t parsed = 0;   // since the last wake-up: a wake-up is owed while not 0
     auto wake = [&] {
+      publish_screen(*term_, *shared_, proxy_->palette(), published_, *screen_);
       proxy_->wakeup();
       const auto now = Clock::now();
       gap = wakeup_gap(parsed, now - last_wakeup);
       last_wakeup = now;
+      due = next_wakeup(now, gap);
       parsed = 0;
     };
     for (;;) {
@@ -154,8 +166,7 @@ class SessionSink final : public pty::OutputSink {
         std::unique_lock l(mutex_);
         auto has_work = [&] { return stop_ || exit_code_ || !queued_.empty(); };
         if (parsed > 0) {
-          const auto due = std::min(last_wakeup + gap, last_output + kWakeupGap);
-          if (!ready_.wait_until(l, due, has_work)) {
+          if (!ready_.wait_until(l, std::min(due, last_output + kWakeupGap), has_work)) {
             l.unlock();
             wake();
             continue;
@@ -186,7 +197,7 @@ class SessionSink final : public pty::OutputSink {
       }
       parsed += work.size();
       last_output = Clock::now();
-      if (last_output - last_wakeup >= gap) wake();
+      if (last_output >= due) wake();
     }
   }
 
@@ -207,7 +218,10 @@ class SessionSink final : public pty::OutputSink {
   }
 
   TerminalHandle term_;
+  SharedSessionHandle shared_;
   std::shared_ptr<SessionEventProxy> proxy_;
+  std::shared_ptr<ScreenMailbox> screen_;
+  PublishedScreen published_;  // the parser's own copy, kept between copies
   OutputHook hook_;
   std::mutex mutex_;
   std::condition_variable ready_;  // bytes, the exit or the stop for the parser
@@ -231,6 +245,7 @@ TerminalSession& TerminalSession::operator=(TerminalSession&& other) noexcept {
     term = std::move(other.term);
     shared = std::move(other.shared);
     proxy = std::move(other.proxy);
+    screen = std::move(other.screen);
     size = other.size;
   }
   return *this;
@@ -238,6 +253,15 @@ TerminalSession& TerminalSession::operator=(TerminalSession&& other) noexcept {
 
 TerminalSession::~TerminalSession() {
   loop_sender.shutdown();
+}
+
+std::chrono::steady_clock::time_point next_wakeup(std::chrono::steady_clock::time_point last,
+                                                  std::chrono::milliseconds gap) {
+  if (gap < kFloodWakeupGap) return last + gap;
+  // The first beat more than half a gap after the last wake-up.
+  const auto beat = std::chrono::duration_cast<std::chrono::steady_clock::duration>(gap);
+  const auto half = (last + beat / 2).time_since_epoch();
+  return std::chrono::steady_clock::time_point((half / beat + 1) * beat);
 }
 
 std::chrono::milliseconds wakeup_gap(std::size_t bytes, std::chrono::nanoseconds between) {
@@ -302,9 +326,10 @@ base::Result<TerminalSession> spawn_session(SessionOptions options, SessionEvent
   OutputHook hook(shared, proxy);
   pty::LoopOptions loop_options;
   loop_options.drain_on_exit = true;
+  auto screen = std::make_shared<ScreenMailbox>();
   std::unique_ptr<SessionSink> output;
   try {
-    output = std::make_unique<SessionSink>(term, proxy, std::move(hook));
+    output = std::make_unique<SessionSink>(term, shared, proxy, screen, std::move(hook));
   } catch (const std::system_error& e) {
     // The console hangs up and reaps the shell as it goes.
     return base::Error{std::string(kEventLoopFailedMessage), e.code().value()};
@@ -333,6 +358,7 @@ base::Result<TerminalSession> spawn_session(SessionOptions options, SessionEvent
   session.term = std::move(term);
   session.shared = std::move(shared);
   session.proxy = std::move(proxy);
+  session.screen = std::move(screen);
   session.size = options.size;
   return session;
 }

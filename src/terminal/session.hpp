@@ -15,9 +15,9 @@
 
 #include "base/result.hpp"
 #include "pty/event_loop.hpp"
+#include "terminal/colors.hpp"
 #include "terminal/events.hpp"
 #include "terminal/integration.hpp"
-#include "terminal/colors.hpp"
 #include "terminal/shared_state.hpp"
 #include "terminal/shell.hpp"
 #include "vt/fair_lock.hpp"
@@ -37,6 +37,8 @@ struct SessionOptions {
 
 using TerminalHandle = std::shared_ptr<vt::FairMutex<vt::Terminal>>;
 
+class ScreenMailbox;
+
 class TerminalSession {
  public:
   TerminalSession() = default;
@@ -53,6 +55,8 @@ class TerminalSession {
   TerminalHandle term;
   SharedSessionHandle shared;
   std::shared_ptr<SessionEventProxy> proxy;
+  // Screens the parser copies for the window; none in sessions without one.
+  std::shared_ptr<ScreenMailbox> screen;
   SessionSize size;
 };
 
@@ -84,5 +88,13 @@ inline constexpr std::chrono::milliseconds kWakeupGap{8};
 inline constexpr std::chrono::milliseconds kFloodWakeupGap{100};
 inline constexpr std::size_t kFloodRate = 16 * 1000 * 1000;  // bytes a second
 std::chrono::milliseconds wakeup_gap(std::size_t bytes, std::chrono::nanoseconds between);
+
+// When the parser wakes the window next, after a wake-up at `last`. Floods
+// wake on a beat of `kFloodWakeupGap` shared by every pane, so that the
+// window draws all flooding panes in one frame rather than one frame each
+// (sixteen floods drew at the display's full rate); the gaps between one
+// pane's wake-ups stay half to one and a half beats.
+std::chrono::steady_clock::time_point next_wakeup(std::chrono::steady_clock::time_point last,
+                                                  std::chrono::milliseconds gap);
 
 }  // namespace brisklane::terminal

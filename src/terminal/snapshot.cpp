@@ -1,6 +1,7 @@
 #include "terminal/snapshot.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "terminal/session.hpp"
 #include "terminal/text_scan.hpp"
@@ -325,7 +326,48 @@ SnapshotUpdate refresh_snapshot(TerminalSession& session, const TerminalPalette&
   update.selection = term->selection().has_value();
   std::lock_guard state(session.shared->mutex);
   update.changed = update_snapshot(*term, palette, session.shared->state, snapshot);
+  // Anything the parser published so far is older than this copy.
+  if (session.screen) session.screen->discard();
   return update;
+}
+
+void ScreenMailbox::publish(PublishedScreen screen) {
+  std::lock_guard l(mutex_);
+  ready_ = std::move(screen);
+}
+
+std::optional<PublishedScreen> ScreenMailbox::take() {
+  std::lock_guard l(mutex_);
+  return std::exchange(ready_, std::nullopt);
+}
+
+void ScreenMailbox::discard() {
+  std::lock_guard l(mutex_);
+  ready_.reset();
+}
+
+void publish_screen(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,
+                    const TerminalPalette& palette, PublishedScreen& back, ScreenMailbox& mailbox) {
+  auto locked = term.lock();
+  const TerminalModes modes = terminal_modes(*locked);
+  const bool selection = locked->selection().has_value();
+  bool changed = modes != back.modes || selection != back.selection;
+  {
+    std::lock_guard state(shared.mutex);
+    changed = update_snapshot(*locked, palette, shared.state, back.snapshot) || changed;
+  }
+  if (!changed) return;
+  back.modes = modes;
+  back.selection = selection;
+  // Published under the terminal's lock, so that a copy the window takes
+  // under it afterwards can drop this one as older.
+  mailbox.publish(back);
+}
+
+std::optional<PublishedScreen> take_published_screen(TerminalSession& session) {
+  session.proxy->clear_wakeup_pending();
+  if (!session.screen) return std::nullopt;
+  return session.screen->take();
 }
 
 bool refresh_snapshot(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,

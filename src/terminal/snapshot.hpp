@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,6 +130,41 @@ struct SnapshotUpdate {
 // `take_snapshot` in place: updates `snapshot` from the rows that changed.
 SnapshotUpdate refresh_snapshot(TerminalSession& session, const TerminalPalette& palette,
                                 TerminalSnapshot& snapshot);
+
+// A screen copied on the parser's thread, for the window to take without
+// the terminal's lock: a window that copied screens itself waited behind
+// every flooding parser for its lock.
+struct PublishedScreen {
+  TerminalSnapshot snapshot;
+  TerminalModes modes;
+  bool selection = false;
+};
+
+// Holds the newest published screen until the window takes it. Its lock is
+// held only to move a screen in or out.
+class ScreenMailbox {
+ public:
+  void publish(PublishedScreen screen);
+  std::optional<PublishedScreen> take();
+  // Drops a screen older than a copy the caller took under the terminal's
+  // lock (the parser publishes under that lock too).
+  void discard();
+
+ private:
+  std::mutex mutex_;
+  std::optional<PublishedScreen> ready_;
+};
+
+// On the parser's thread: brings `back` up to date under the terminal's lock
+// and publishes a copy when anything drawn, the modes or the selection
+// changed since the last screen it published.
+void publish_screen(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,
+                    const TerminalPalette& palette, PublishedScreen& back, ScreenMailbox& mailbox);
+
+// On the window's thread: the screen published since the last call, if any,
+// never waiting for the terminal. Clears the pending wake-up first, so a
+// screen published from now on wakes the pane again.
+std::optional<PublishedScreen> take_published_screen(TerminalSession& session);
 
 // The same for an ended session, from the handles the pane kept.
 bool refresh_snapshot(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,

@@ -180,5 +180,51 @@ TEST(Records, LastRecordAndWaitingAtPrompt) {
   EXPECT_EQ(last_command_record(s)->exit_code, 4);
 }
 
+// What the parser publishes for the window: only a screen that changed, only
+// the newest, and nothing older than a copy the window took under the lock.
+TEST(PublishedScreens, NewestChangeOnlyAndStaleAfterTheWindowsOwnCopy) {
+  TerminalSession s = offline_session(20, 5);
+  s.screen = std::make_shared<ScreenMailbox>();
+  OfflineFeeder feed(s);
+  PublishedScreen back;
+  auto publish = [&] {
+    publish_screen(*s.term, *s.shared, default_terminal_palette(), back, *s.screen);
+  };
+  auto published_text = [&]() -> std::string {
+    auto screen = take_published_screen(s);
+    return screen ? testing::screen_text(screen->snapshot) : std::string("none");
+  };
+
+  feed("one");
+  publish();
+  EXPECT_EQ(published_text().substr(0, 4), "one ");
+  publish();
+  EXPECT_EQ(published_text(), "none");
+
+  feed("\r\ntwo");
+  publish();
+  feed("\r\nthree");
+  publish();
+  EXPECT_NE(published_text().find("\nthree "), std::string::npos);
+
+  // A change of modes alone, or of the selection, is published too.
+  feed("\x1b[?2004h");
+  publish();
+  auto screen = take_published_screen(s);
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->modes.bracketed_paste);
+  selection_start(s, 0, 0, vt::Side::Left, vt::SelectionType::Simple);
+  selection_update(s, 2, 0, vt::Side::Right);
+  publish();
+  screen = take_published_screen(s);
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->selection);
+
+  feed("\r\nfour");
+  publish();
+  ASSERT_TRUE(take_snapshot(s, default_terminal_palette(), nullptr).snapshot);
+  EXPECT_EQ(published_text(), "none");
+}
+
 }  // namespace
 }  // namespace brisklane::terminal

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -275,6 +276,54 @@ TEST(SessionStart, OutputJustAfterAWakeUpStillWakesTheWindow) {
   }
 }
 
+// The window draws screens the parser copied: the end of a flood shows
+// though nothing follows it, and the window takes a screen while another
+// thread holds the terminal (as a parser does for each step).
+TEST(SessionScreens, ParserPublishesTheLastScreenAndTheWindowTakesItWithoutTheLock) {
+  EventLog log;
+  auto started = spawn_session(
+      testing::script_options("seq 1 200000; printf END; exec cat >/dev/null"), log.sender());
+  ASSERT_TRUE(started.ok());
+  TerminalSession s = std::move(started).value();
+  std::string shown;
+  auto take = [&] {
+    auto screen = take_published_screen(s);
+    if (screen) shown = testing::screen_text(screen->snapshot);
+    return screen.has_value();
+  };
+  EXPECT_TRUE(wait_until(
+      [&] {
+        take();
+        return shown.find("\n200000 ") != std::string::npos &&
+               shown.find("\nEND ") != std::string::npos;
+      },
+      std::chrono::seconds(60)))
+      << shown;
+
+  // The echo of a key is published with its wake-up; the window takes it
+  // while the terminal is held elsewhere.
+  ASSERT_TRUE(s.loop_sender.send_input("<k>"));
+  ASSERT_TRUE(wait_until([&] { return s.proxy->wakeup_pending(); }));
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread holder([&] {
+    auto term = s.term->lock();
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  auto taken = std::async(std::launch::async, take);
+  const bool returned = taken.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  release.set_value();
+  holder.join();
+  ASSERT_TRUE(returned) << "the window waited for the terminal's lock";
+  if (!taken.get()) {  // the echo came in two wake-ups
+    ASSERT_TRUE(wait_until([&] { return s.proxy->wakeup_pending(); }));
+    EXPECT_TRUE(take());
+  }
+  EXPECT_NE(shown.find("END<k>"), std::string::npos) << shown;
+}
+
 // Only output at flood rates spaces the window's wake-ups further apart;
 // echoes, compilers and full-screen programs keep the short gap.
 TEST(SessionWakeups, GapFollowsTheRateBetweenWakeups) {
@@ -299,6 +348,25 @@ TEST(SessionWakeups, GapFollowsTheRateBetweenWakeups) {
       {"a burst after a quiet hour", 1 << 20, hours(1), kWakeupGap},
   };
   for (const Case& c : cases) EXPECT_EQ(wakeup_gap(c.bytes, c.between), c.gap) << c.what;
+}
+
+// Floods wake on a shared beat, so that the window draws every flooding pane
+// in one frame; anything else wakes one short gap after the last wake-up.
+TEST(SessionWakeups, FloodsWakeOnASharedBeat) {
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  const Clock::time_point beat(milliseconds(1000 * kFloodWakeupGap.count()));
+  EXPECT_EQ(next_wakeup(beat + milliseconds(3), kWakeupGap), beat + milliseconds(3) + kWakeupGap);
+  // Panes that last woke anywhere within one beat wake together, half to
+  // one and a half beats later.
+  const auto next = beat + kFloodWakeupGap;
+  for (const auto last : {beat - kFloodWakeupGap / 2, beat, beat + milliseconds(7),
+                          beat + kFloodWakeupGap / 2 - milliseconds(1)}) {
+    EXPECT_EQ(next_wakeup(last, kFloodWakeupGap), next) << (last - beat).count();
+    EXPECT_GE(next - last, kFloodWakeupGap / 2);
+    EXPECT_LE(next - last, kFloodWakeupGap * 3 / 2);
+  }
+  EXPECT_EQ(next_wakeup(beat + kFloodWakeupGap / 2, kFloodWakeupGap), next + kFloodWakeupGap);
 }
 
 TEST(SessionStart, MissingProgramFailsWithTheSystemError) {

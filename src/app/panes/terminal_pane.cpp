@@ -163,7 +163,7 @@ PaneEventOutcome handle_session_event(TerminalPane& pane, std::uint64_t generati
   if (std::holds_alternative<E::Wakeup>(value)) {
     pane.last_output_at = std::chrono::steady_clock::now();
     if (shown) {
-      refresh_pane(pane, palette);
+      take_published_screen(pane, palette);
     } else {
       pane.needs_refresh = true;
     }
@@ -225,17 +225,37 @@ void refresh_status(TerminalPane& pane) {
   pane.status = pane.session ? terminal::session_status_summary(*pane.session) : std::nullopt;
 }
 
+namespace {
+
+void take_modes(TerminalPane& pane, const terminal::TerminalModes& modes, bool selection) {
+  if (modes.kitty_flags != pane.modes.kitty_flags) {
+    log::write(log::Level::info, kPaneTarget, "program changed kitty keyboard flags",
+               {{"shell", pane.profile.name}, {"flags", std::to_string(modes.kitty_flags)}});
+  }
+  pane.modes = modes;
+  pane.selection_active = selection;
+  pane.prompt_marks = terminal::has_prompt_marks(*pane.session);
+}
+
+}  // namespace
+
+void take_published_screen(TerminalPane& pane, const terminal::TerminalPalette& palette) {
+  if (!pane.session || !pane.session->screen) {
+    refresh_pane(pane, palette);
+    return;
+  }
+  pane.needs_refresh = false;
+  auto screen = terminal::take_published_screen(*pane.session);
+  // None: a copy taken since under the terminal's lock is newer.
+  if (!screen) return;
+  take_modes(pane, screen->modes, screen->selection);
+  store_snapshot(pane, std::move(screen->snapshot));
+}
+
 void refresh_pane(TerminalPane& pane, const terminal::TerminalPalette& palette) {
   if (pane.session) {
     auto result = terminal::refresh_snapshot(*pane.session, palette, pane.snapshot);
-    if (result.modes.kitty_flags != pane.modes.kitty_flags) {
-      log::write(
-          log::Level::info, kPaneTarget, "program changed kitty keyboard flags",
-          {{"shell", pane.profile.name}, {"flags", std::to_string(result.modes.kitty_flags)}});
-    }
-    pane.modes = result.modes;
-    pane.selection_active = result.selection;
-    pane.prompt_marks = terminal::has_prompt_marks(*pane.session);
+    take_modes(pane, result.modes, result.selection);
     log::write(log::Level::trace, kPaneTarget, "terminal refresh",
                {{"changed", result.changed ? "true" : "false"}});
     if (result.changed) snapshot_changed(pane);

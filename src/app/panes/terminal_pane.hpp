@@ -172,8 +172,13 @@ PaneEventOutcome handle_session_event(TerminalPane& pane, std::uint64_t generati
 // Reads the program's status summary into `status`.
 void refresh_status(TerminalPane& pane);
 
-// Takes a new snapshot into the pane when anything visible changed.
+// Takes a new snapshot into the pane when anything visible changed, under
+// the terminal's lock: after the window changed the terminal itself.
 void refresh_pane(TerminalPane& pane, const terminal::TerminalPalette& palette);
+
+// On a wake-up: takes the screen the session's parser copied, without the
+// terminal's lock (`refresh_pane` for sessions without a parser).
+void take_published_screen(TerminalPane& pane, const terminal::TerminalPalette& palette);
 
 CellPoint pixel_to_cell(const TerminalPane& pane, float cell_width, float cell_height,
                         const ui::Rect& bounds, std::optional<ui::Point> pointer);
