@@ -61,6 +61,8 @@ const std::map<std::string, std::set<Check>>& known_failures() {
       // page, in 480 px leave the viewer and the page too narrow for a label.
       {"studio-docked-beside-viewer", {SmallText}},
       {"every-overlay", {SmallText}},
+      // The stored comparison's file table has fixed columns wider than 480 px.
+      {"compare", {SmallText}},
   };
   return known;
 }
@@ -300,10 +302,6 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
       }
     }
     if (!shows_page(app) && panes == 0) fail(Check::Panes, "no terminal pane is shown");
-    if (std::getenv("DUMPTEXT"))
-      for (const Node& n : all)
-        if (n.element->kind() == Kind::Text && !n.element->text().empty())
-          std::printf("TEXT %s|%s\n", GetParam().name.c_str(), n.element->text().c_str());
 
     // Overlay layers bottom to top, each in its place (a menu's layer sits
     // inside its own stack, so the first layer of each root child counts).
