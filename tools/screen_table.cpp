@@ -353,7 +353,13 @@ std::vector<Screen> make_table() {
          agent_found(d);
          d.command(CommandKind::MissionControl);
        }},
-      page("compare", CommandKind::CompareWorktrees, &Files::repo),
+      {"compare",
+       [](ScreenDriver& d) {
+         d.command(CommandKind::CompareWorktrees);
+         // The page's first comparison waits for the git panel's read of
+         // the repository; a refresh asked for then compares at once.
+         d.command(CommandKind::GitRefresh);
+       }},
       page_loading("compare-reading", CommandKind::CompareWorktrees),
       page("compare-one-worktree", CommandKind::CompareWorktrees, &Files::solo),
       page("compare-not-repository", CommandKind::CompareWorktrees, &Files::plain),

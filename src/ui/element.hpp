@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,7 +103,7 @@ class Element {
     return e;
   }
   static Element button(std::string label, std::optional<M> on_press) {
-    return button(text(std::move(label)), std::move(on_press));
+    return button(text(std::move(label)).single_line(), std::move(on_press));
   }
   // Children on top of each other, each given the whole rectangle; later
   // children draw above earlier ones.
@@ -196,6 +197,16 @@ class Element {
   Element radius(float r) && { return radius_ = r, std::move(*this); }
   Element color(Color c) && { return color_ = c, std::move(*this); }
   Element font(FontFace f) && { return font_ = f, std::move(*this); }
+  // A text that stays on one line: given less width than it needs, it is
+  // cut at the right and ends in "…". Labels of rows, bars and buttons.
+  Element single_line() && { return single_line_ = true, std::move(*this); }
+  // In a row too narrow for its children, children that give way do so
+  // first, the highest `rank` first: each narrows down to `min_width` (a
+  // single-line text in it then ends in "…") when that makes the row fit,
+  // else it is left out. The other children keep their widths meanwhile.
+  Element gives_way(int rank, float min_width = std::numeric_limits<float>::infinity()) && {
+    return give_way_rank_ = rank, give_way_min_ = min_width, std::move(*this);
+  }
   Element size(float s) && { return font_size_ = s, std::move(*this); }
   // A stable widget id (for focus and scroll operations); else the position.
   Element id(std::string s) && { return id_ = std::move(s), std::move(*this); }
@@ -232,6 +243,7 @@ class Element {
   struct Layout {
     Rect rect;
     std::vector<Layout> children;
+    bool dropped = false;  // left out of a row too narrow for it: not drawn
   };
 
   // The element with `id` in this tree; none when no element has it.
@@ -264,6 +276,7 @@ class Element {
   // Draws a laid-out tree into the current frame and appends the messages
   // of buttons clicked in it.
   void draw(const Layout& l, std::vector<M>& emitted, Color inherited_text) const {
+    if (l.dropped) return;
     const Rect& r = l.rect;
     Color text_color = color_.value_or(inherited_text);
     switch (kind_) {
@@ -386,6 +399,42 @@ class Element {
     if (tooltip_) layers::tooltip(r, *tooltip_, tooltip_style_);
   }
 
+  // What a single-line text shows in `width`: all of it when it fits; else
+  // the longest start of it (whole characters) that fits with "…" after
+  // it; nothing when not even "…" fits.
+  std::string_view shown_in(float width, const Measure& measure = paint::measure_text) const {
+    if (!measured_) measured_ = measure(font_, font_size_, text_);
+    if (measured_->width <= width + kWrapSlack) return text_;
+    if (elided_ && elided_->first == width) return elided_->second;
+    static constexpr std::string_view kEllipsis = "\u2026";
+    const auto fits = [&](std::size_t end) {
+      std::string s = text_.substr(0, end);
+      s += kEllipsis;
+      return measure(font_, font_size_, s).width <= width + kWrapSlack;
+    };
+    std::vector<std::size_t> ends;  // where a character ends
+    for (std::size_t i = 1; i <= text_.size(); ++i)
+      if (i == text_.size() || (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80)
+        ends.push_back(i);
+    std::string out;
+    if (fits(0)) {
+      // Widths grow with the length: the last end that fits, by halves.
+      std::size_t lo = 0, hi = ends.size();
+      while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (fits(ends[mid]))
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      out = text_.substr(0, lo == 0 ? 0 : ends[lo - 1]);
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      out += kEllipsis;
+    }
+    elided_.emplace(width, std::move(out));
+    return elided_->second;
+  }
+
  private:
   explicit Element(Kind k) : kind_(k) {}
 
@@ -401,6 +450,7 @@ class Element {
   void forget_measures() const {
     measured_.reset();
     wrapped_.reset();
+    elided_.reset();
     for (const auto& c : children_) c.forget_measures();
   }
 
@@ -435,6 +485,10 @@ class Element {
       paint::text(r.x, r.y, font_, font_size_, c, text_);
       return;
     }
+    if (single_line_) {
+      paint::text(r.x, r.y, font_, font_size_, c, shown_in(r.width, real));
+      return;
+    }
     float y = r.y;
     for (const TextLine& l : wrapped_at(r.width, real).lines) {
       paint::text(r.x, y, font_, font_size_, c, std::string_view(text_).substr(l.begin, l.size));
@@ -457,7 +511,7 @@ class Element {
         if (!measured_) measured_ = measure(font_, font_size_, text_);
         content = *measured_;
         // Wider than the width it will get: it wraps, and grows downwards.
-        if (inner_limit && content.width > *inner_limit + kWrapSlack)
+        if (!single_line_ && inner_limit && content.width > *inner_limit + kWrapSlack)
           content = wrapped_at(*inner_limit, measure).size;
         break;
       case Kind::Canvas:
@@ -497,7 +551,8 @@ class Element {
           const std::vector<float> widths = main_sizes(*inner_limit, 0, measure);
           cross = 0;
           for (std::size_t i = 0; i < children_.size(); ++i)
-            cross = std::max(cross, children_[i].outer_natural(measure, widths[i]).height);
+            if (widths[i] != kDropped)
+              cross = std::max(cross, children_[i].outer_natural(measure, widths[i]).height);
         }
         content = horizontal() ? Size{main, cross} : Size{cross, main};
         break;
@@ -703,6 +758,8 @@ class Element {
       }
     }
     // Fixed and shrinking children next, in order; fill children share the rest.
+    std::vector<float> wanted(n, 0.0f);
+    float wanted_total = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const Element& c = children_[i];
       const Length l = h ? c.width_ : c.height_;
@@ -711,7 +768,18 @@ class Element {
         continue;
       }
       const Size s = c.outer_natural(measure, h ? std::nullopt : std::optional(cross_total));
-      main[i] = std::clamp(h ? s.width : s.height, 0.0f, std::max(0.0f, free));
+      wanted[i] = h ? s.width : s.height;
+      wanted_total += wanted[i];
+    }
+    if (h && wanted_total > free + kWrapSlack) free += make_way(wanted, wanted_total - free);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Length l = h ? children_[i].width_ : children_[i].height_;
+      if (l.kind == Length::Kind::Fill) continue;
+      if (wanted[i] == kDropped) {
+        main[i] = kDropped;
+        continue;
+      }
+      main[i] = std::clamp(wanted[i], 0.0f, std::max(0.0f, free));
       free -= main[i];
     }
     free += kept_total;
@@ -721,6 +789,73 @@ class Element {
         main[i] = std::max(kept[i], std::max(0.0f, free) * std::max(0.0f, l.value) / portions);
     }
     return main;
+  }
+
+  // A child's length that marks it left out of its row.
+  static constexpr float kDropped = -1;
+  // How narrow a squeezed child may get: room for a letter and "…" in a
+  // button, so that no label vanishes. What wraps first gives way down to
+  // a width that still holds a few words.
+  static constexpr float kSqueezedWidth = 40;
+  static constexpr float kWrappedWidth = 120;
+
+  bool wraps() const {
+    if (kind_ == Kind::Text) return !single_line_;
+    if (kind_ == Kind::Wrap) return true;
+    return std::any_of(children_.begin(), children_.end(),
+                       [](const Element& c) { return c.wraps(); });
+  }
+
+  // Narrows the widths children of a row want by `over` in all, as far as
+  // they let it: first those that give way, by rank; then what wraps
+  // (taller rather than cut); then every shrinking child in proportion to
+  // its width, each down to a width where its label still shows. Returns
+  // the spacing freed by children left out.
+  float make_way(std::vector<float>& wanted, float over) const {
+    const std::size_t n = children_.size();
+    float freed = 0;
+    std::vector<std::size_t> ranked;
+    for (std::size_t i = 0; i < n; ++i)
+      if (children_[i].give_way_rank_ > 0 && children_[i].width_.kind != Length::Kind::Fill)
+        ranked.push_back(i);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+      return children_[a].give_way_rank_ > children_[b].give_way_rank_;
+    });
+    for (const std::size_t i : ranked) {
+      if (over <= kWrapSlack) return freed;
+      const float floor = std::min(wanted[i], children_[i].give_way_min_);
+      if (wanted[i] - floor >= over) {
+        wanted[i] -= over;
+        return freed;
+      }
+      over -= wanted[i] + spacing_;
+      freed += spacing_;
+      wanted[i] = kDropped;
+    }
+    const auto squeeze = [&](const auto& floor_of) {
+      float room = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (wanted[i] != kDropped) room += wanted[i] - floor_of(i);
+      if (room <= kWrapSlack || over <= kWrapSlack) return;
+      const float share = std::min(1.0f, over / room);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (wanted[i] == kDropped) continue;
+        const float cut = (wanted[i] - floor_of(i)) * share;
+        wanted[i] -= cut;
+        over -= cut;
+      }
+    };
+    // Only what shrinks to its content is squeezed; stated widths hold.
+    const auto squeezable = [&](std::size_t i) {
+      return children_[i].width_.kind == Length::Kind::Shrink && children_[i].give_way_rank_ == 0;
+    };
+    squeeze([&](std::size_t i) {
+      return squeezable(i) && children_[i].wraps() ? std::min(wanted[i], kWrappedWidth) : wanted[i];
+    });
+    squeeze([&](std::size_t i) {
+      return squeezable(i) ? std::min(wanted[i], kSqueezedWidth) : wanted[i];
+    });
+    return freed;
   }
 
   void place_linear(const Rect& inner, const Measure& measure, std::vector<Layout>& out) const {
@@ -733,6 +868,10 @@ class Element {
     float pos = h ? inner.x : inner.y;
     for (std::size_t i = 0; i < n; ++i) {
       const Element& c = children_[i];
+      if (main[i] == kDropped) {
+        out.push_back(Layout{h ? Rect{pos, inner.y, 0, 0} : Rect{inner.x, pos, 0, 0}, {}, true});
+        continue;
+      }
       const Size offered = h ? Size{main[i], cross_total} : Size{cross_total, main[i]};
       const Size s = c.resolve(offered, measure);
       const float cross = h ? s.height : s.width;
@@ -772,6 +911,10 @@ class Element {
   std::string text_;
   mutable std::optional<Size> measured_;
   mutable std::optional<Wrapped> wrapped_;
+  mutable std::optional<std::pair<float, std::string>> elided_;
+  bool single_line_ = false;
+  int give_way_rank_ = 0;
+  float give_way_min_ = 0;
   std::string id_;
   std::optional<M> on_press_;
   std::optional<M> on_double_click_;

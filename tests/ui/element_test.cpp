@@ -242,6 +242,104 @@ TEST(Layout, TextWrapsAtTheWidthItGets) {
   }
 }
 
+// A single-line text never wraps: given less width than it needs it shows
+// the longest start of it that fits with "…" after it, cut between
+// characters, never inside one.
+TEST(Layout, SingleLineTextIsCutWithAnEllipsis) {
+  struct Case {
+    const char* text;
+    float width;
+    const char* shown;
+  };
+  // 8 px a byte; "…" is three bytes.
+  const std::vector<Case> cases = {
+      {"Reload all", 80, "Reload all"},  // fits exactly
+      {"Reload all", 79, "Reload…"},     // no blank before the "…"
+      {"Reload all", 40, "Re…"},
+      {"Reload all", 30, "…"},
+      {"Reload all", 20, ""},  // not even "…"
+      {"日本語", 60, "日…"},   // whole characters only
+  };
+  for (const Case& c : cases) {
+    const E t = E::text(c.text).single_line();
+    const auto l = E::row({t}).layout({0, 0, c.width, 100}, fake_measure);
+    EXPECT_EQ(t.shown_in(c.width, fake_measure), c.shown) << c.text << " in " << c.width;
+    EXPECT_FLOAT_EQ(l.children.at(0).rect.height, 16) << c.text << " in " << c.width;
+  }
+  // A text that may wrap takes more lines in the same width instead.
+  const auto wrapped =
+      E::column({E::text("Reload all")}).width(Fill).layout({0, 0, 50, 100}, fake_measure);
+  EXPECT_FLOAT_EQ(wrapped.children.at(0).rect.height, 32);
+}
+
+// A row too narrow for its children: those that give way go first, the
+// highest rank first, narrowing to their minimum when that is enough and
+// else left out; then what wraps narrows; then every shrinking child in
+// proportion, none below a width that still shows a label; stated widths
+// hold. Children: "state" (stays), "name" (rank 1, down to 40), "count"
+// (rank 2, left out whole) and "credit" (rank 3), 10 apart.
+TEST(Layout, ChildrenGiveWayByRankInANarrowRow) {
+  const E row =
+      E::row({E::text("state").single_line(),                                              // 40
+              E::text("name of it").single_line().gives_way(1, 40),                        // 80
+              E::text("12").single_line().gives_way(2),                                    // 16
+              E::space(Fill, Shrink), E::text("credit text").single_line().gives_way(3)})  // 88
+          .spacing(10);
+  struct Case {
+    float width;
+    std::vector<float> widths;  // of state, name, count, credit; -1: left out
+  };
+  // Natural: 40 + 80 + 16 + 88 and four gaps (the filler's included) = 264.
+  const std::vector<Case> cases = {
+      {300, {40, 80, 16, 88}}, {264, {40, 80, 16, 88}},
+      {200, {40, 80, 16, -1}},  // the credit goes, with its gap
+      {130, {40, 70, -1, -1}},  // then the count; the name narrows
+      {100, {40, 40, -1, -1}},  // the name at its minimum
+      {90, {40, -1, -1, -1}},   // then it goes too
+      {20, {10, -1, -1, -1}},   // what stays is clamped to the row
+  };
+  for (const Case& c : cases) {
+    const auto l = row.layout({0, 0, c.width, 40}, fake_measure);
+    const std::size_t at[] = {0, 1, 2, 4};
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto& child = l.children.at(at[k]);
+      if (c.widths[k] < 0) {
+        EXPECT_TRUE(child.dropped) << c.width << " child " << at[k];
+        continue;
+      }
+      EXPECT_FALSE(child.dropped) << c.width << " child " << at[k];
+      EXPECT_FLOAT_EQ(child.rect.width, c.widths[k]) << c.width << " child " << at[k];
+      EXPECT_LE(child.rect.x + child.rect.width, c.width + 0.01f) << c.width;
+    }
+  }
+}
+
+// Without ranks a row too narrow squeezes its shrinking children rather than
+// leaving the last with nothing: a sentence first (it wraps), then labels
+// in proportion down to 40 px; a stated width holds.
+TEST(Layout, ANarrowRowSqueezesEveryLabelAndTheSentenceFirst) {
+  const E row = E::row({E::text("one two three four five"),  // 184, wraps
+                        E::text("Dismiss").single_line(),    // 56
+                        E::space(Fixed(30), Fixed(10)), E::text("Close all").single_line()})  // 72
+                    .spacing(0);
+  struct Case {
+    float width;
+    std::vector<float> widths;
+  };
+  const std::vector<Case> cases = {
+      {342, {184, 56, 30, 72}},
+      {278, {120, 56, 30, 72}},      // the sentence down to 120: it wraps
+      {250, {102.5, 52.5, 30, 65}},  // then all, in proportion to their room
+      {150, {40, 40, 30, 40}},       // none below 40
+  };
+  for (const Case& c : cases) {
+    const auto l = row.layout({0, 0, c.width, 200}, fake_measure);
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(l.children.at(k).rect.width, c.widths[k], 0.5f) << c.width << " child " << k;
+    }
+  }
+}
+
 TEST(Headless, ClickingAButtonEmitsItsMessage) {
   Headless h({400, 300});
   const E view = E::column({

@@ -8,9 +8,7 @@
 #include "app/style/view_text.hpp"
 
 namespace brisklane::app {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 View terminal_find_bar(const App& app) {
   const FindBar bar = app.find_bar.value_or(FindBar{});
@@ -28,13 +26,17 @@ View terminal_find_bar(const App& app) {
                        .size(13)
                        .padding(ui::Padding(4, 8))
                        .width(ui::Fixed(320)),
-                   find_input_style(not_found));
+                   find_input_style(not_found))
+          .gives_way(1, 120);
   std::vector<View> row;
   row.push_back(label("Find", 12, slot(UiSlot::TextDim)));
   row.push_back(std::move(input));
   row.push_back(flat_button("↑", Message{msg::FindNext{true}}).id("find-older"));
   row.push_back(flat_button("↓", Message{msg::FindNext{false}}).id("find-newer"));
-  row.push_back(label(std::move(status), 12, slot(not_found ? UiSlot::Red : UiSlot::TextDim)));
+  // In a narrow window the status line is cut, then the input narrows.
+  row.push_back(label(std::move(status), 12, slot(not_found ? UiSlot::Red : UiSlot::TextDim))
+                    .single_line()
+                    .gives_way(2, 60));
   row.push_back(View::space(ui::Fill, ui::Shrink));
   row.push_back(flat_button("× (Esc)", Message{msg::CloseFind{}}).id("find-close"));
   return styled(View::container(

@@ -105,8 +105,9 @@ View header_card(const std::filesystem::path& root, const git::GitStatus& status
   }
   std::string compare_tip = "Two worktrees side by side: changed files, diffs, tests";
   if (ctx.compare_shortcut) compare_tip += fmt::format(" ({})", *ctx.compare_shortcut);
+  // On a narrow page the buttons go on to another line.
   View toolbar =
-      View::row(
+      View::wrap(
           {dim_label(updated),
            action_button("Refresh", run(Command(CommandKind::GitRefresh)), UiSlot::Accent, false),
            action_button("History\u2026", run(Command(CommandKind::GitHistory)), UiSlot::Accent,
@@ -147,7 +148,7 @@ View header_card(const std::filesystem::path& root, const git::GitStatus& status
   }
   return styled(View::container(
                     View::column({View::row({std::move(title), View::space(), std::move(toolbar)}),
-                                  View::row(std::move(chips)).spacing(8)})
+                                  View::wrap(std::move(chips)).spacing(8)})
                         .spacing(12))
                     .padding(ui::Padding(16, 18))
                     .width(ui::Fill),
@@ -211,10 +212,14 @@ View page_file_row(const git::FileChange& e, char letter, UiSlot colour, DiffMod
   std::string folder(slash == std::string_view::npos ? std::string_view{}
                                                      : trimmed.substr(0, slash));
   std::vector<View> row;
-  row.push_back(View::row({mono(std::string(1, letter), 12, colour), mono(name, 12, UiSlot::Text),
-                           mono(folder, 12, UiSlot::TextDim)})
+  // In a narrow page the name keeps its room: the folder, then the bar
+  // and the counts give way.
+  row.push_back(View::row({mono(std::string(1, letter), 12, colour),
+                           mono(name, 12, UiSlot::Text).single_line().id("file-name"),
+                           mono(folder, 12, UiSlot::TextDim).single_line().gives_way(1)})
                     .spacing(8)
-                    .width(ui::Fill));
+                    .width(ui::Fill)
+                    .keep_room_for("file-name"));
   View bar = View::space(ui::Fixed(120), ui::Fixed(6));
   std::string counts;
   if (untracked) {
@@ -227,10 +232,11 @@ View page_file_row(const git::FileChange& e, char letter, UiSlot colour, DiffMod
       counts = "binary";
     }
   }
-  row.push_back(std::move(bar));
-  row.push_back(View::container(mono(counts, 11, UiSlot::TextDim))
+  row.push_back(std::move(bar).gives_way(2, 40));
+  row.push_back(View::container(mono(counts, 11, UiSlot::TextDim).single_line())
                     .width(ui::Fixed(90))
-                    .align_x(ui::Align::End));
+                    .align_x(ui::Align::End)
+                    .gives_way(1, 40));
   return View::button(View::row(std::move(row)).spacing(10).align_y(ui::Align::Center),
                       Message{msg::ShowDiff{e.path, mode}})
       .tooltip(file_row_tooltip(e), workspace_tooltip())

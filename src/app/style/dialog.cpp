@@ -31,7 +31,7 @@ ActionButtonLook action_button_style(UiSlot colour, bool enabled, bool primary) 
 View action_button(std::string caption, std::optional<Message> on_press, UiSlot colour,
                    bool primary) {
   const ActionButtonLook look = action_button_style(colour, on_press.has_value(), primary);
-  return View::button(View::text(std::move(caption)).size(12), std::move(on_press))
+  return View::button(View::text(std::move(caption)).size(12).single_line(), std::move(on_press))
       .padding(ui::Padding(5, 12))
       .background(look.background)
       .hover_background(look.hot_background)

@@ -6,7 +6,7 @@ View button(std::string text, std::optional<Message> on_press, ButtonLook look, 
             ui::Padding padding, std::optional<ui::Color> text_color) {
   // A button that cannot act says so: its label is faint whatever its look.
   if (!on_press) text_color = slot(UiSlot::TextFaint);
-  View t = View::text(std::move(text)).size(size);
+  View t = View::text(std::move(text)).size(size).single_line();
   if (text_color) t = std::move(t).color(*text_color);
   View b = View::button(std::move(t), std::move(on_press)).padding(padding);
   switch (look) {
@@ -43,7 +43,7 @@ View flat_button(std::string text, std::optional<Message> on_press) {
 View accent_button(std::string text, std::optional<Message> on_press, ui::Color colour, float size,
                    ui::Padding padding) {
   const bool live = on_press.has_value();
-  return View::button(View::text(std::move(text)).size(size), std::move(on_press))
+  return View::button(View::text(std::move(text)).size(size).single_line(), std::move(on_press))
       .padding(padding)
       .background(slot(UiSlot::Bg3))
       .hover_background(colour)

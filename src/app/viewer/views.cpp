@@ -100,13 +100,18 @@ View toolbar(const App& app, bool has_file) {
     if (!has_file) return std::nullopt;
     return viewer_message(std::move(m));
   };
-  return View::row(
-             {std::move(strip),
-              flat_button("Find", viewer_message(vm::OpenFind{})).id("viewer-find"),
-              flat_button("Copy path", when_file(vm::CopyPath{})).id("viewer-copy-path"),
-              flat_button("Insert path", when_file(vm::InsertPath{})).id("viewer-insert-path"),
-              flat_button("Reload", when_file(vm::Reload{})).id("viewer-reload"),
-              flat_button("×", viewer_message(vm::Hide{})).id("viewer-hide")})
+  return View::row({std::move(strip),
+                    flat_button("Find", viewer_message(vm::OpenFind{})).id("viewer-find"),
+                    // Beside a narrow terminal the path buttons give way to those
+                    // that act on what is shown.
+                    flat_button("Copy path", when_file(vm::CopyPath{}))
+                        .id("viewer-copy-path")
+                        .gives_way(1, 48),
+                    flat_button("Insert path", when_file(vm::InsertPath{}))
+                        .id("viewer-insert-path")
+                        .gives_way(2, 48),
+                    flat_button("Reload", when_file(vm::Reload{})).id("viewer-reload"),
+                    flat_button("×", viewer_message(vm::Hide{})).id("viewer-hide")})
       .spacing(4)
       .width(ui::Fill)
       .align_y(ui::Align::Center);

@@ -11,16 +11,20 @@
 namespace brisklane::app {
 namespace {
 
+// A status item: one line of 12 px text.
+View item(std::string text, UiSlot colour) {
+  return label(std::move(text), 12, slot(colour)).single_line();
+}
+
 View state_item(const TerminalPane* pane) {
-  if (!pane) return label("—", 12, slot(UiSlot::TextDim));
+  if (!pane) return item("—", UiSlot::TextDim);
   const auto& st = pane->state.state;
   if (const auto* e = std::get_if<PaneState::Exited>(&st)) {
     std::string t = e->has_code ? "● Exited (" + std::to_string(e->code) + ")" : "● Exited";
-    return label(std::move(t), 12, slot(UiSlot::Yellow));
+    return item(std::move(t), UiSlot::Yellow);
   }
-  if (std::holds_alternative<PaneState::StartFailed>(st))
-    return label("● Failed", 12, slot(UiSlot::Red));
-  return label("● Running", 12, slot(UiSlot::Green));
+  if (std::holds_alternative<PaneState::StartFailed>(st)) return item("● Failed", UiSlot::Red);
+  return item("● Running", UiSlot::Green);
 }
 
 std::string tab_text(const App& app) {
@@ -82,17 +86,21 @@ View status_bar_view(const App& app) {
       scroll = "↑ " + std::to_string(pane->snapshot.display_offset) + " / " +
                std::to_string(pane->snapshot.history_size);
   }
+  // In a narrow window the items that tell least give way first: the
+  // credit, then the tab count, the grid size, the shell's name and the
+  // folder (the last three are also in the tab and the pane). The state,
+  // the git item (the bar's one button) and the scroll position stay.
   std::vector<View> items;
   items.push_back(state_item(pane));
-  items.push_back(label(pane ? pane->profile.name : "—", 12, slot(UiSlot::Text)));
-  items.push_back(label(std::move(folder), 12, slot(UiSlot::Text)));
+  items.push_back(item(pane ? pane->profile.name : "—", UiSlot::Text).gives_way(2, 40));
+  items.push_back(item(std::move(folder), UiSlot::Text).gives_way(1, 60));
   items.push_back(git_item(app, pane));
-  items.push_back(label(std::move(size), 12, slot(UiSlot::TextDim)));
-  items.push_back(label(tab_text(app), 12, slot(UiSlot::TextDim)));
-  items.push_back(label(std::move(scroll), 12, slot(UiSlot::Purple)));
+  items.push_back(item(std::move(size), UiSlot::TextDim).gives_way(3));
+  items.push_back(item(tab_text(app), UiSlot::TextDim).gives_way(4, 60));
+  items.push_back(item(std::move(scroll), UiSlot::Purple));
   items.push_back(View::space(ui::Fill, ui::Shrink));
   items.push_back(
-      label(std::string(kProductName) + " " + base::kVersion, 12, slot(UiSlot::TextDim)));
+      item(std::string(kProductName) + " " + base::kVersion, UiSlot::TextDim).gives_way(5));
   return styled(
       View::container(
           View::row(std::move(items)).spacing(16).width(ui::Fill).align_y(ui::Align::Center))

@@ -52,9 +52,17 @@ enum class Check { Panes, StatusBar, Inside, Text, PanelWidth, Order, Fill, Smal
 const std::map<std::string, std::set<Check>>& known_failures() {
   using enum Check;
   static const std::map<std::string, std::set<Check>> known = {
-      // At 480 pixels the status bar's items do not fit and the last ones
-      // get no width; other squeezed texts wait for wrapping.
-      {"*", {SmallText}},
+      // At 300 px high these cards are taller than the window and do not
+      // scroll: the rows below its bottom get no height.
+      {"palette", {SmallText}},
+      {"worktree-new", {SmallText}},
+      {"studio-docked", {SmallText}},
+      // Three columns (terminal, viewer, studio), or the git panel beside a
+      // page, in 480 px leave the viewer and the page too narrow for a label.
+      {"studio-docked-beside-viewer", {SmallText}},
+      {"every-overlay", {SmallText}},
+      // The stored comparison's file table has fixed columns wider than 480 px.
+      {"compare", {SmallText}},
   };
   return known;
 }
@@ -325,11 +333,14 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
     const View::Layout l = lay_out(root, size);
     status_bar_at_bottom(l, size.height);
     for (const Node& n : nodes(root, l)) {
-      if (n.header || n.layer == "brisklane-prompt-studio" || n.layer == "brisklane-menu") continue;
+      if (n.header || n.layout->dropped || n.layer == "brisklane-prompt-studio" ||
+          n.layer == "brisklane-menu")
+        continue;
       const ui::Rect& r = n.layout->rect;
       if (n.element->kind() == Kind::Text && !n.element->text().empty() &&
           (r.width <= 0 || r.height <= 0))
-        fail(Check::SmallText, n.path + " holds text but has no size");
+        fail(Check::SmallText, n.path + " holds text but is " + std::to_string(r.width) + "x" +
+                                   std::to_string(r.height));
     }
   }
 
