@@ -17,22 +17,25 @@ constexpr Command registry_command(CommandKind kind, std::size_t slot) {
   return c;
 }
 
-// Every place 0..size-1 taken exactly once, and only by kinds whose registry
-// entries differ by nothing but the choice byte.
+// Every place 0..size-1 taken exactly once; a payload-free command takes one,
+// and only a kind whose entries differ by the choice byte (focus_pane's
+// directions) takes several.
 constexpr bool places_are_a_permutation() {
   std::array<int, kRegistrySize> taken{};
   for (std::size_t k = 0; k < kCommandKindCount; ++k) {
     const RegistryPlaces& p = kRegistryPlaces[k];
     const PayloadKind payload = payload_kind(static_cast<CommandKind>(k));
-    if (p.count > 1 ? payload != PayloadKind::Byte : p.count == 1 && payload != PayloadKind::None)
-      return false;
+    const bool fits = p.count == 0 ||
+                      (p.count == 1 ? payload == PayloadKind::None : payload == PayloadKind::Byte);
+    if (!fits) return false;
     for (std::size_t slot = 0; slot < p.count; ++slot) {
       if (p.at[slot] >= kRegistrySize || taken[p.at[slot]]++ != 0) return false;
     }
   }
   return true;
 }
-static_assert(places_are_a_permutation(), "each registry place must be taken exactly once");
+static_assert(places_are_a_permutation(),
+              "registry places: 0..n-1, each once, one per command or choice byte");
 
 constexpr std::array<Command, kRegistrySize> kRegistry = [] {
   std::array<Command, kRegistrySize> out{};
