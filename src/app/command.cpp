@@ -40,17 +40,17 @@ std::string command_id(const Command& command) {
   switch (command.kind) {
     case CommandKind::NewTabWithShell:
     case CommandKind::SelectTab:
-      id += std::to_string(command.value + 1);
+      id += std::to_string(command.target + 1);
       break;
     case CommandKind::FocusPane:
-      if (command.byte < kDirections.size()) id += kDirections[command.byte];
+      if (command.choice < kDirections.size()) id += kDirections[command.choice];
       break;
     case CommandKind::StartAgent:
-      if (command.byte < kAgents.size()) id += kAgents[command.byte];
+      if (command.choice < kAgents.size()) id += kAgents[command.choice];
       if (command.split) id += "_split";
       break;
     case CommandKind::Theme:
-      if (command.byte < kThemes.size()) id += kThemes[command.byte];
+      if (command.choice < kThemes.size()) id += kThemes[command.choice];
       break;
     default:
       break;

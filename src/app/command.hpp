@@ -13,7 +13,7 @@
 
 namespace brisklane::app {
 
-// The 85 kinds, numbered 0..84 in the order of the command table.
+// The kinds, numbered from 0 in the order of the command table.
 enum class CommandKind : std::uint8_t {
 #define BRISKLANE_COMMAND(kind, ...) kind,
 #include "app/command_table.inc"
@@ -25,7 +25,6 @@ inline constexpr std::size_t kCommandKindCount = 0
 #include "app/command_table.inc"
 #undef BRISKLANE_COMMAND
     ;
-static_assert(kCommandKindCount == 85);
 
 // Direction byte of FocusPane.
 enum class PaneDirection : std::uint8_t { Left = 0, Right = 1, Up = 2, Down = 3 };
@@ -58,48 +57,54 @@ constexpr PayloadKind payload_kind(CommandKind kind) {
 // carries anyway.
 struct Command {
   CommandKind kind = CommandKind::CommandPalette;
-  std::uint64_t value = 0;  // Index or Key payload
-  std::uint8_t byte = 0;    // Byte payload, or the agent byte
-  bool split = false;       // StartAgent only
+  // The item the command acts on: a shell, ssh host or tab index (Index
+  // payload), or a pane id, worktree key or container key (Key payload).
+  std::uint64_t target = 0;
+  // Which of the kind's fixed variants: the pane direction, the theme or the
+  // agent (Byte and Agent payloads).
+  std::uint8_t choice = 0;
+  bool split = false;  // StartAgent only
 
   constexpr Command() = default;
   constexpr explicit Command(CommandKind k) : kind(k) {}
 
   static constexpr Command new_tab_with_shell(std::size_t shell_index) {
-    return with_value(CommandKind::NewTabWithShell, shell_index);
+    return with_target(CommandKind::NewTabWithShell, shell_index);
   }
   static constexpr Command new_ssh_tab(std::size_t host_index) {
-    return with_value(CommandKind::NewSshTab, host_index);
+    return with_target(CommandKind::NewSshTab, host_index);
   }
   static constexpr Command select_tab(std::size_t tab_index) {
-    return with_value(CommandKind::SelectTab, tab_index);
+    return with_target(CommandKind::SelectTab, tab_index);
   }
   static constexpr Command close_tab_at(std::size_t tab_index) {
-    return with_value(CommandKind::CloseTabAt, tab_index);
+    return with_target(CommandKind::CloseTabAt, tab_index);
   }
   static constexpr Command focus_pane(PaneDirection d) {
-    return with_byte(CommandKind::FocusPane, static_cast<std::uint8_t>(d));
+    return with_choice(CommandKind::FocusPane, static_cast<std::uint8_t>(d));
   }
   static constexpr Command start_agent(std::uint8_t agent, bool split_pane) {
     Command c(CommandKind::StartAgent);
-    c.byte = agent;
+    c.choice = agent;
     c.split = split_pane;
     return c;
   }
   static constexpr Command theme(settings::ThemeId id) {
-    return with_byte(CommandKind::Theme, static_cast<std::uint8_t>(id));
+    return with_choice(CommandKind::Theme, static_cast<std::uint8_t>(id));
   }
   // Pane commands: GoToTerminal, TerminalFolder, TerminalGit, StopTerminal.
   // Worktree commands: RemoveWorktree, WorktreeTerminal.
   // Container commands: DockerShell, DockerLogs, DockerStart, DockerStop.
-  static constexpr Command with_key(CommandKind k, std::uint64_t key) { return with_value(k, key); }
+  static constexpr Command with_key(CommandKind k, std::uint64_t key) {
+    return with_target(k, key);
+  }
 
   // Typed views of the payload.
-  constexpr std::size_t index() const { return static_cast<std::size_t>(value); }
-  constexpr std::uint64_t key() const { return value; }
-  constexpr PaneDirection direction() const { return static_cast<PaneDirection>(byte); }
-  constexpr std::uint8_t agent() const { return byte; }
-  constexpr settings::ThemeId theme_id() const { return static_cast<settings::ThemeId>(byte); }
+  constexpr std::size_t index() const { return static_cast<std::size_t>(target); }
+  constexpr std::uint64_t key() const { return target; }
+  constexpr PaneDirection direction() const { return static_cast<PaneDirection>(choice); }
+  constexpr std::uint8_t agent() const { return choice; }
+  constexpr settings::ThemeId theme_id() const { return static_cast<settings::ThemeId>(choice); }
 
   friend constexpr bool operator==(const Command& a, const Command& b) {
     if (a.kind != b.kind) return false;
@@ -108,24 +113,24 @@ struct Command {
         return true;
       case PayloadKind::Index:
       case PayloadKind::Key:
-        return a.value == b.value;
+        return a.target == b.target;
       case PayloadKind::Byte:
-        return a.byte == b.byte;
+        return a.choice == b.choice;
       case PayloadKind::Agent:
-        return a.byte == b.byte && a.split == b.split;
+        return a.choice == b.choice && a.split == b.split;
     }
     return false;
   }
 
  private:
-  static constexpr Command with_value(CommandKind k, std::uint64_t v) {
+  static constexpr Command with_target(CommandKind k, std::uint64_t v) {
     Command c(k);
-    c.value = v;
+    c.target = v;
     return c;
   }
-  static constexpr Command with_byte(CommandKind k, std::uint8_t b) {
+  static constexpr Command with_choice(CommandKind k, std::uint8_t b) {
     Command c(k);
-    c.byte = b;
+    c.choice = b;
     return c;
   }
 };

@@ -26,8 +26,9 @@ namespace brisklane::app {
 namespace {
 
 constexpr std::array<CommandRow, kCommandKindCount> kTable = {{
-#define BRISKLANE_COMMAND(kind, id, title, category, payload, flags, is_enabled, action, labeler) \
-  {CommandKind::kind,    id,           title,           category, PayloadKind::payload, flags,    \
+#define BRISKLANE_COMMAND(kind, id, title, category, payload, places, flags, is_enabled, action, \
+                          labeler)                                                               \
+  {CommandKind::kind,    id,           title,           category, PayloadKind::payload, flags,   \
    &enabled::is_enabled, &run::action, &labels::labeler},
 #include "app/command_table.inc"
 #undef BRISKLANE_COMMAND
@@ -71,8 +72,8 @@ bool recorded_as_recent(const Command& command) {
 }
 
 std::string_view command_title(const Command& command) {
-  if (command.kind == CommandKind::FocusPane && command.byte < kDirectionTitles.size())
-    return kDirectionTitles[command.byte];
+  if (command.kind == CommandKind::FocusPane && command.choice < kDirectionTitles.size())
+    return kDirectionTitles[command.choice];
   return command_row(command.kind).title;
 }
 

@@ -1,4 +1,3 @@
-#include "app/command_table.hpp"
 #include "app/registry.hpp"
 
 #include <vector>
@@ -11,79 +10,42 @@ namespace {
 
 using K = CommandKind;
 
-constexpr std::array<Command, kRegistrySize> kRegistry = {
-    Command(K::NewTab),
-    Command(K::SplitRight),
-    Command(K::SplitDown),
-    Command(K::ClosePane),
-    Command(K::CloseTab),
-    Command(K::NextTab),
-    Command(K::PreviousTab),
-    Command(K::TogglePaneZoom),
-    Command::focus_pane(PaneDirection::Left),
-    Command::focus_pane(PaneDirection::Right),
-    Command::focus_pane(PaneDirection::Up),
-    Command::focus_pane(PaneDirection::Down),
-    Command(K::RestartShell),
-    Command(K::ClearScrollback),
-    Command(K::PreviousCommand),
-    Command(K::NextCommand),
-    Command(K::CopyLastOutput),
-    Command(K::InsertLastOutputIntoAgent),
-    Command(K::ScrollToTop),
-    Command(K::ScrollToBottom),
-    Command(K::ScrollPageUp),
-    Command(K::ScrollPageDown),
-    Command(K::Copy),
-    Command(K::Paste),
-    Command(K::FindInTerminal),
-    Command(K::ZoomIn),
-    Command(K::ZoomOut),
-    Command(K::ZoomReset),
-    Command(K::ToggleExplorer),
-    Command(K::ToggleViewer),
-    Command(K::ViewSelectedFile),
-    Command(K::ToggleMonitor),
-    Command(K::KeyboardShortcuts),
-    Command(K::ExplorerToggleHidden),
-    Command(K::ExplorerToggleFollow),
-    Command(K::ExplorerRefresh),
-    Command(K::ExplorerParent),
-    Command(K::ExplorerOpenSelected),
-    Command(K::ExplorerGoToFolder),
-    Command(K::InsertSelectedPath),
-    Command(K::CopySelectedPath),
-    Command(K::NewTabInSelectedFolder),
-    Command(K::OpenSettings),
-    Command(K::ReloadSettings),
-    Command(K::MissionControl),
-    Command(K::ToggleAiPanel),
-    Command(K::AiRefresh),
-    Command(K::PromptStudio),
-    Command(K::PromptStudioDock),
-    Command(K::OpenPromptsFolder),
-    Command(K::ToggleGitPanel),
-    Command(K::GitRefresh),
-    Command(K::GitHistory),
-    Command(K::GitDashboard),
-    Command(K::AgentWorktree),
-    Command(K::GitCommit),
-    Command(K::GitStageAll),
-    Command(K::GitUnstageAll),
-    Command(K::GitTrustRepository),
-    Command(K::GitToggleRemoteBranches),
-    Command(K::InsertPrompt),
-    Command(K::CopyPrompt),
-    Command(K::ReloadPrompts),
-    Command(K::CompareWorktrees),
-    Command(K::CompareSwap),
-    Command(K::CompareOpenTests),
-    Command(K::CompareInsertPrompt),
-    Command(K::About),
-    Command(K::Website),
-    Command(K::DockerRefresh),
-    Command(K::Quit),
-};
+// The command that takes slot `slot` of a kind's registry places.
+constexpr Command registry_command(CommandKind kind, std::size_t slot) {
+  Command c(kind);
+  c.choice = static_cast<std::uint8_t>(slot);
+  return c;
+}
+
+// Every place 0..size-1 taken exactly once; a payload-free command takes one,
+// and only a kind whose entries differ by the choice byte (focus_pane's
+// directions) takes several.
+constexpr bool places_are_a_permutation() {
+  std::array<int, kRegistrySize> taken{};
+  for (std::size_t k = 0; k < kCommandKindCount; ++k) {
+    const RegistryPlaces& p = kRegistryPlaces[k];
+    const PayloadKind payload = payload_kind(static_cast<CommandKind>(k));
+    const bool fits = p.count == 0 ||
+                      (p.count == 1 ? payload == PayloadKind::None : payload == PayloadKind::Byte);
+    if (!fits) return false;
+    for (std::size_t slot = 0; slot < p.count; ++slot) {
+      if (p.at[slot] >= kRegistrySize || taken[p.at[slot]]++ != 0) return false;
+    }
+  }
+  return true;
+}
+static_assert(places_are_a_permutation(),
+              "registry places: 0..n-1, each once, one per command or choice byte");
+
+constexpr std::array<Command, kRegistrySize> kRegistry = [] {
+  std::array<Command, kRegistrySize> out{};
+  for (std::size_t k = 0; k < kCommandKindCount; ++k) {
+    const RegistryPlaces& p = kRegistryPlaces[k];
+    for (std::size_t slot = 0; slot < p.count; ++slot)
+      out[p.at[slot]] = registry_command(static_cast<CommandKind>(k), slot);
+  }
+  return out;
+}();
 
 std::vector<Command> make_bindable() {
   std::vector<Command> out(kRegistry.begin(), kRegistry.end());

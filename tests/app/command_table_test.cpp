@@ -203,7 +203,7 @@ TEST(RunCommand, ThemesSwitchWithoutWritingSettings) {
   run_command(app, Command::theme(ThemeId::Midnight));
   EXPECT_EQ(current_theme(), ThemeId::Midnight);
   Command bad = Command::theme(ThemeId::Midnight);
-  bad.byte = 9;
+  bad.choice = 9;
   run_command(app, bad);
   EXPECT_EQ(current_theme(), ThemeId::Midnight);
 }

@@ -114,7 +114,7 @@ TEST(CommandEquality, ComparesThePayloadTheKindCarries) {
             Command::with_key(CommandKind::DockerStart, 2));
   // A stray field on a payload-free kind does not split equal commands.
   Command stray(CommandKind::Quit);
-  stray.value = 9;
+  stray.target = 9;
   EXPECT_EQ(stray, Command(CommandKind::Quit));
 }
 

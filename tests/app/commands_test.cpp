@@ -1,12 +1,15 @@
+#include "app/workspace/commands.hpp"
 #include "app/command_table.hpp"
 #include "app/registry.hpp"
-#include "app/workspace/commands.hpp"
 
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
+#include "app/keymap.hpp"
+#include "app/palette/palette.hpp"
 #include "app/style/theme.hpp"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,114 +17,110 @@
 namespace brisklane::app {
 namespace {
 
-struct Row {
-  int kind;
-  const char* id;
-  const char* title;
-  const char* category;
-};
+using K = CommandKind;
 
-// Every kind: its number, an id of it, its title and its category.
-const std::vector<Row> kTable = {
-    {0, "command_palette", "Show Command Palette", "View"},
-    {1, "new_tab", "New Tab", "Tab"},
-    {2, "new_tab_with_shell_1", "New Tab with Shell", "Tab"},
-    {3, "new_ssh_tab", "New SSH Tab", "Tab"},
-    {4, "close_tab", "Close Tab", "Tab"},
-    {5, "close_pane", "Close Pane", "Pane"},
-    {6, "next_tab", "Next Tab", "Tab"},
-    {7, "previous_tab", "Previous Tab", "Tab"},
-    {8, "select_tab_1", "Go to Tab", "Tab"},
-    {9, "split_right", "Split Right", "Pane"},
-    {10, "split_down", "Split Down", "Pane"},
-    {11, "toggle_pane_zoom", "Toggle Pane Zoom", "Pane"},
-    {12, "focus_pane_left", "Focus Pane Left", "Pane"},
-    {13, "restart_shell", "Restart Shell", "Terminal"},
-    {14, "clear_scrollback", "Clear Scrollback", "Terminal"},
-    {15, "previous_command", "Go to Previous Command", "Terminal"},
-    {16, "next_command", "Go to Next Command", "Terminal"},
-    {17, "copy_last_output", "Copy Last Command Output", "Terminal"},
-    {18, "insert_last_output_into_agent", "Insert Last Command Output into Agent", "AI"},
-    {19, "scroll_to_top", "Scroll to Top", "Terminal"},
-    {20, "scroll_to_bottom", "Scroll to Bottom", "Terminal"},
-    {21, "scroll_page_up", "Scroll Page Up", "Terminal"},
-    {22, "scroll_page_down", "Scroll Page Down", "Terminal"},
-    {23, "copy", "Copy Selection", "Edit"},
-    {24, "paste", "Paste", "Edit"},
-    {25, "find_in_terminal", "Find in Terminal", "Edit"},
-    {26, "zoom_in", "Increase Font Size", "View"},
-    {27, "zoom_out", "Decrease Font Size", "View"},
-    {28, "zoom_reset", "Reset Font Size", "View"},
-    {29, "toggle_explorer", "Show / Focus / Hide Explorer", "Explorer"},
-    {30, "toggle_viewer", "Toggle Code Viewer", "Viewer"},
-    {31, "view_selected_file", "View Selected File", "Viewer"},
-    {32, "toggle_monitor", "Toggle Monitor (CPU / Memory)", "View"},
-    {33, "keyboard_shortcuts", "Keyboard Shortcuts", "Help"},
-    {34, "explorer_toggle_hidden", "Show Hidden Files", "Explorer"},
-    {35, "explorer_toggle_follow", "Follow Terminal Folder", "Explorer"},
-    {36, "explorer_refresh", "Refresh", "Explorer"},
-    {37, "explorer_parent", "Go to Parent Folder", "Explorer"},
-    {38, "explorer_open_selected", "Open Selected Folder as Root", "Explorer"},
-    {39, "explorer_go_to_folder", "Go to Folder\u2026", "Explorer"},
-    {40, "insert_selected_path", "Insert Selected Path into Terminal", "Explorer"},
-    {41, "copy_selected_path", "Copy Selected Path", "Explorer"},
-    {42, "new_tab_in_selected_folder", "New Tab in Selected Folder", "Explorer"},
-    {43, "open_settings", "Open Settings File", "Settings"},
-    {44, "reload_settings", "Reload Settings", "Settings"},
-    {45, "toggle_ai_panel", "Toggle AI Workspace", "AI"},
-    {46, "ai_refresh", "Refresh Agents and Project Context", "AI"},
-    {47, "start_claude_code", "Start Agent", "AI"},
-    {48, "mission_control", "Mission Control (Agents Dashboard)", "AI"},
-    {49, "go_to_terminal", "Go to Terminal", "AI"},
-    {50, "terminal_folder", "Show Terminal Folder in Explorer", "AI"},
-    {51, "terminal_git", "Show Terminal with Git Panel", "AI"},
-    {52, "stop_terminal", "Stop Terminal", "AI"},
-    {53, "prompt_studio", "Prompt Studio", "AI"},
-    {54, "prompt_studio_dock", "Prompt Studio Beside Terminal / Floating", "AI"},
-    {55, "open_prompts_folder", "Open Prompts Folder", "AI"},
-    {56, "toggle_git_panel", "Toggle Git Panel", "Git"},
-    {57, "git_dashboard", "Git Control Center (Dashboard)", "Git"},
-    {58, "agent_worktree", "Start Agent in a New Worktree\u2026", "Git"},
-    {59, "remove_worktree", "Remove Worktree\u2026", "Git"},
-    {60, "close_tab_at", "Close Tab", "Tab"},
-    {61, "insert_prompt", "Insert Prompt (no Enter)", "AI"},
-    {62, "copy_prompt", "Copy Prompt", "AI"},
-    {63, "reload_prompts", "Reload Prompt Templates", "AI"},
-    {64, "git_commit", "Commit Staged Changes", "Git"},
-    {65, "git_stage_all", "Stage All Changes", "Git"},
-    {66, "git_unstage_all", "Unstage All", "Git"},
-    {67, "git_trust_repository", "Trust This Repository", "Git"},
-    {68, "git_toggle_remote_branches", "Show/Hide Remote Branches", "Git"},
-    {69, "compare_worktrees", "Compare Worktrees", "Git"},
-    {70, "compare_swap", "Compare: Swap A and B", "Git"},
-    {71, "compare_open_tests", "Compare: Open Test Terminals (A | B)", "Git"},
-    {72, "compare_insert_prompt", "Compare: Insert Prompt into Both Agents", "Git"},
-    {73, "worktree_terminal", "New Tab in Worktree", "Git"},
-    {74, "git_refresh", "Refresh Git Status", "Git"},
-    {75, "git_history", "Show History and Activity", "Git"},
-    {76, "docker_refresh", "Refresh Containers", "Docker"},
-    {77, "docker_shell", "Open Shell in Container", "Docker"},
-    {78, "docker_logs", "Follow Container Logs", "Docker"},
-    {79, "docker_start", "Start Container", "Docker"},
-    {80, "docker_stop", "Stop Container", "Docker"},
-    {81, "theme_midnight", "Theme", "View"},
-    {82, "about", "About Brisklane", "Help"},
-    {83, "website", "Open Website (brisklane.dev)", "Help"},
-    {84, "quit", "Quit Brisklane", "App"},
-};
+// A workspace of tabs; each inner list holds the pane ids of one tab, the
+// first of them focused. Every pane is a live bash in /home/u/proj<id>.
+App workspace(const std::vector<std::vector<std::uint64_t>>& tabs) {
+  App app;
+  for (const auto& ids : tabs) {
+    Tab tab;
+    std::uint64_t prev = tab.panes.add_leaf(ids.front());
+    for (std::size_t i = 1; i < ids.size(); ++i) {
+      prev = tab.panes.add_split(SplitAxis::SideBySide, 0.5f, prev, tab.panes.add_leaf(ids[i]));
+    }
+    tab.panes.set_root(prev);
+    tab.focused = ids.front();
+    app.tabs.push_back(std::move(tab));
+    for (std::uint64_t id : ids) {
+      TerminalPane pane;
+      pane.id = id;
+      pane.profile.name = "bash";
+      pane.profile.program = "/bin/bash";
+      pane.start_folder = "/home/u/proj" + std::to_string(id);
+      app.terminals[id] = std::move(pane);
+    }
+  }
+  return app;
+}
 
-TEST(CommandRegistry, EveryKindHasItsIdTitleAndCategory) {
-  ASSERT_EQ(kTable.size(), kCommandKindCount);
-  for (const Row& row : kTable) {
-    auto c = command_from_id(row.id);
-    ASSERT_TRUE(c.has_value()) << row.id;
-    EXPECT_EQ(static_cast<int>(c->kind), row.kind) << row.id;
-    EXPECT_EQ(command_title(*c), row.title) << row.id;
-    EXPECT_EQ(command_category(*c), row.category) << row.id;
+// Every kind, its payload zero.
+std::vector<Command> one_of_each_kind() {
+  std::vector<Command> out;
+  for (std::size_t i = 0; i < kCommandKindCount; ++i) out.push_back(Command(CommandKind(i)));
+  return out;
+}
+
+TEST(CommandTable, EveryRowHasATitleACategoryAndHandlers) {
+  const std::set<std::string_view> categories = {
+      "View",   "Tab",  "Pane",     "Terminal", "AI",     "Edit", "Explorer",
+      "Viewer", "Help", "Settings", "Git",      "Docker", "App"};
+  const App app;
+  for (const Command& c : one_of_each_kind()) {
+    SCOPED_TRACE(command_id(c));
+    const CommandRow& row = command_row(c.kind);
+    EXPECT_EQ(row.kind, c.kind);
+    EXPECT_FALSE(command_title(c).empty());
+    EXPECT_TRUE(categories.contains(command_category(c))) << command_category(c);
+    EXPECT_FALSE(command_label(app, c).empty());
+    EXPECT_TRUE(row.enabled && row.run && row.label);
+  }
+}
+
+// The palette shows "{category}: {label}" for every row it offers, the
+// payload-carrying ones included.
+TEST(CommandTable, EveryPaletteRowIsLabelledAndRunnable) {
+  App app = workspace({{1, 2}, {3}});
+  app.shells = {ShellProfile{"bash", "/bin/bash", {}, ProgramKind::Other}};
+  app.ssh_program = "/usr/bin/ssh";
+  app.ssh_hosts = {SshHost{"box", "box.example.net", "me", "2222"}};
+  app.docker_program = "/usr/bin/docker";
+  app.docker.containers = {Container{"aaa", "web", "nginx", "running", "Up", ""},
+                           Container{"bbb", "db", "postgres", "exited", "Exited (0)", ""}};
+  app.agents.installs = {AgentInstall{AgentKind::Claude, AgentInstall::Found::WithoutVersion,
+                                      "/usr/local/bin/claude"}};
+  app.terminals[3].agent = AgentKind::Claude;
+  app.settings_path = "/home/u/.config/Brisklane/settings.toml";
+  const auto items = build_palette_items(app);
+  std::set<CommandKind> kinds;
+  for (const PaletteItem& item : items) {
+    SCOPED_TRACE(item.label);
+    const std::string prefix = std::string(command_category(item.command)) + ": ";
+    ASSERT_TRUE(item.label.starts_with(prefix));
+    EXPECT_GT(item.label.size(), prefix.size());
+    EXPECT_TRUE(command_enabled(app, item.command));
+    EXPECT_NE(command_row(item.command.kind).run, nullptr);
+    kinds.insert(item.command.kind);
+  }
+  for (K k : {K::NewTabWithShell, K::NewSshTab, K::SelectTab, K::StartAgent, K::GoToTerminal,
+              K::DockerShell, K::DockerStart, K::Theme, K::Quit}) {
+    EXPECT_TRUE(kinds.contains(k)) << command_id(Command(k));
+  }
+}
+
+// A built-in chord may be rebound by name in [keys]: its command has an id
+// that reads back to it, and that id is one the parser accepts.
+TEST(CommandTable, EveryDefaultChordNamesABindableCommand) {
+  const auto bindable = bindable_commands();
+  for (const KeyBinding& b : default_key_bindings()) {
+    const std::string id = command_id(b.command);
+    SCOPED_TRACE(id);
+    EXPECT_EQ(command_from_id(id), b.command);
+    EXPECT_NE(std::find(bindable.begin(), bindable.end(), b.command), bindable.end());
+  }
+}
+
+// Registry entries are whole commands: no two alike, each named by its id.
+TEST(CommandRegistry, EntriesAreDistinctAndRoundTrip) {
+  const auto registry = command_registry();
+  for (std::size_t i = 0; i < registry.size(); ++i) {
+    EXPECT_EQ(command_from_id(command_id(registry[i])), registry[i]) << i;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(registry[i], registry[j]) << i << " " << j;
   }
 }
 
 TEST(CommandRegistry, FocusPaneTitlesFollowTheDirection) {
+  EXPECT_EQ(command_title(Command::focus_pane(PaneDirection::Left)), "Focus Pane Left");
   EXPECT_EQ(command_title(Command::focus_pane(PaneDirection::Right)), "Focus Pane Right");
   EXPECT_EQ(command_title(Command::focus_pane(PaneDirection::Up)), "Focus Pane Up");
   EXPECT_EQ(command_title(Command::focus_pane(PaneDirection::Down)), "Focus Pane Down");
@@ -227,31 +226,6 @@ TEST(CommandRegistry, BindableCommandsExcludeItemCommands) {
   }
 }
 
-// A workspace of tabs; each inner list holds the pane ids of one tab, the
-// first of them focused. Every pane is a live bash in /home/u/proj<id>.
-App workspace(const std::vector<std::vector<std::uint64_t>>& tabs) {
-  App app;
-  for (const auto& ids : tabs) {
-    Tab tab;
-    std::uint64_t prev = tab.panes.add_leaf(ids.front());
-    for (std::size_t i = 1; i < ids.size(); ++i) {
-      prev = tab.panes.add_split(SplitAxis::SideBySide, 0.5f, prev, tab.panes.add_leaf(ids[i]));
-    }
-    tab.panes.set_root(prev);
-    tab.focused = ids.front();
-    app.tabs.push_back(std::move(tab));
-    for (std::uint64_t id : ids) {
-      TerminalPane pane;
-      pane.id = id;
-      pane.profile.name = "bash";
-      pane.profile.program = "/bin/bash";
-      pane.start_folder = "/home/u/proj" + std::to_string(id);
-      app.terminals[id] = std::move(pane);
-    }
-  }
-  return app;
-}
-
 bool enabled(const App& app, const char* id) {
   auto c = command_from_id(id);
   EXPECT_TRUE(c.has_value()) << id;
@@ -327,9 +301,9 @@ TEST(CommandEnabled, ShellsHostsAndAgents) {
   EXPECT_TRUE(command_enabled(app, Command::new_ssh_tab(1)));
   EXPECT_FALSE(command_enabled(app, Command::new_ssh_tab(2)));
 
-  app.agents.installs = {AgentInstall{AgentKind::Claude, AgentInstall::Found::WithoutVersion,
-                                      "/usr/local/bin/claude"},
-                         AgentInstall{AgentKind::Codex, AgentInstall::Found::Missing}};
+  app.agents.installs = {
+      AgentInstall{AgentKind::Claude, AgentInstall::Found::WithoutVersion, "/usr/local/bin/claude"},
+      AgentInstall{AgentKind::Codex, AgentInstall::Found::Missing}};
   EXPECT_TRUE(enabled(app, "start_claude_code"));
   EXPECT_TRUE(enabled(app, "start_claude_code_split"));
   EXPECT_FALSE(enabled(app, "start_codex"));

@@ -240,7 +240,7 @@ Task toggle_pane_zoom(App& app, const Command&) {
 
 Task focus_pane(App& app, const Command& c) {
   Tab* tab = active_tab(app);
-  if (!tab || c.byte > static_cast<std::uint8_t>(PaneDirection::Down)) return Task::none();
+  if (!tab || c.choice > static_cast<std::uint8_t>(PaneDirection::Down)) return Task::none();
   tab->panes.restore();
   if (focus_adjacent(*tab, c.direction())) refresh_active_tab(app);
   return Task::none();

@@ -60,7 +60,7 @@ Task reload_settings(App& app, const Command&) {
 }
 
 Task theme(App& app, const Command& c) {
-  if (c.byte < settings::kThemeCount) set_theme(app, c.theme_id());
+  if (c.choice < settings::kThemeCount) set_theme(app, c.theme_id());
   return Task::none();
 }
 
