@@ -351,6 +351,15 @@ TEST(DefaultText, IsTheCommentedDefaults) {
   EXPECT_NE(t.find("# \"Ctrl+Shift+G\" = \"none\"\n"), std::string_view::npos);
 }
 
+// The default file as it was first published: users diff their own file
+// against it, so the text generated from the settings table must not move.
+TEST(DefaultText, IsByteForByteThePublishedFile) {
+  constexpr std::string_view published =
+#include "default_settings_text.inc"
+      ;
+  EXPECT_EQ(default_settings_text(), published);
+}
+
 class SettingsFiles : public TempDir {};
 
 TEST_F(SettingsFiles, DefaultFileIsCreatedOnceAndNeverOverwritten) {
