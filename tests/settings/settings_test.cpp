@@ -351,8 +351,8 @@ TEST(DefaultText, IsTheCommentedDefaults) {
   EXPECT_NE(t.find("# \"Ctrl+Shift+G\" = \"none\"\n"), std::string_view::npos);
 }
 
-// The default file as it was first published: users diff their own file
-// against it, so the text generated from the settings table must not move.
+// The default file is fixed text: the text generated from the settings rows
+// must equal it byte for byte.
 TEST(DefaultText, IsByteForByteThePublishedFile) {
   constexpr std::string_view published =
 #include "default_settings_text.inc"
