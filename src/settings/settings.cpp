@@ -93,6 +93,11 @@ std::string theme_list() {
   return out;
 }
 
+std::string outside_problem(std::string_view name, std::string_view shown, std::string_view min,
+                            std::string_view max, std::string_view used) {
+  return fmt::format("{} = {} is outside {}\u2013{}; using {}", name, shown, min, max, used);
+}
+
 // One overload per field type of SettingField: each checks the value, adds
 // at most one problem and leaves the field alone when the value is refused.
 // `name` is the problem name, "section.key".
@@ -121,8 +126,8 @@ void read_value(std::string_view name, const SettingRow& row, const toml::node& 
   const double clamped = std::clamp(v, static_cast<double>(min), static_cast<double>(max));
   field = static_cast<float>(clamped);
   if (clamped != v) {
-    problems.push_back(fmt::format("{} = {} is outside {}\u2013{}; using {}", name, shown,
-                                   number_text(min), number_text(max), number_text(field)));
+    problems.push_back(
+        outside_problem(name, shown, number_text(min), number_text(max), number_text(field)));
   }
 }
 
@@ -139,8 +144,8 @@ void read_value(std::string_view name, const SettingRow& row, const toml::node& 
   const std::int64_t stored = std::clamp(v, min, max);
   field = static_cast<std::uint64_t>(stored);
   if (stored != v) {
-    problems.push_back(
-        fmt::format("{} = {} is outside {}\u2013{}; using {}", name, v, min, max, stored));
+    problems.push_back(outside_problem(name, number_text(v), number_text(min), number_text(max),
+                                       number_text(stored)));
   }
 }
 
