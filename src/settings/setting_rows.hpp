@@ -3,9 +3,9 @@
 // and the problem texts all come from these rows; a new setting is a field in
 // `Settings` (its initializer is the default) plus one row here.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,67 +44,36 @@ struct SettingRow {
 };
 
 // In the order of the default file; a section starts where its first row is.
-inline constexpr std::array kSettingRows = {
-    SettingRow{"appearance",
-               "theme",
-               &Settings::theme,
-               {},
-               "Color theme of the window, the terminals and the code viewer:\n"
-               "\"midnight\", \"graphite\", \"arctic\" (light), \"cyber\" or \"high-contrast\".\n"
-               "The command palette (\"Theme: \u2026\") tries one for the current session."},
-    SettingRow{"terminal",
-               "font_size",
-               &Settings::font_size,
-               {kFontSizeMin, kFontSizeMax},
-               "Font size in points (8 to 32). Ctrl+= / Ctrl+- change it for the current "
-               "session."},
-    SettingRow{"terminal",
-               "scrollback",
-               &Settings::scrollback,
-               {0, kScrollbackMax},
-               "Lines kept per terminal for scrolling back (0 to 100000). Applies to new "
-               "terminals."},
-    SettingRow{"terminal",
-               "default_shell",
-               &Settings::default_shell,
-               {},
-               "Shell for new tabs, by its name in the \"New tab with\u2026\" menu, for example\n"
-               "\"Bash\", \"Zsh\", \"Fish\" or \"PowerShell 7\". Empty = first detected shell."},
-    SettingRow{"terminal",
-               "start_directory",
-               &Settings::start_directory,
-               {},
-               "Folder the first tab starts in. Empty = the folder Brisklane was started from."},
-    SettingRow{"terminal",
-               "shell_integration",
-               &Settings::shell_integration,
-               {},
-               "Let shells report their current folder, so new tabs and the explorer follow it.\n"
-               "Uses the session's arguments/environment only; your profile files are not "
-               "changed."},
-    SettingRow{"explorer",
-               "visible",
-               &Settings::explorer_visible,
-               {},
-               "Show the explorer side panel at startup (Ctrl+Shift+E toggles it)."},
-    SettingRow{"explorer",
-               "follow_terminal",
-               &Settings::follow_terminal,
-               {},
-               "The explorer follows the folder of the focused terminal."},
-    SettingRow{"explorer",
-               "show_hidden",
-               &Settings::show_hidden,
-               {},
-               "Show dot-files and files marked hidden."},
-    SettingRow{"workspace",
-               "restore_session",
-               &Settings::restore_session,
-               {},
-               "Reopen the last session's tabs, splits (with their folders) and viewer files at\n"
-               "startup. Stored in session.toml next to this file: folders and shell names only,\n"
-               "never terminal output or commands. Agents come back as plain shells."},
+// clang-format off
+inline constexpr SettingRow kSettingRows[] = {
+    {"appearance", "theme", &Settings::theme, {},
+     "Color theme of the window, the terminals and the code viewer:\n"
+     "\"midnight\", \"graphite\", \"arctic\" (light), \"cyber\" or \"high-contrast\".\n"
+     "The command palette (\"Theme: \u2026\") tries one for the current session."},
+    {"terminal", "font_size", &Settings::font_size, {kFontSizeMin, kFontSizeMax},
+     "Font size in points (8 to 32). Ctrl+= / Ctrl+- change it for the current session."},
+    {"terminal", "scrollback", &Settings::scrollback, {0, kScrollbackMax},
+     "Lines kept per terminal for scrolling back (0 to 100000). Applies to new terminals."},
+    {"terminal", "default_shell", &Settings::default_shell, {},
+     "Shell for new tabs, by its name in the \"New tab with\u2026\" menu, for example\n"
+     "\"Bash\", \"Zsh\", \"Fish\" or \"PowerShell 7\". Empty = first detected shell."},
+    {"terminal", "start_directory", &Settings::start_directory, {},
+     "Folder the first tab starts in. Empty = the folder Brisklane was started from."},
+    {"terminal", "shell_integration", &Settings::shell_integration, {},
+     "Let shells report their current folder, so new tabs and the explorer follow it.\n"
+     "Uses the session's arguments/environment only; your profile files are not changed."},
+    {"explorer", "visible", &Settings::explorer_visible, {},
+     "Show the explorer side panel at startup (Ctrl+Shift+E toggles it)."},
+    {"explorer", "follow_terminal", &Settings::follow_terminal, {},
+     "The explorer follows the folder of the focused terminal."},
+    {"explorer", "show_hidden", &Settings::show_hidden, {},
+     "Show dot-files and files marked hidden."},
+    {"workspace", "restore_session", &Settings::restore_session, {},
+     "Reopen the last session's tabs, splits (with their folders) and viewer files at\n"
+     "startup. Stored in session.toml next to this file: folders and shell names only,\n"
+     "never terminal output or commands. Agents come back as plain shells."},
 };
+// clang-format on
 
 // The section of free chord = command pairs, read apart from the rows.
 inline constexpr std::string_view kKeysSection = "keys";
@@ -117,12 +86,12 @@ constexpr bool is_number(const SettingField& f) {
 // Each name once, a section's rows together (the default file writes each
 // section header once), a range on numbers alone and never an empty one.
 constexpr bool rows_are_sound() {
-  for (std::size_t i = 0; i < kSettingRows.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kSettingRows); ++i) {
     const SettingRow& r = kSettingRows[i];
     if (r.section == kKeysSection) return false;
     if (is_number(r.field) ? !(r.range.min <= r.range.max) : (r.range.min != 0 || r.range.max != 0))
       return false;
-    for (std::size_t j = i + 1; j < kSettingRows.size(); ++j) {
+    for (std::size_t j = i + 1; j < std::size(kSettingRows); ++j) {
       const SettingRow& o = kSettingRows[j];
       if (o.section == r.section && o.key == r.key) return false;
       if (o.section == r.section && kSettingRows[j - 1].section != r.section) return false;

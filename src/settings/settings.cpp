@@ -234,7 +234,7 @@ void read_section(std::string_view section, const toml::table& table, Settings& 
 }
 
 bool is_section(std::string_view k) {
-  return k == kKeysSection || std::any_of(kSettingRows.begin(), kSettingRows.end(),
+  return k == kKeysSection || std::any_of(std::begin(kSettingRows), std::end(kSettingRows),
                                           [&](const SettingRow& row) { return row.section == k; });
 }
 
