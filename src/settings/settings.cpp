@@ -12,6 +12,7 @@
 
 #include "base/utf8.hpp"
 #include "fs/file_io.hpp"
+#include "settings/setting_rows.hpp"
 #include "settings/settings_values.hpp"
 #include "settings/text.hpp"
 
@@ -21,9 +22,20 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr std::string_view kDefaultText =
-#include "settings/default_text.inc"
-    ;
+// The default file around the rows: its opening lines and the [keys] section.
+constexpr std::string_view kDefaultTextHead =
+    "# Brisklane settings\n"
+    "#\n"
+    "# Changes are applied automatically when you save this file.\n"
+    "# Remove a line (or comment it out with #) to use the default.\n";
+constexpr std::string_view kDefaultTextKeys =
+    "\n"
+    "[keys]\n"
+    "# Your own shortcuts: \"key\" = \"command\". The command names are listed in\n"
+    "# Help -> Keyboard Shortcuts. \"none\" removes a default shortcut. Examples:\n"
+    "# \"Ctrl+K\" = \"command_palette\"\n"
+    "# \"F5\" = \"restart_shell\"\n"
+    "# \"Ctrl+Shift+G\" = \"none\"\n";
 
 std::optional<std::string> getenv_lookup(const char* name) {
   const char* v = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read at start-up
@@ -81,20 +93,22 @@ std::string theme_list() {
   return out;
 }
 
-void read_theme(const toml::node& value, Settings& s, std::vector<std::string>& problems) {
-  constexpr std::string_view name = "appearance.theme";
-  auto text = expect_text(name, value, problems);
-  if (!text) return;
-  if (auto id = theme_from_name(*text)) {
-    s.theme = *id;
-    return;
-  }
-  problems.push_back(fmt::format("{} = \"{}\" is not a theme; using {}. Themes: {}", name,
-                                 one_line(*text), theme_name(ThemeId::Midnight), theme_list()));
+std::string outside_problem(std::string_view name, std::string_view shown, std::string_view min,
+                            std::string_view max, std::string_view used) {
+  return fmt::format("{} = {} is outside {}\u2013{}; using {}", name, shown, min, max, used);
 }
 
-void read_font_size(const toml::node& value, Settings& s, std::vector<std::string>& problems) {
-  constexpr std::string_view name = "terminal.font_size";
+// One overload per field type of SettingField: each checks the value, adds
+// at most one problem and leaves the field alone when the value is refused.
+// `name` is the problem name, "section.key".
+
+void read_value(std::string_view name, const SettingRow&, const toml::node& value, bool& field,
+                std::vector<std::string>& problems) {
+  if (auto b = expect_bool(name, value, problems)) field = *b;
+}
+
+void read_value(std::string_view name, const SettingRow& row, const toml::node& value, float& field,
+                std::vector<std::string>& problems) {
   double v = 0;
   std::string shown;
   if (const auto* i = value.as_integer()) {
@@ -107,48 +121,94 @@ void read_font_size(const toml::node& value, Settings& s, std::vector<std::strin
     problems.push_back(wrong_type_problem(name, "a number", value));
     return;
   }
-  double clamped =
-      std::clamp(v, static_cast<double>(kFontSizeMin), static_cast<double>(kFontSizeMax));
-  s.font_size = static_cast<float>(clamped);
+  const auto min = static_cast<float>(row.range.min);
+  const auto max = static_cast<float>(row.range.max);
+  const double clamped = std::clamp(v, static_cast<double>(min), static_cast<double>(max));
+  field = static_cast<float>(clamped);
   if (clamped != v) {
-    problems.push_back(fmt::format("{} = {} is outside {}\u2013{}; using {}", name, shown,
-                                   number_text(kFontSizeMin), number_text(kFontSizeMax),
-                                   number_text(s.font_size)));
+    problems.push_back(
+        outside_problem(name, shown, number_text(min), number_text(max), number_text(field)));
   }
 }
 
-void read_scrollback(const toml::node& value, Settings& s, std::vector<std::string>& problems) {
-  constexpr std::string_view name = "terminal.scrollback";
+void read_value(std::string_view name, const SettingRow& row, const toml::node& value,
+                std::uint64_t& field, std::vector<std::string>& problems) {
   const auto* i = value.as_integer();
   if (i == nullptr) {
     problems.push_back(wrong_type_problem(name, "a whole number", value));
     return;
   }
   const std::int64_t v = i->get();
-  const auto max = static_cast<std::int64_t>(kScrollbackMax);
-  const std::int64_t stored = std::clamp<std::int64_t>(v, 0, max);
-  s.scrollback = static_cast<std::uint64_t>(stored);
+  const auto min = static_cast<std::int64_t>(row.range.min);
+  const auto max = static_cast<std::int64_t>(row.range.max);
+  const std::int64_t stored = std::clamp(v, min, max);
+  field = static_cast<std::uint64_t>(stored);
   if (stored != v) {
-    problems.push_back(fmt::format("{} = {} is outside 0\u2013{}; using {}", name, v, max, stored));
+    problems.push_back(outside_problem(name, number_text(v), number_text(min), number_text(max),
+                                       number_text(stored)));
   }
 }
 
-std::optional<std::string> read_trimmed(std::string_view name, const toml::node& value,
-                                        std::vector<std::string>& problems) {
+void read_value(std::string_view name, const SettingRow&, const toml::node& value,
+                std::optional<std::string>& field, std::vector<std::string>& problems) {
   auto text = expect_text(name, value, problems);
-  if (!text) return std::nullopt;
+  if (!text) return;
   std::string_view t = trim_space(*text);
-  if (t.empty()) return std::nullopt;
-  return std::string(t);
+  if (t.empty()) {
+    field.reset();
+  } else {
+    field = std::string(t);
+  }
+}
+
+void read_value(std::string_view name, const SettingRow& row, const toml::node& value,
+                std::optional<stdfs::path>& field, std::vector<std::string>& problems) {
+  std::optional<std::string> text;
+  read_value(name, row, value, text, problems);
+  if (text) field = stdfs::path(*text);
+}
+
+void read_value(std::string_view name, const SettingRow&, const toml::node& value, ThemeId& field,
+                std::vector<std::string>& problems) {
+  auto text = expect_text(name, value, problems);
+  if (!text) return;
+  if (auto id = theme_from_name(*text)) {
+    field = *id;
+    return;
+  }
+  problems.push_back(fmt::format("{} = \"{}\" is not a theme; using {}. Themes: {}", name,
+                                 one_line(*text), theme_name(field), theme_list()));
+}
+
+// How a field's default is written in the default file.
+std::string default_value_text(bool v) {
+  return v ? "true" : "false";
+}
+std::string default_value_text(float v) {
+  return number_text(v);
+}
+std::string default_value_text(std::uint64_t v) {
+  return fmt::format("{}", v);
+}
+std::string default_value_text(const std::optional<std::string>& v) {
+  return fmt::format("\"{}\"", v.value_or(""));
+}
+std::string default_value_text(const std::optional<stdfs::path>& v) {
+  return fmt::format("\"{}\"", v ? v->string() : "");
+}
+std::string default_value_text(ThemeId v) {
+  return fmt::format("\"{}\"", theme_name(v));
+}
+
+const SettingRow* find_row(std::string_view section, std::string_view key) {
+  for (const SettingRow& row : kSettingRows) {
+    if (row.section == section && row.key == key) return &row;
+  }
+  return nullptr;
 }
 
 void unknown(std::string_view name, std::vector<std::string>& problems) {
   problems.push_back(fmt::format("unknown setting '{}' (ignored)", one_line(name)));
-}
-
-void read_bool(std::string_view name, const toml::node& value, bool& field,
-               std::vector<std::string>& problems) {
-  if (auto b = expect_bool(name, value, problems)) field = *b;
 }
 
 void read_section(std::string_view section, const toml::table& table, Settings& s,
@@ -156,7 +216,7 @@ void read_section(std::string_view section, const toml::table& table, Settings& 
   // toml++ keeps a table's keys in a std::map: iteration is in byte order.
   for (const auto& [key, value] : table) {
     const std::string_view k = key.str();
-    if (section == "keys") {
+    if (section == kKeysSection) {
       std::string name = fmt::format("keys.\"{}\"", k);
       if (auto command = expect_text(name, value, problems, "a command name in quotes")) {
         s.keys.emplace_back(std::string(k), std::move(*command));
@@ -164,26 +224,9 @@ void read_section(std::string_view section, const toml::table& table, Settings& 
       continue;
     }
     const std::string name = fmt::format("{}.{}", section, k);
-    if (section == "appearance" && k == "theme") {
-      read_theme(value, s, problems);
-    } else if (section == "terminal" && k == "font_size") {
-      read_font_size(value, s, problems);
-    } else if (section == "terminal" && k == "scrollback") {
-      read_scrollback(value, s, problems);
-    } else if (section == "terminal" && k == "default_shell") {
-      s.default_shell = read_trimmed(name, value, problems);
-    } else if (section == "terminal" && k == "start_directory") {
-      if (auto dir = read_trimmed(name, value, problems)) s.start_directory = stdfs::path(*dir);
-    } else if (section == "terminal" && k == "shell_integration") {
-      read_bool(name, value, s.shell_integration, problems);
-    } else if (section == "explorer" && k == "visible") {
-      read_bool(name, value, s.explorer_visible, problems);
-    } else if (section == "explorer" && k == "follow_terminal") {
-      read_bool(name, value, s.follow_terminal, problems);
-    } else if (section == "explorer" && k == "show_hidden") {
-      read_bool(name, value, s.show_hidden, problems);
-    } else if (section == "workspace" && k == "restore_session") {
-      read_bool(name, value, s.restore_session, problems);
+    if (const SettingRow* row = find_row(section, k)) {
+      std::visit([&](auto member) { read_value(name, *row, value, s.*member, problems); },
+                 row->field);
     } else {
       unknown(name, problems);
     }
@@ -191,7 +234,32 @@ void read_section(std::string_view section, const toml::table& table, Settings& 
 }
 
 bool is_section(std::string_view k) {
-  return k == "appearance" || k == "terminal" || k == "explorer" || k == "workspace" || k == "keys";
+  return k == kKeysSection || std::any_of(std::begin(kSettingRows), std::end(kSettingRows),
+                                          [&](const SettingRow& row) { return row.section == k; });
+}
+
+std::string build_default_text() {
+  const Settings defaults;
+  std::string out(kDefaultTextHead);
+  std::string_view section;
+  for (const SettingRow& row : kSettingRows) {
+    if (row.section != section) {
+      section = row.section;
+      out += fmt::format("\n[{}]\n", section);
+    } else {
+      out += '\n';
+    }
+    for (std::string_view rest = row.note; !rest.empty();) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      out += fmt::format("# {}\n", rest.substr(0, end));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    const std::string value =
+        std::visit([&](auto member) { return default_value_text(defaults.*member); }, row.field);
+    out += fmt::format("{} = {}\n", row.key, value);
+  }
+  out += kDefaultTextKeys;
+  return out;
 }
 
 }  // namespace
@@ -258,7 +326,8 @@ std::optional<stdfs::path> settings_path(const EnvLookup& env) {
 }
 
 std::string_view default_settings_text() {
-  return kDefaultText;
+  static const std::string text = build_default_text();
+  return text;
 }
 
 base::Status write_default_settings(const stdfs::path& path) {
@@ -269,7 +338,7 @@ base::Status write_default_settings(const stdfs::path& path) {
     if (ec) return base::Status::failure(ec.message());
   }
   // Create-new: an existing file (or a link in its place) is never touched.
-  base::Result<bool> created = fs::create_new_file(path, kDefaultText);
+  base::Result<bool> created = fs::create_new_file(path, default_settings_text());
   if (!created) return base::Status::failure(created.error());
   return base::Status::success();
 }

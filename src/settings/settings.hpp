@@ -26,6 +26,9 @@ inline constexpr float kFontSizeMax = 32.0f;
 // rather than read.
 inline constexpr std::size_t kFileSizeLimit = std::size_t{1} << 20;
 
+// The values of the file. Every field but `keys` has its row in
+// "settings/setting_rows.hpp"; an initializer here is that setting's default,
+// and the default file writes it.
 struct Settings {
   // Every entry of [keys] as (chord text, command text), in ascending byte
   // order of the chord, exactly as written; chords are parsed elsewhere.

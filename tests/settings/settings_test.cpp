@@ -8,12 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "../fs/temp_dir.hpp"
 #include "hostile_files.hpp"
+#include "settings/setting_rows.hpp"
 
 namespace brisklane::settings {
 namespace {
@@ -349,6 +355,47 @@ TEST(DefaultText, IsTheCommentedDefaults) {
             std::string_view::npos);
   EXPECT_NE(t.find("(\"Theme: \u2026\")"), std::string_view::npos);
   EXPECT_NE(t.find("# \"Ctrl+Shift+G\" = \"none\"\n"), std::string_view::npos);
+}
+
+// The default file is fixed text: the text generated from the settings rows
+// must equal it byte for byte.
+TEST(DefaultText, IsByteForByteThePublishedFile) {
+  constexpr std::string_view published =
+#include "default_settings_text.inc"
+      ;
+  EXPECT_EQ(default_settings_text(), published);
+}
+
+// Every row is read under its own name: a value of a kind no setting takes
+// is one wrong-type problem naming it, and the default stays. A ranged row
+// clamps to its range just past either end, and its note states that range.
+TEST(SettingRows, EachRowReadsItsOwnKeyAndKeepsItsRange) {
+  for (const SettingRow& row : kSettingRows) {
+    const std::string name = fmt::format("{}.{}", row.section, row.key);
+    SCOPED_TRACE(name);
+    const std::string head = fmt::format("[{}]\n{} = ", row.section, row.key);
+    auto wrong = read_settings(head + "1979-05-27\n");
+    ASSERT_EQ(wrong.problems.size(), 1u);
+    EXPECT_EQ(wrong.problems[0].rfind(name + " must be ", 0), 0u) << wrong.problems[0];
+    EXPECT_TRUE(wrong.problems[0].ends_with(" (found datetime); using the default"));
+    EXPECT_EQ(wrong.settings, Settings{});
+
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(Settings{}.*member)>;
+          if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+            const auto min = static_cast<std::int64_t>(row.range.min);
+            const auto max = static_cast<std::int64_t>(row.range.max);
+            EXPECT_NE(row.note.find(fmt::format("({} to {})", min, max)), std::string_view::npos);
+            for (auto [past, bound] : {std::pair{min - 1, min}, std::pair{max + 1, max}}) {
+              auto load = read_settings(head + std::to_string(past) + "\n");
+              EXPECT_EQ(load.problems.size(), 1u);
+              EXPECT_EQ(load.settings.*member, static_cast<T>(bound));
+            }
+          }
+        },
+        row.field);
+  }
 }
 
 class SettingsFiles : public TempDir {};

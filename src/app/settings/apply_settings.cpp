@@ -9,12 +9,43 @@
 #include "app/keymap.hpp"
 #include "fs/local_path.hpp"
 #include "log/log.hpp"
+#include "settings/setting_rows.hpp"
 #include "terminal/operations.hpp"
 
 namespace brisklane::app {
 namespace {
 
 constexpr std::string_view kSettingsTarget = "brisklane::app::settings";
+
+// What a setting does at once when its value changes (and at start-up), in
+// this order. The others are read where they are used: the scrollback and
+// shell integration by new terminals, restore_session at start-up and exit;
+// the default shell, the start folder and the keys are checked on every apply.
+struct OnChange {
+  settings::SettingField field;
+  void (*apply)(App&, const settings::Settings&);
+};
+
+using settings::Settings;
+constexpr OnChange kOnChange[] = {
+    {&Settings::theme, [](App& app, const Settings& s) { set_theme(app, s.theme); }},
+    {&Settings::font_size, [](App& app, const Settings& s) { set_font_metrics(app, s.font_size); }},
+    {&Settings::explorer_visible,
+     [](App& app, const Settings& s) {
+       if (s.explorer_visible) {
+         app.side_panel = SidePanel::Explorer;
+       } else if (app.side_panel == SidePanel::Explorer) {
+         app.side_panel.reset();
+       }
+     }},
+    {&Settings::follow_terminal,
+     [](App& app, const Settings& s) {
+       app.explorer_follows_terminal = s.follow_terminal;
+       app.explorer_followed_folder.reset();
+     }},
+    {&Settings::show_hidden,
+     [](App& app, const Settings& s) { explorer::set_show_hidden(app.explorer, s.show_hidden); }},
+};
 
 }  // namespace
 
@@ -126,21 +157,9 @@ void apply_settings(App& app, bool initial, const SettingsIo& io) {
     }
   }
 
-  if (initial || now.theme != old.theme) set_theme(app, now.theme);
-  if (initial || now.font_size != old.font_size) set_font_metrics(app, now.font_size);
-  if (initial || now.explorer_visible != old.explorer_visible) {
-    if (now.explorer_visible) {
-      app.side_panel = SidePanel::Explorer;
-    } else if (app.side_panel == SidePanel::Explorer) {
-      app.side_panel.reset();
-    }
+  for (const OnChange& c : kOnChange) {
+    if (initial || settings::differs(old, now, c.field)) c.apply(app, now);
   }
-  if (initial || now.follow_terminal != old.follow_terminal) {
-    app.explorer_follows_terminal = now.follow_terminal;
-    app.explorer_followed_folder.reset();
-  }
-  if (initial || now.show_hidden != old.show_hidden)
-    explorer::set_show_hidden(app.explorer, now.show_hidden);
   if (initial) explorer::set_root(app.explorer, app.start_folder);
   KeyMapBuild keys = build_key_map(app.settings.keys);
   app.key_map = std::move(keys.bindings);
