@@ -137,7 +137,7 @@ std::optional<std::string> read_trimmed(std::string_view name, const toml::node&
                                         std::vector<std::string>& problems) {
   auto text = expect_text(name, value, problems);
   if (!text) return std::nullopt;
-  std::string_view t = trim_space(*text);
+  std::string_view t = base::trim_unicode_space(*text);
   if (t.empty()) return std::nullopt;
   return std::string(t);
 }
