@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "agents/test_command.hpp"
+#include "base/ascii.hpp"
 #include "fs/local_path.hpp"
 #include "fs/path_equal.hpp"
 #include "git/repository.hpp"
@@ -22,7 +23,7 @@ std::string windows_slash_form(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
     if (c == '\\') c = '/';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = base::ascii_lower(c);
   }
   while (!out.empty() && out.back() == '/') out.pop_back();
   return out;

@@ -48,10 +48,6 @@ std::optional<std::string> read_regular(const stdfs::path& file, std::size_t lim
   return std::move(read.data);
 }
 
-std::string_view trim(std::string_view s) {
-  return base::trim_unicode_space(s);
-}
-
 bool is_sanitized_away(char32_t c) {
   if (c <= 0x08 || (c >= 0x0E && c <= 0x1F) || (c >= 0x7F && c <= 0x84) || (c >= 0x86 && c <= 0x9F))
     return true;
@@ -194,22 +190,22 @@ FrontMatter parse_front_matter(std::string_view raw) {
   };
   const std::size_t first_end = rest.find('\n');
   if (first_end == std::string_view::npos) return out;
-  if (trim(*next_line()) != "---") return out;
+  if (base::trim_unicode_space(*next_line()) != "---") return out;
   while (auto line = next_line()) {
-    if (trim(*line) == "---") break;
+    if (base::trim_unicode_space(*line) == "---") break;
     const std::size_t colon = line->find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view before = line->substr(0, colon);
     // An indented line belongs to a nested value.
     if (!before.empty() && base::is_unicode_space(base::decode_utf8_at(before, 0).code_point))
       continue;
-    std::string_view value = trim(line->substr(colon + 1));
+    std::string_view value = base::trim_unicode_space(line->substr(colon + 1));
     while (!value.empty() && (value.front() == '"' || value.front() == '\''))
       value.remove_prefix(1);
     while (!value.empty() && (value.back() == '"' || value.back() == '\'')) value.remove_suffix(1);
-    value = trim(value);
+    value = base::trim_unicode_space(value);
     if (value.empty()) continue;
-    const std::string_view key = trim(before);
+    const std::string_view key = base::trim_unicode_space(before);
     if (key == "name") out.name = sanitize_text(value);
     if (key == "description") out.description = sanitize_text(value);
   }

@@ -3,23 +3,16 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "fs/local_path.hpp"
 
 namespace brisklane::agents {
 namespace {
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool iends_with(std::string_view name, std::string_view suffix) {
-  return name.size() >= suffix.size() && iequal(name.substr(name.size() - suffix.size()), suffix);
+  return name.size() >= suffix.size() &&
+         base::ascii_iequals(name.substr(name.size() - suffix.size()), suffix);
 }
 
 }  // namespace
@@ -28,7 +21,7 @@ std::optional<std::string> detect_test_command(const std::vector<std::string>& n
                                                PythonLauncher python) {
   auto has = [&](std::string_view marker) {
     return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& n) { return iequal(n, marker); });
+                       [&](const std::string& n) { return base::ascii_iequals(n, marker); });
   };
   auto ends = [&](std::string_view suffix) {
     return std::any_of(names.begin(), names.end(),

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "fs/find_on_path.hpp"
 
@@ -116,9 +117,6 @@ bool is_separator(char c) {
 bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
 }  // namespace
 
 bool is_absolute(std::string_view entry) {
@@ -154,7 +152,7 @@ base::Result<LaunchCommand> agent_launch_command(std::string_view program) {
   if (name != ".." && dot != std::string_view::npos && dot != 0) {
     const std::string_view ext = name.substr(dot + 1);
     if (ext.size() == 3) {
-      const std::string e{lower(ext[0]), lower(ext[1]), lower(ext[2])};
+      const std::string e = base::ascii_lower(ext);
       batch = e == "bat" || e == "cmd";
     }
   }

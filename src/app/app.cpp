@@ -1,5 +1,6 @@
 #include "app/app.hpp"
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::app {
@@ -35,7 +36,7 @@ bool has_exe_extension(std::string_view text) {
   std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  return equals_ascii_ci(name.substr(dot + 1), "exe");
+  return base::ascii_iequals(name.substr(dot + 1), "exe");
 }
 
 }  // namespace
@@ -45,11 +46,11 @@ std::string pane_title(const TerminalPane& pane) {
   if (!pane.title) return fallback;
   std::string_view trimmed = base::trim_unicode_space(*pane.title);
   if (trimmed.empty()) return fallback;
-  if (equals_ascii_ci(trimmed, pane.profile.program)) return fallback;
+  if (base::ascii_iequals(trimmed, pane.profile.program)) return fallback;
   if (has_exe_extension(trimmed)) return fallback;
   if (auto sep = trimmed.find(" - "); sep != std::string_view::npos) {
     std::string_view head = trimmed.substr(0, sep);
-    if (equals_ascii_ci(head, pane.profile.program) || has_exe_extension(head)) {
+    if (base::ascii_iequals(head, pane.profile.program) || has_exe_extension(head)) {
       std::string_view rest = base::trim_unicode_space(trimmed.substr(sep + 3));
       return std::string(rest.empty() ? trimmed : rest);
     }
@@ -70,15 +71,6 @@ std::optional<std::filesystem::path> pane_cwd(const TerminalPane& pane) {
 }  // namespace brisklane::app
 
 namespace brisklane::app {
-
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool has_live_shell(const TerminalPane& pane) {
   return std::holds_alternative<PaneState::Active>(pane.state.state);

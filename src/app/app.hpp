@@ -46,9 +46,6 @@ struct App : WorkspaceSlice,
              CompareSlice,
              PromptsSlice {};
 
-// ASCII letters compared without case; other bytes exactly.
-bool equals_ascii_ci(std::string_view a, std::string_view b);
-
 // The active tab, or none when there is no tab.
 const Tab* active_tab(const App& app);
 Tab* active_tab(App& app);

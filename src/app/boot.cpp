@@ -14,6 +14,7 @@
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
 #include "app/viewer/actions.hpp"
+#include "base/ascii.hpp"
 #include "docker/docker.hpp"
 #include "fs/find_on_path.hpp"
 #include "log/log.hpp"
@@ -38,7 +39,7 @@ std::optional<std::uint64_t> grid_from_layout(App& app, PaneGrid& grid,
   const auto& pane = *node.as_pane();
   std::optional<ShellProfile> profile;
   for (const auto& s : app.shells) {
-    if (equals_ascii_ci(s.name, pane.shell)) {
+    if (base::ascii_iequals(s.name, pane.shell)) {
       profile = s;
       break;
     }

@@ -6,6 +6,7 @@
 #include "app/command_table.hpp"
 #include "app/palette/fuzzy.hpp"
 #include "app/registry.hpp"
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::app {
@@ -14,28 +15,16 @@ namespace {
 
 using K = CommandKind;
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string_view trim(std::string_view text) {
-  return base::trim_unicode_space(text);
-}
-
 std::vector<std::string_view> split_plus(std::string_view text) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
   while (true) {
     const std::size_t plus = text.find('+', start);
     if (plus == std::string_view::npos) {
-      pieces.push_back(trim(text.substr(start)));
+      pieces.push_back(base::trim_unicode_space(text.substr(start)));
       break;
     }
-    pieces.push_back(trim(text.substr(start, plus - start)));
+    pieces.push_back(base::trim_unicode_space(text.substr(start, plus - start)));
     start = plus + 1;
   }
   return pieces;
@@ -85,7 +74,7 @@ bool is_bindable(const Command& command) {
 }
 
 std::optional<Command> bindable_from_text(std::string_view trimmed) {
-  auto command = command_from_id(ascii_lower(trimmed));
+  auto command = command_from_id(base::ascii_lower(trimmed));
   if (!command || !is_bindable(*command)) return std::nullopt;
   return command;
 }
@@ -196,7 +185,7 @@ ChordParse parse_chord(std::string_view text) {
 
   KeyChord chord;
   for (std::size_t i = 0; i < modifier_count; ++i) {
-    const std::string mod = ascii_lower(pieces[i]);
+    const std::string mod = base::ascii_lower(pieces[i]);
     if (mod == "ctrl" || mod == "control") {
       chord.ctrl = true;
     } else if (mod == "shift") {
@@ -208,7 +197,7 @@ ChordParse parse_chord(std::string_view text) {
     }
   }
 
-  const std::string lower = ascii_lower(key_piece);
+  const std::string lower = base::ascii_lower(key_piece);
   if (auto named = named_key(lower)) {
     named->ctrl = chord.ctrl;
     named->shift = chord.shift;
@@ -235,8 +224,8 @@ KeyMapBuild build_key_map(std::span<const std::pair<std::string, std::string>> k
     const KeyChord chord = *parsed.chord;
     std::erase_if(out.bindings, [&](const KeyBinding& b) { return b.chord == chord; });
 
-    const std::string trimmed(trim(command_text));
-    if (ascii_lower(trimmed) == "none") continue;
+    const std::string trimmed(base::trim_unicode_space(command_text));
+    if (base::ascii_lower(trimmed) == "none") continue;
     const auto command = bindable_from_text(trimmed);
     if (!command) {
       out.messages.push_back("keys: unknown command '" + trimmed + "' for " +

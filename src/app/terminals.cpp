@@ -8,6 +8,7 @@
 #include "app/focus.hpp"
 #include "app/panes/pane_events.hpp"
 #include "app/prompts/actions.hpp"
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
 #include "settings/session.hpp"
@@ -25,7 +26,7 @@ std::string path_text(const std::filesystem::path& path) {
 
 bool has_white_space(std::string_view text) {
   for (char32_t c : terminal::link_chars::decode(text))
-    if (terminal::link_chars::is_white_space(c)) return true;
+    if (base::is_unicode_space(c)) return true;
   return false;
 }
 
@@ -189,7 +190,7 @@ std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::si
   }
   if (app.settings.default_shell) {
     for (const auto& s : app.shells)
-      if (equals_ascii_ci(s.name, *app.settings.default_shell)) return s;
+      if (base::ascii_iequals(s.name, *app.settings.default_shell)) return s;
   }
   if (!app.shells.empty()) return app.shells.front();
   return std::nullopt;

@@ -119,20 +119,34 @@ bool is_unicode_space(char32_t c) {
          c == 0x3000;
 }
 
-std::string_view trim_unicode_space(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  for (std::size_t at = 0; at < text.size();) {
+std::string_view trim_unicode_space_start(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
     const Utf8Char c = decode_utf8_at(text, at);
-    const bool space = c.valid && is_unicode_space(c.code_point);
-    if (!space) {
-      begin = std::min(begin, at);
-      end = at + c.length;
-    }
+    if (!c.valid || !is_unicode_space(c.code_point)) break;
     at += c.length;
   }
-  if (begin >= end) return text.substr(0, 0);
-  return text.substr(begin, end - begin);
+  return text.substr(at);
+}
+
+std::string_view trim_unicode_space_end(std::string_view text) {
+  // Backwards: the last character starts at most three continuation bytes
+  // before the end. A lead byte never belongs to the sequence before it, so
+  // this reads the same characters as decoding from the front.
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      --start;
+    const Utf8Char c = decode_utf8_at(text, start);
+    if (!c.valid || start + c.length != end || !is_unicode_space(c.code_point)) break;
+    end = start;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim_unicode_space(std::string_view text) {
+  return trim_unicode_space_end(trim_unicode_space_start(text));
 }
 
 }  // namespace brisklane::base

@@ -76,8 +76,10 @@ std::string encode_utf8(std::u32string_view text);
 
 // Unicode's White_Space property.
 bool is_unicode_space(char32_t c);
-// The text without Unicode white space at either end; ill-formed bytes are
-// never white space.
+// The text without Unicode white space at either end, at the start, or at the
+// end; ill-formed bytes are never white space.
 std::string_view trim_unicode_space(std::string_view text);
+std::string_view trim_unicode_space_start(std::string_view text);
+std::string_view trim_unicode_space_end(std::string_view text);
 
 }  // namespace brisklane::base

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "fs/find_on_path.hpp"
 #include "system/run_process.hpp"
@@ -15,13 +16,6 @@ constexpr std::size_t kErrorLines = 3;
 
 bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
 }
 
 // Lines split at line feeds, a carriage return before each dropped, no empty
@@ -37,37 +31,6 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     text.remove_prefix(nl + 1);
   }
   return lines;
-}
-
-// Unicode white space at either end of valid UTF-8 text.
-std::size_t space_at(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  auto starts = [&](std::string_view seq) { return s.substr(i, seq.size()) == seq; };
-  if (starts("\xC2\x85") || starts("\xC2\xA0")) return 2;
-  if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") ||
-      starts("\xE2\x80\xAF") || starts("\xE2\x81\x9F") || starts("\xE3\x80\x80"))
-    return 3;
-  if (starts("\xE2\x80") && i + 2 < s.size() && static_cast<unsigned char>(s[i + 2]) <= 0x8A)
-    return 3;  // U+2000..U+200A
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty()) {
-    const std::size_t n = space_at(s, 0);
-    if (!n) break;
-    s.remove_prefix(n);
-  }
-  while (!s.empty()) {
-    // Find the start of the last character and test it.
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    const std::size_t n = space_at(s, start);
-    if (!n || start + n != s.size()) break;
-    s.remove_suffix(n);
-  }
-  return s;
 }
 
 }  // namespace
@@ -131,7 +94,7 @@ base::Status start_stop_container(const std::filesystem::path& program, std::str
 }
 
 std::string docker_error_message(std::string_view stderr_text) {
-  const std::string lower = ascii_lower(stderr_text);
+  const std::string lower = base::ascii_lower(stderr_text);
   for (std::string_view phrase :
        {"cannot connect to the docker daemon", "failed to connect to the docker api",
         "is the docker daemon running", "dockerdesktoplinuxengine"})
@@ -139,7 +102,7 @@ std::string docker_error_message(std::string_view stderr_text) {
   std::string out;
   std::size_t kept = 0;
   for (std::string_view line : split_lines(stderr_text)) {
-    line = trim(line);
+    line = base::trim_unicode_space(line);
     if (line.empty()) continue;
     if (kept++) out += ' ';
     out += line;

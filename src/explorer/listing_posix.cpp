@@ -9,6 +9,7 @@
 #include <numeric>
 #include <utility>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "explorer/listing.hpp"
 
@@ -19,31 +20,6 @@ bool is_cased_letter(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
   return cat == UTF8PROC_CATEGORY_LU || cat == UTF8PROC_CATEGORY_LL || cat == UTF8PROC_CATEGORY_LT;
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// The text without White_Space characters at either end.
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const base::Utf8Char ch = base::decode_utf8_at(text, begin);
-    if (!is_white_space(ch.code_point)) break;
-    begin += ch.length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const base::Utf8Char ch = base::decode_utf8_at(text, start);
-    if (start + ch.length != end || !is_white_space(ch.code_point)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
 }
 
 // One item read from the folder, before it is sorted: its exact name and
@@ -183,7 +159,7 @@ void sort_lower_into(std::string_view name, std::string& out) {
   // Most names are ASCII: lower them byte by byte.
   while (i < name.size() && static_cast<unsigned char>(name[i]) < 0x80) {
     const char c = name[i++];
-    out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    out.push_back(base::ascii_lower(c));
   }
   if (i == name.size()) return;
 
@@ -233,7 +209,7 @@ base::Result<std::filesystem::path> parse_folder_input(
     std::string_view text, const std::filesystem::path& current,
     const std::optional<std::filesystem::path>& home) {
   using R = base::Result<std::filesystem::path>;
-  std::string_view t = trim_white_space(text);
+  std::string_view t = base::trim_unicode_space(text);
   while (!t.empty() && t.front() == '"') t.remove_prefix(1);
   while (!t.empty() && t.back() == '"') t.remove_suffix(1);
   if (t.empty()) return R::failure("Type a folder path.");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/utf8.hpp"
 #include "fs/file_io.hpp"
 #include "git/history.hpp"
 #include "git/runner.hpp"
@@ -24,11 +25,11 @@ base::Result<std::string> merge_base(const std::filesystem::path& folder, const 
   if (!run.ok()) return run.fault();
   const GitOutput& out = run.value();
   if (out.code == 0) {
-    const std::string id(trim(lossy(out.stdout)));
+    const std::string id(base::trim_unicode_space(lossy(out.stdout)));
     if (is_commit_id(id)) return id;
     return R::failure("git gave no merge base");
   }
-  if (out.code == 1 && trim(out.stderr).empty())
+  if (out.code == 1 && base::trim_unicode_space(out.stderr).empty())
     return R::failure("the two branches share no commit");
   return R::failure(git_error_text(out));
 }
@@ -107,7 +108,7 @@ base::Result<DiffText> diff_two_files(const std::filesystem::path& folder,
   if (!run.ok()) return run.fault();
   const GitOutput& out = run.value();
   // Exit 1 is "they differ" only when git reported no trouble reading them.
-  if (!(out.code == 0 || (out.code == 1 && trim(out.stderr).empty())))
+  if (!(out.code == 0 || (out.code == 1 && base::trim_unicode_space(out.stderr).empty())))
     return R::failure(git_error_text(out));
   return diff_text_from(out.stdout);
 }

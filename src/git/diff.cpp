@@ -1,5 +1,6 @@
 #include "git/diff.hpp"
 
+#include "base/utf8.hpp"
 #include "git/history.hpp"
 #include "git/runner.hpp"
 #include "git/text.hpp"
@@ -55,8 +56,8 @@ base::Result<DiffText> diff_file(const std::filesystem::path& root, const std::s
   const GitOutput& out = run.value();
   // --no-index also exits 1 when it cannot read a side; that is only a
   // difference when git said nothing.
-  const bool ok = out.code == 0 ||
-                  (source == DiffSource::Untracked && out.code == 1 && trim(out.stderr).empty());
+  const bool ok = out.code == 0 || (source == DiffSource::Untracked && out.code == 1 &&
+                                    base::trim_unicode_space(out.stderr).empty());
   if (!ok) return base::Result<DiffText>::failure(git_error_text(out));
   return diff_text_from(out.stdout);
 }

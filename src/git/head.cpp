@@ -44,7 +44,7 @@ bool has_control(std::string_view s) {
 }  // namespace
 
 void parse_tracking(std::string_view text, Branch& b) {
-  text = trim(text);
+  text = base::trim_unicode_space(text);
   if (text == "gone") {
     b.upstream_gone = true;
     b.ahead = b.behind = 0;
@@ -52,12 +52,14 @@ void parse_tracking(std::string_view text, Branch& b) {
   }
   for (auto piece : split(text, ',')) {
     std::vector<std::string_view> words;
-    std::string_view rest = trim(piece);
+    std::string_view rest = base::trim_unicode_space(piece);
     while (!rest.empty() && words.size() < 2) {
       std::size_t end = 0;
-      while (end < rest.size() && trim_start(rest.substr(end)).size() == rest.size() - end) ++end;
+      while (end < rest.size() &&
+             base::trim_unicode_space_start(rest.substr(end)).size() == rest.size() - end)
+        ++end;
       words.push_back(rest.substr(0, end));
-      rest = trim_start(rest.substr(end));
+      rest = base::trim_unicode_space_start(rest.substr(end));
     }
     if (words.size() < 2) continue;
     const auto n = parse_u32(words[1]);
@@ -86,7 +88,7 @@ std::vector<Branch> parse_branches(std::string_view output) {
     b.head = f[2] == "*";
     if (!f[3].empty()) b.upstream = std::string(f[3]);
     parse_tracking(lossy(f[4]), b);
-    b.committer_time = parse_i64(trim(f[5])).value_or(0);
+    b.committer_time = parse_i64(base::trim_unicode_space(f[5])).value_or(0);
     b.subject = lossy(f[6]);
     branches.push_back(std::move(b));
   }
@@ -109,7 +111,7 @@ base::Result<std::vector<Branch>> list_branches(const std::filesystem::path& roo
 }
 
 base::Status check_branch_name(const std::filesystem::path& root, std::string_view name) {
-  const std::string trimmed(trim(name));
+  const std::string trimmed(base::trim_unicode_space(name));
   if (trimmed.empty()) return base::Status::failure("the branch name is empty");
   if (trimmed.front() == '-') return base::Status::failure("a branch name cannot start with '-'");
   auto run = run_git(root, {"check-ref-format", "--branch", trimmed}, kGitLimit);
@@ -120,7 +122,7 @@ base::Status check_branch_name(const std::filesystem::path& root, std::string_vi
 }
 
 base::Status create_branch(const std::filesystem::path& root, std::string_view name) {
-  const std::string trimmed(trim(name));
+  const std::string trimmed(base::trim_unicode_space(name));
   if (auto ok = check_branch_name(root, trimmed); !ok) return ok;
   return plain_run(root, {"switch", "--quiet", "-c", trimmed});
 }
@@ -143,11 +145,11 @@ std::optional<std::string> read_small_text(const std::filesystem::path& path) {
 }
 
 std::optional<HeadInfo> parse_head_text(std::string_view text) {
-  const std::string_view line = trim(first_line(text));
+  const std::string_view line = base::trim_unicode_space(first_line(text));
   if (line.size() <= 3) return std::nullopt;
   HeadInfo info;
   if (line.starts_with("ref:")) {
-    std::string_view ref = trim(line.substr(4));
+    std::string_view ref = base::trim_unicode_space(line.substr(4));
     if (ref.size() > 10 && ref.starts_with("refs/heads/")) ref.remove_prefix(11);
     if (ref.empty() || has_control(ref)) return std::nullopt;
     info.name = std::string(ref);
@@ -183,7 +185,7 @@ std::optional<HeadInfo> current_branch(const std::filesystem::path& folder) {
     if (!text) return std::nullopt;
     const std::string_view line = first_line(*text);
     if (!line.starts_with("gitdir:")) return std::nullopt;
-    const std::string_view target = trim(line.substr(7));
+    const std::string_view target = base::trim_unicode_space(line.substr(7));
     if (target.empty()) return std::nullopt;
     git_dir = target.front() == '/' ? std::filesystem::path(std::string(target))
                                     : dir / std::string(target);

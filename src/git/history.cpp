@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/utf8.hpp"
 #include "fs/local_path.hpp"
 #include "fs/path_equal.hpp"
 #include "git/runner.hpp"
@@ -44,13 +45,13 @@ std::vector<RecentCommit> parse_recent_commits(std::string_view output) {
   std::vector<RecentCommit> commits;
   for (auto piece : split(output, kRecord)) {
     const auto f = split(drop_leading_line_ends(piece), kUnit);
-    const std::string_view hash = trim(f[0]);
+    const std::string_view hash = base::trim_unicode_space(f[0]);
     if (hash.empty()) continue;
     RecentCommit c;
     c.short_hash = std::string(hash);
     c.author = field(f, 1);
     c.relative_date = field(f, 2);
-    c.subject = f.size() > 3 ? std::string(trim_end(f[3])) : std::string();
+    c.subject = f.size() > 3 ? std::string(base::trim_unicode_space_end(f[3])) : std::string();
     commits.push_back(std::move(c));
   }
   return commits;
@@ -60,15 +61,15 @@ std::vector<Commit> parse_log(std::string_view output) {
   std::vector<Commit> commits;
   for (auto piece : split(output, kRecord)) {
     const auto f = split(drop_leading_line_ends(piece), kUnit);
-    if (f.size() < 7 || trim(f[0]).empty()) continue;
+    if (f.size() < 7 || base::trim_unicode_space(f[0]).empty()) continue;
     Commit c;
-    c.hash = std::string(trim(f[0]));
+    c.hash = std::string(base::trim_unicode_space(f[0]));
     c.short_hash = std::string(f[1]);
     c.author = std::string(f[2]);
-    c.author_time = parse_i64(trim(f[3])).value_or(0);
+    c.author_time = parse_i64(base::trim_unicode_space(f[3])).value_or(0);
     c.relative_date = std::string(f[4]);
     c.refs = std::string(f[5]);
-    c.subject = std::string(trim_end(f[6]));
+    c.subject = std::string(base::trim_unicode_space_end(f[6]));
     commits.push_back(std::move(c));
   }
   return commits;
@@ -132,7 +133,7 @@ CommitActivity count_activity(std::string_view output, std::int64_t now, std::ui
     a.days.push_back({year_month_day{first + std::chrono::days(i)}, 0});
 
   for (auto line : split(output, '\n')) {
-    line = trim(line);
+    line = base::trim_unicode_space(line);
     if (line.empty()) continue;
     const auto stamp = parse_i64(line);
     if (!stamp) continue;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/utf8.hpp"
 #include "git/runner.hpp"
 #include "git/text.hpp"
 
@@ -51,7 +52,7 @@ std::optional<std::string> next_config_line(std::string_view& rest) {
       line.push_back(' ');
       line += escape_controls(entry.substr(lf + 1));
     }
-    return lossy(trim(line));
+    return lossy(base::trim_unicode_space(line));
   }
   return std::nullopt;
 }

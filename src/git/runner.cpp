@@ -125,7 +125,7 @@ std::string git_error_text(const GitOutput& output) {
     const auto lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);
     rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-    line = trim(line);
+    line = base::trim_unicode_space(line);
     if (line.empty()) continue;
     if (!message.empty()) message.push_back('\n');
     message.append(line);

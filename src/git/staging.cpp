@@ -1,5 +1,6 @@
 #include "git/staging.hpp"
 
+#include "base/utf8.hpp"
 #include "git/runner.hpp"
 #include "git/text.hpp"
 
@@ -49,13 +50,13 @@ base::Status unstage_paths(const std::filesystem::path& root, const std::vector<
 base::Result<std::string> commit_staged(const std::filesystem::path& root,
                                         const std::string& message) {
   using R = base::Result<std::string>;
-  if (trim(message).empty()) return R::failure("the commit message is empty");
+  if (base::trim_unicode_space(message).empty()) return R::failure("the commit message is empty");
   auto commit = run_git(root, {"commit", "--quiet", "-m", message}, kGitLongLimit);
   if (!commit.ok()) return commit.fault();
   if (commit.value().code != 0) return R::failure(git_error_text(commit.value()));
   auto log = run_git(root, {"log", "-n1", "--no-color", "--format=%h %s"}, kGitLimit);
   if (!log.ok()) return log.fault();
-  return std::string(trim(lossy(log.value().stdout)));
+  return std::string(base::trim_unicode_space(lossy(log.value().stdout)));
 }
 
 }  // namespace brisklane::git

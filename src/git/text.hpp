@@ -9,12 +9,6 @@
 
 namespace brisklane::git {
 
-// White space at the ends as Unicode defines it (ASCII blanks, NEL, NBSP,
-// the U+2000 block and the other spaces), on UTF-8 text.
-std::string_view trim(std::string_view s);
-std::string_view trim_start(std::string_view s);
-std::string_view trim_end(std::string_view s);
-
 // An unsigned 32-bit decimal with an optional leading "+"; none otherwise.
 std::optional<std::uint32_t> parse_u32(std::string_view s);
 // A signed 64-bit decimal with an optional leading "+" or "-"; none otherwise.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "base/utf8.hpp"
 #include "fs/local_path.hpp"
 #include "git/head.hpp"
 #include "git/runner.hpp"
@@ -58,7 +59,7 @@ base::Result<std::vector<Worktree>> list_worktrees(const std::filesystem::path& 
 
 base::Status add_worktree(const std::filesystem::path& root, const std::filesystem::path& folder,
                           std::string_view branch) {
-  const std::string name(trim(branch));
+  const std::string name(base::trim_unicode_space(branch));
   if (auto ok = check_branch_name(root, name); !ok) return ok;
   const std::string& text = folder.native();
   if (text.empty() || text.front() != '/' || !fs::is_local_path(folder))
@@ -88,7 +89,7 @@ std::optional<std::filesystem::path> worktree_folder_for(const std::filesystem::
   if (!repo.has_filename() || !repo.has_parent_path() || repo.parent_path() == repo)
     return std::nullopt;
   const std::string name = repo.filename().native();
-  std::string safe(trim(branch));
+  std::string safe(base::trim_unicode_space(branch));
   if (safe.empty()) return std::nullopt;
   std::string out;
   for (std::size_t i = 0; i < safe.size(); ++i) {

@@ -4,16 +4,11 @@
 #include <cctype>
 #include <cstdint>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::log {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 bool valid_target(std::string_view t) {
   if (t.empty()) return false;
@@ -34,8 +29,7 @@ bool covers(std::string_view prefix, std::string_view target) {
 }  // namespace
 
 std::optional<Level> parse_level(std::string_view text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = base::ascii_lower(text);
   if (lower == "trace") return Level::trace;
   if (lower == "debug") return Level::debug;
   if (lower == "info") return Level::info;
@@ -54,7 +48,7 @@ std::optional<std::vector<Directive>> parse_directives(std::string_view text) {
   std::vector<Directive> out;
   while (true) {
     const auto comma = text.find(',');
-    const std::string_view item = trim(text.substr(0, comma));
+    const std::string_view item = base::trim_ascii_space(text.substr(0, comma));
     if (!item.empty()) {
       const auto eq = item.find('=');
       Directive d;
@@ -68,8 +62,8 @@ std::optional<std::vector<Directive>> parse_directives(std::string_view text) {
           return std::nullopt;
         }
       } else {
-        const std::string_view target = trim(item.substr(0, eq));
-        auto level = parse_level(trim(item.substr(eq + 1)));
+        const std::string_view target = base::trim_ascii_space(item.substr(0, eq));
+        auto level = parse_level(base::trim_ascii_space(item.substr(eq + 1)));
         if (!valid_target(target) || !level) return std::nullopt;
         d.target = std::string(target);
         d.level = *level;

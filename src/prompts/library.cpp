@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "fs/file_io.hpp"
 
@@ -91,19 +92,10 @@ std::string lowercase(std::string_view s) {
   return out;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
-
 bool is_template_name(std::string_view name) {
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  return ascii_iequal(name.substr(dot + 1), "md");
+  return base::ascii_iequals(name.substr(dot + 1), "md");
 }
 
 struct BuiltIn {
@@ -328,7 +320,7 @@ PromptLibrary load_prompt_library(const std::optional<stdfs::path>& folder) {
   for (PromptTemplate& b : builtin_templates()) {
     const bool overridden =
         std::any_of(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(user_count),
-                    [&](const PromptTemplate& t) { return ascii_iequal(t.id, b.id); });
+                    [&](const PromptTemplate& t) { return base::ascii_iequals(t.id, b.id); });
     if (!overridden) sorted.push_back(std::move(b));
   }
   lib.templates = std::move(sorted);

@@ -60,12 +60,12 @@ std::optional<LayoutNode> parse_layout_node(const toml::array& layout, std::size
 
   const auto* shell = table->get_as<std::string>("shell");
   if (shell == nullptr) return std::nullopt;
-  std::string_view name = trim_space(shell->get());
+  std::string_view name = base::trim_unicode_space(shell->get());
   if (name.empty()) return std::nullopt;
   if (++panes > kSessionMaxPanesPerTab) return std::nullopt;
   std::optional<stdfs::path> cwd;
   if (const auto* c = table->get_as<std::string>("cwd");
-      c != nullptr && !trim_space(c->get()).empty()) {
+      c != nullptr && !base::trim_unicode_space(c->get()).empty()) {
     cwd = stdfs::path(c->get());
   }
   return LayoutNode::pane(std::string(name), std::move(cwd));
@@ -146,7 +146,7 @@ SessionLoad parse_checked(std::string_view text) {
     for (const auto& f : *files) {
       if (out.viewer_files.size() >= kSessionMaxViewerFiles) break;
       const auto* s = f.as_string();
-      if (s == nullptr || trim_space(s->get()).empty()) continue;
+      if (s == nullptr || base::trim_unicode_space(s->get()).empty()) continue;
       out.viewer_files.emplace_back(s->get());
     }
   }

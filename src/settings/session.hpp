@@ -72,7 +72,6 @@ struct LayoutNode {
   static LayoutNode split(bool right, float ratio, LayoutNode first, LayoutNode second) {
     return LayoutNode{Split{std::move(first), std::move(second), ratio, right}};
   }
-  bool is_split() const { return std::holds_alternative<Split>(node); }
   bool is_pane() const { return std::holds_alternative<Pane>(node); }
   const Split* as_split() const { return std::get_if<Split>(&node); }
   const Pane* as_pane() const { return std::get_if<Pane>(&node); }

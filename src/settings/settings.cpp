@@ -153,7 +153,7 @@ void read_value(std::string_view name, const SettingRow&, const toml::node& valu
                 std::optional<std::string>& field, std::vector<std::string>& problems) {
   auto text = expect_text(name, value, problems);
   if (!text) return;
-  std::string_view t = trim_space(*text);
+  std::string_view t = base::trim_unicode_space(*text);
   if (t.empty()) {
     field.reset();
   } else {

@@ -21,32 +21,13 @@ char32_t decode(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trim_space(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t at = i;
-    if (!is_unicode_space(decode(text, i))) {
-      if (begin == text.size()) begin = at;
-      end = i;
-    }
-  }
-  return begin < end ? text.substr(begin, end - begin) : std::string_view();
-}
-
 std::string collapse_space(std::string_view text) {
   std::string valid = base::to_valid_utf8(text);
   std::string out;
   bool pending_space = false;
   for (std::size_t i = 0; i < valid.size();) {
     std::size_t at = i;
-    if (is_unicode_space(decode(valid, i))) {
+    if (base::is_unicode_space(decode(valid, i))) {
       pending_space = !out.empty();
       continue;
     }

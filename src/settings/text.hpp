@@ -8,14 +8,7 @@
 
 namespace brisklane::settings {
 
-// Unicode white space (ASCII white space, NEL, NBSP, the U+2000 spaces,
-// line and paragraph separators, ...).
-bool is_unicode_space(char32_t c);
-
-// The text without white space at either end.
-std::string_view trim_space(std::string_view text);
-
-// Every run of white space turned into one space, none at either end.
+// Every run of Unicode white space turned into one space, none at either end.
 std::string collapse_space(std::string_view text);
 
 // Text safe to show on one line: control characters and line or paragraph

@@ -2,17 +2,19 @@
 
 #include <string>
 
+#include "base/ascii.hpp"
+#include "base/utf8.hpp"
 #include "settings/text.hpp"
 
 namespace brisklane::settings {
 
 std::optional<ThemeId> theme_from_name(std::string_view text) {
-  std::string folded(trim_space(text));
+  std::string folded(base::trim_unicode_space(text));
   for (char& c : folded) {
     if (c == '_' || c == ' ') {
       c = '-';
-    } else if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
+    } else {
+      c = base::ascii_lower(c);
     }
   }
   for (std::size_t i = 0; i < kThemeCount; ++i) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::system {
@@ -24,17 +25,10 @@ std::string_view base_name(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 // Console hosts come with every console program where they exist; they are
 // never what the user started.
 bool is_console_host(std::string_view name) {
-  const std::string lower = ascii_lower(name);
+  const std::string lower = base::ascii_lower(name);
   return lower == "conhost" || lower == "openconsole";
 }
 
@@ -111,7 +105,7 @@ std::vector<ChildProcess> children_in(std::span<const ProcessEntry> table, std::
 }
 
 std::string strip_exe_suffix(std::string_view name) {
-  if (name.size() >= 4 && ascii_lower(name.substr(name.size() - 4)) == ".exe")
+  if (name.size() >= 4 && base::ascii_lower(name.substr(name.size() - 4)) == ".exe")
     name.remove_suffix(4);
   return std::string(name);
 }

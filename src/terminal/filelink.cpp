@@ -16,7 +16,7 @@ constexpr std::size_t npos = Text::npos;
 bool ascii_iequals(Text a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != static_cast<char32_t>(ascii_lower(static_cast<unsigned char>(b[i])))) {
+    if (ascii_lower(a[i]) != ascii_lower(static_cast<char32_t>(static_cast<unsigned char>(b[i])))) {
       return false;
     }
   }
@@ -68,7 +68,7 @@ bool colon_allowed(Text path, PathStyle style) {
 }
 
 bool is_token_delimiter(char32_t c) {
-  if (is_white_space(c) || is_control(c)) return true;
+  if (is_unicode_space(c) || is_control(c)) return true;
   switch (c) {
     case U'"':
     case U'\'':

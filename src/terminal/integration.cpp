@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/ascii.hpp"
+#include "base/utf8.hpp"
 #include "terminal/text_scan.hpp"
 
 namespace brisklane::terminal {
@@ -84,7 +86,7 @@ std::string shell_start_failed_message(std::string_view program) {
 bool is_bash_program(std::string_view program) {
   const auto slash = program.find_last_of("/\\");
   const std::string name =
-      text::ascii_lowercase(slash == std::string_view::npos ? program : program.substr(slash + 1));
+      base::ascii_lower(slash == std::string_view::npos ? program : program.substr(slash + 1));
   return name == "bash" || name == "bash.exe";
 }
 
@@ -119,7 +121,7 @@ const std::string& powershell_integration_script() {
     std::string s;
     for (const auto line : kPowerShellLines) {
       if (!s.empty()) s.push_back(' ');
-      s.append(text::trim(line));
+      s.append(base::trim_unicode_space(line));
     }
     return s;
   }();
@@ -178,7 +180,7 @@ ShellLaunch shell_launch_for(const ShellProfile& profile, EnvMap options_env,
       std::string command = *bash_prompt_command(profile.kind);
       std::optional<std::string> existing = inherited.prompt_command;
       if (const auto it = env.find("PROMPT_COMMAND"); it != env.end()) existing = it->second;
-      if (existing && !text::trim(*existing).empty()) {
+      if (existing && !base::trim_unicode_space(*existing).empty()) {
         command += "; ";
         command += *existing;
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "terminal/input.hpp"
 #include "terminal/snapshot.hpp"
 #include "terminal/text_scan.hpp"
@@ -206,14 +207,14 @@ std::variant<LastCommandOutput, LastCommandError> last_command_output_of(
   const std::string raw = term.text_range(start, vt::Point{end_line, term.columns() - 1});
 
   std::vector<std::string_view> lines;
-  const std::string_view all = text::trim_end(raw);
+  const std::string_view all = base::trim_unicode_space_end(raw);
   std::size_t pos = 0;
   while (pos <= all.size()) {
     std::size_t nl = all.find('\n', pos);
     if (nl == std::string_view::npos) nl = all.size();
     std::string_view line = all.substr(pos, nl - pos);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(text::trim_end(line));
+    lines.push_back(base::trim_unicode_space_end(line));
     pos = nl + 1;
   }
 

@@ -1,5 +1,6 @@
 #include "terminal/quoting.hpp"
 
+#include "base/ascii.hpp"
 #include "terminal/text_scan.hpp"
 
 namespace brisklane::terminal {
@@ -101,7 +102,7 @@ std::string quote_posix(std::string_view text) {
 
 std::optional<std::pair<char, std::string>> split_drive_path(std::string_view s) {
   if (s.size() < 2 || !text::is_ascii_alpha(s[0]) || s[1] != ':') return std::nullopt;
-  const char letter = text::ascii_lower(s[0]);
+  const char letter = base::ascii_lower(s[0]);
   if (s.size() == 2) return std::pair{letter, std::string()};
   if (s[2] != '\\' && s[2] != '/') return std::nullopt;
   std::size_t i = 2;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <limits>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "terminal/text_scan.hpp"
 
@@ -36,8 +37,8 @@ std::optional<std::string> parse_osc7(std::string_view payload, std::string_view
   const auto slash = rest.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
   const std::string_view host = rest.substr(0, slash);
-  if (!host.empty() && !text::ascii_iequals(host, "localhost") &&
-      !(!local_host.empty() && text::ascii_iequals(host, local_host))) {
+  if (!host.empty() && !base::ascii_iequals(host, "localhost") &&
+      !(!local_host.empty() && base::ascii_iequals(host, local_host))) {
     return std::nullopt;
   }
   const std::string path = percent_decode(rest.substr(slash));
@@ -48,7 +49,7 @@ std::optional<std::string> parse_osc7(std::string_view payload, std::string_view
 std::optional<std::string> parse_osc9_9(std::string_view payload) {
   constexpr std::string_view kPrefix = "9;9;";
   if (!payload.starts_with(kPrefix)) return std::nullopt;
-  std::string_view path = text::trim(payload.substr(kPrefix.size()));
+  std::string_view path = base::trim_unicode_space(payload.substr(kPrefix.size()));
   if (path.empty()) return std::nullopt;
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') {
     path = path.substr(1, path.size() - 2);
@@ -219,7 +220,8 @@ std::optional<PromptMark> parse_prompt_mark(std::string_view payload) {
     case 'C':
       return CommandExecuted{};
     case 'D':
-      return CommandFinished{args ? parse_i32(text::trim(first_argument(*args))) : std::nullopt};
+      return CommandFinished{args ? parse_i32(base::trim_unicode_space(first_argument(*args)))
+                                  : std::nullopt};
     case 'E': {
       if (!vscode || !args) return std::nullopt;
       auto line = unescape_mark_text(first_argument(*args));

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/ascii.hpp"
+#include "base/utf8.hpp"
 #include "fs/find_on_path.hpp"
 #include "terminal/text_scan.hpp"
 
@@ -40,7 +42,7 @@ ProgramKind program_kind(std::string_view program) {
   std::string path(program);
   for (auto& c : path) {
     if (c == '\\') c = '/';
-    c = text::ascii_lower(c);
+    c = base::ascii_lower(c);
   }
   std::string_view stem = file_name_of(path);
   while (stem.size() >= 4 && stem.substr(stem.size() - 4) == ".exe") {
@@ -122,7 +124,7 @@ std::vector<ShellProfile> detect_shells(const ShellSearchEnv& env) {
     // The name is the key by which the session file and the settings pick a
     // shell, so it must be unique; the earlier (login) shell wins.
     for (const auto& s : shells) {
-      if (text::ascii_iequals(s.name, name)) return;
+      if (base::ascii_iequals(s.name, name)) return;
     }
     seen.push_back(id);
     shells.push_back(shell_profile_new(std::move(name), path, args_for(file)));
@@ -141,17 +143,17 @@ std::vector<ShellProfile> detect_shells() {
 
 std::optional<std::string> ps_module_path_for(std::string_view program,
                                               const std::optional<std::string>& current) {
-  const std::string name = text::ascii_lowercase(file_name_of(program));
+  const std::string name = base::ascii_lower(file_name_of(program));
   if (!(name == "powershell" || name == "powershell.exe") || !current) return std::nullopt;
 
   const auto names_ps7_modules = [](std::string_view entry) {
-    entry = text::trim(entry);
+    entry = base::trim_unicode_space(entry);
     while (!entry.empty() && (entry.back() == '\\' || entry.back() == '/')) entry.remove_suffix(1);
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= entry.size(); ++i) {
       if (i == entry.size() || entry[i] == '\\' || entry[i] == '/') {
-        parts.push_back(text::ascii_lowercase(entry.substr(start, i - start)));
+        parts.push_back(base::ascii_lower(entry.substr(start, i - start)));
         start = i + 1;
       }
     }

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "base/ascii.hpp"
+#include "base/utf8.hpp"
 #include "terminal/text_scan.hpp"
 
 namespace brisklane::terminal {
@@ -27,16 +29,16 @@ void split_keyword(std::string_view line, std::string_view& keyword, std::string
       ++i;
       continue;
     }
-    if (d->cp == '=' || text::is_white_space(d->cp)) break;
+    if (d->cp == '=' || base::is_unicode_space(d->cp)) break;
     i += d->len;
   }
   keyword = line.substr(0, i);
   while (i < line.size()) {
     const auto d = text::decode_one(line, i);
-    if (!d || !(d->cp == '=' || text::is_white_space(d->cp))) break;
+    if (!d || !(d->cp == '=' || base::is_unicode_space(d->cp))) break;
     i += d->len;
   }
-  value = text::trim_end(line.substr(i));
+  value = base::trim_unicode_space_end(line.substr(i));
 }
 
 // Patterns of a Host line, split at white space.
@@ -47,7 +49,7 @@ std::vector<std::string_view> split_white(std::string_view s) {
   while (i < s.size()) {
     const auto d = text::decode_one(s, i);
     const std::size_t len = d ? d->len : 1;
-    if (d && text::is_white_space(d->cp)) {
+    if (d && base::is_unicode_space(d->cp)) {
       if (start != std::string_view::npos) out.push_back(s.substr(start, i - start));
       start = std::string_view::npos;
     } else if (start == std::string_view::npos) {
@@ -102,13 +104,13 @@ std::vector<SshHost> read_ssh_hosts(std::string_view text) {
     if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
 
-    line = text::trim(line);
+    line = base::trim_unicode_space(line);
     if (line.empty() || line.front() == '#') continue;
     std::string_view keyword;
     std::string_view value;
     split_keyword(line, keyword, value);
     if (keyword.empty()) continue;
-    const std::string key = text::ascii_lowercase(keyword);
+    const std::string key = base::ascii_lower(keyword);
 
     if (key == "match") {
       current.clear();

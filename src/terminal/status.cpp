@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/utf8.hpp"
 #include "terminal/text_scan.hpp"
 
 namespace brisklane::terminal {
@@ -101,7 +102,7 @@ StatusField decode_status_field(std::string_view value, std::size_t char_limit,
     if (!d || text::is_control(d->cp)) return {Kind::Invalid, {}};
     if (!is_invisible_format(d->cp)) {
       out.append(bytes, i, d->len);
-      if (!text::is_white_space(d->cp)) blank = false;
+      if (!base::is_unicode_space(d->cp)) blank = false;
     }
     i += d->len;
   }
@@ -113,7 +114,7 @@ std::optional<StatusReport> parse_agent_status(std::string_view payload) {
   if (payload.size() < 5 || payload.size() > kMaxStatusPayload) return std::nullopt;
   if (!payload.starts_with("7501;") || !text::is_valid_utf8(payload)) return std::nullopt;
   const std::string_view rest = payload.substr(5);
-  if (text::trim(rest) == "?") return StatusQuery{};
+  if (base::trim_unicode_space(rest) == "?") return StatusQuery{};
 
   // Known keys; a later field of the same key replaces an earlier one.
   enum Key { kId, kApp, kState, kKind, kProgress, kTitle, kMsg, kKeyCount };
@@ -129,8 +130,8 @@ std::optional<StatusReport> parse_agent_status(std::string_view payload) {
     start = colon == std::string_view::npos ? rest.size() + 1 : colon + 1;
     const auto eq = field.find('=');
     if (eq == std::string_view::npos) continue;
-    const auto key = text::trim(field.substr(0, eq));
-    const auto value = text::trim(field.substr(eq + 1));
+    const auto key = base::trim_unicode_space(field.substr(0, eq));
+    const auto value = base::trim_unicode_space(field.substr(eq + 1));
     if (!is_key(key) || !std::all_of(value.begin(), value.end(), is_value_char)) continue;
     for (std::size_t k = 0; k < kKeyCount; ++k) {
       if (key == kKeys[k]) fields[k] = value;

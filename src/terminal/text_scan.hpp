@@ -43,24 +43,10 @@ inline std::string encode(std::u32string_view text) {
   return base::encode_utf8(text);
 }
 
-// Unicode White_Space.
-bool is_white_space(char32_t cp);
-
-// Trims Unicode white space from both ends of valid UTF-8 text; bytes that do not
-// decode stop the trim.
-std::string_view trim(std::string_view s);
-std::string_view trim_end(std::string_view s);
-
 // C0, DEL and C1.
 inline bool is_control(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
 }
-
-inline char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-std::string ascii_lowercase(std::string_view s);
-bool ascii_iequals(std::string_view a, std::string_view b);
 
 inline bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';

@@ -63,7 +63,7 @@ bool is_trailing_punctuation(char32_t c) {
 }  // namespace
 
 bool is_url_char(char32_t c) {
-  if (is_white_space(c) || is_control(c)) return false;
+  if (is_unicode_space(c) || is_control(c)) return false;
   switch (c) {
     case U'"':
     case U'\'':

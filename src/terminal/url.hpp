@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "terminal/text_scan.hpp"
 
 namespace brisklane::terminal {
@@ -41,8 +42,9 @@ bool is_openable_url(std::string_view text);
 // Character classes and conversions shared by the link finders.
 namespace link_chars {
 
+using base::ascii_lower;
+using base::is_unicode_space;
 using text::is_control;
-using text::is_white_space;
 // Unicode letters and numbers (general categories L* and N*).
 bool is_alphanumeric(char32_t c);
 inline bool is_ascii_digit(char32_t c) {
@@ -50,12 +52,6 @@ inline bool is_ascii_digit(char32_t c) {
 }
 inline bool is_ascii_alpha(char32_t c) {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
-}
-inline char32_t ascii_lower(char32_t c) {
-  return (c >= U'A' && c <= U'Z') ? c + 32 : c;
-}
-inline char32_t ascii_upper(char32_t c) {
-  return (c >= U'a' && c <= U'z') ? c - 32 : c;
 }
 
 using text::decode;

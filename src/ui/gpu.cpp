@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/ascii.hpp"
 #include "log/log.hpp"
 
 namespace brisklane::ui {
@@ -34,9 +35,7 @@ BackendChoice choose_backend(const char* value) {
 }
 
 bool is_software_rasteriser(std::string_view renderer) {
-  std::string lower(renderer);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = base::ascii_lower(renderer);
   for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
     if (lower.find(name) != std::string::npos) return true;
   return false;

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "viewer/syntax_set.hpp"
 
@@ -211,12 +212,7 @@ std::vector<std::uint64_t> find_matches_ignore_case(const ViewerDocument& docume
                                                     std::string_view query) {
   std::vector<std::uint64_t> hits;
   if (query.empty()) return hits;
-  auto lower = [](unsigned char c) {
-    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  };
-  auto eq = [&](char x, char y) {
-    return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-  };
+  auto eq = [](char x, char y) { return base::ascii_lower(x) == base::ascii_lower(y); };
   for (std::size_t i = 0; i < document.lines.size(); ++i) {
     const std::string& line = document.lines[i];
     if (std::search(line.begin(), line.end(), query.begin(), query.end(), eq) != line.end())

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/ascii.hpp"
 #include "log/log.hpp"
 #include "viewer/grammar_assets.hpp"
 
@@ -13,14 +14,6 @@ namespace {
 
 constexpr std::string_view kLog = "brisklane::viewer";
 constexpr std::size_t kMaxGrammarBytes = 64u << 20;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::optional<std::string> gunzip(std::string_view in) {
   z_stream z{};
@@ -244,8 +237,8 @@ SyntaxSet SyntaxSet::build() {
     } else {
       s.name = "Plain Text";
     }
-    for (const char* e : row.extensions) s.extensions.push_back(lower(e));
-    for (const char* f : row.file_names) s.file_names.push_back(lower(f));
+    for (const char* e : row.extensions) s.extensions.push_back(base::ascii_lower(e));
+    for (const char* f : row.file_names) s.file_names.push_back(base::ascii_lower(f));
     if (row.first_line) {
       auto re = syntax::Regex::compile(row.first_line);
       if (re.ok()) {
@@ -260,7 +253,7 @@ SyntaxSet SyntaxSet::build() {
 }
 
 const Syntax* SyntaxSet::by_extension(std::string_view extension) const {
-  const std::string e = lower(extension);
+  const std::string e = base::ascii_lower(extension);
   for (auto it = syntaxes_.rbegin(); it != syntaxes_.rend(); ++it) {
     for (const auto& x : it->extensions) {
       if (x == e) return &*it;
@@ -270,7 +263,7 @@ const Syntax* SyntaxSet::by_extension(std::string_view extension) const {
 }
 
 const Syntax* SyntaxSet::by_file_name(std::string_view name) const {
-  const std::string n = lower(name);
+  const std::string n = base::ascii_lower(name);
   for (auto it = syntaxes_.rbegin(); it != syntaxes_.rend(); ++it) {
     for (const auto& x : it->file_names) {
       if (x == n) return &*it;
@@ -304,7 +297,7 @@ const Syntax* syntax_for_path(const std::filesystem::path& path,
   const SyntaxSet& set = syntax_set();
   const std::string raw_name = path.filename().string();
   std::optional<std::string> name;
-  if (!raw_name.empty()) name = lower(raw_name);
+  if (!raw_name.empty()) name = base::ascii_lower(raw_name);
   std::optional<std::string> extension;
   if (name && *name != ".." && *name != ".") {
     auto dot = name->rfind('.');

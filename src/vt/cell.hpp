@@ -109,20 +109,11 @@ class Cell {
     fg_ = (fg_ & ~(7u << 26)) | (uint32_t(s) << 26);
   }
 
-  // Blank as far as text goes: nothing written, or a plain space.
-  constexpr bool is_blank_text() const {
-    char32_t c = ch();
-    return (c == 0 || c == U' ') && !has_extra();
-  }
   // Blank with default attributes: what a never-written cell looks like.
   constexpr bool is_empty() const {
     return (word_ & ~kCodeMask) == 0 && fg_ == 0 && bg_ == 0 && (ch() == 0 || ch() == U' ');
   }
 
-  // Same everything but the character.
-  constexpr bool same_style(const Cell& o) const {
-    return flags() == o.flags() && fg_ == o.fg_ && bg_ == o.bg_;
-  }
   friend constexpr bool operator==(const Cell&, const Cell&) = default;
 
   // A cell made from a pen template and a character.

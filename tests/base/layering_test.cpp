@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,9 +55,30 @@ bool is_source(const stdfs::path& p) {
   return ext == ".hpp" || ext == ".cpp" || ext == ".inc" || ext == ".h" || ext == ".in";
 }
 
+// The file a project include names, as its path under src/ split in parts:
+// written from the include root ("viewer/state.hpp") or relative to the
+// including file ("../viewer/state.hpp"), which reaches the same file and
+// must cross no more lines. Empty for a system include, for a file in the
+// including folder, and for a relative path that leaves src/.
+std::vector<std::string> included_parts(const std::string& line, const stdfs::path& file,
+                                        const stdfs::path& src_root) {
+  static const std::regex quoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  std::smatch m;
+  if (!std::regex_search(line, m, quoted)) return {};
+  stdfs::path named(m[1].str());
+  if (std::find(named.begin(), named.end(), stdfs::path("..")) != named.end() ||
+      m[1].str().front() == '.') {
+    named = (file.parent_path() / named).lexically_normal().lexically_relative(src_root);
+    if (named.empty() || *named.begin() == "..") return {};
+  }
+  std::vector<std::string> parts;
+  for (const auto& part : named) parts.push_back(part.string());
+  if (parts.size() < 2) return {};
+  return parts;
+}
+
 // Every crossing in `src_root`, by the table.
 std::vector<Finding> check_tree(const stdfs::path& src_root) {
-  static const std::regex project_include(R"(^\s*#\s*include\s*"([A-Za-z0-9_]+)/)");
   static const std::regex toolkit_include(
       R"(^\s*#\s*include\s*[<"]((SDL|imgui)[^>"]*|[^>"]*/(SDL|imgui)[^>"/]*\.h)[>"])");
   std::vector<Finding> found;
@@ -76,14 +98,15 @@ std::vector<Finding> check_tree(const stdfs::path& src_root) {
       for (int number = 1; std::getline(in, line); ++number) {
         const std::string where = stdfs::relative(entry.path(), src_root.parent_path()).string() +
                                   ":" + std::to_string(number);
-        std::smatch m;
-        if (std::regex_search(line, m, project_include)) {
-          const std::string target = m[1].str();
+        const std::vector<std::string> parts = included_parts(line, entry.path(), src_root);
+        if (!parts.empty()) {
+          const std::string& target = parts[0];
           if (!any && target != module && allowed().count(target) != 0 &&
               row->second.count(target) == 0) {
             found.push_back({where, module + " may not include " + target + ": " + line});
           }
         }
+        std::smatch m;
         if (kMayUseToolkit.count(module) == 0 && std::regex_search(line, m, toolkit_include)) {
           found.push_back({where, module + " may not include the toolkit: " + line});
         }
@@ -99,7 +122,6 @@ std::vector<Finding> check_tree(const stdfs::path& src_root) {
 const std::set<std::string> kSharedAppFolders = {"style"};
 
 std::vector<Finding> check_slices(const stdfs::path& src_root) {
-  static const std::regex app_include(R"(^\s*#\s*include\s*"app/([A-Za-z0-9_]+)/)");
   std::vector<Finding> found;
   const stdfs::path app = src_root / "app";
   if (!stdfs::is_directory(app)) return found;
@@ -111,9 +133,10 @@ std::vector<Finding> check_slices(const stdfs::path& src_root) {
       std::ifstream in(entry.path());
       std::string line;
       for (int number = 1; std::getline(in, line); ++number) {
-        std::smatch m;
-        if (!std::regex_search(line, m, app_include)) continue;
-        const std::string target = m[1].str();
+        const std::vector<std::string> parts = included_parts(line, entry.path(), src_root);
+        // app/<slice>/file: a slice; app/file is the spine.
+        if (parts.size() < 3 || parts[0] != "app") continue;
+        const std::string& target = parts[1];
         if (target == slice || kSharedAppFolders.count(target) != 0) continue;
         found.push_back({stdfs::relative(entry.path(), src_root.parent_path()).string() + ":" +
                              std::to_string(number),
@@ -135,16 +158,40 @@ TEST(Layering, NoSliceOfTheApplicationIncludesAnother) {
   for (const Finding& f : check_slices(src)) ADD_FAILURE() << f.where << ": " << f.what;
 }
 
+// A source tree of a few files in a temporary folder, and where the two
+// checks find crossings in it.
+class TempTree {
+ public:
+  TempTree()
+      : root_(stdfs::temp_directory_path() /
+              ("brisklane-layering-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()))) {
+    stdfs::remove_all(root_);
+  }
+  ~TempTree() { stdfs::remove_all(root_); }
+  const stdfs::path& root() const { return root_; }
+  void write(const std::string& rel, const std::string& text) const {
+    stdfs::create_directories((root_ / "src" / rel).parent_path());
+    std::ofstream(root_ / "src" / rel) << text;
+  }
+  std::set<std::string> crossings() const {
+    std::set<std::string> where;
+    for (const Finding& f : check_tree(root_ / "src")) where.insert(f.where);
+    for (const Finding& f : check_slices(root_ / "src")) where.insert(f.where);
+    return where;
+  }
+
+ private:
+  stdfs::path root_;
+};
+
 // The check itself: a tree with one crossing of each kind is caught, and the
 // allowed includes are not.
 TEST(Layering, TheCheckFindsEachKindOfCrossing) {
-  const stdfs::path root =
-      stdfs::temp_directory_path() /
-      ("brisklane-layering-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  stdfs::remove_all(root);
+  TempTree tree;
+  const stdfs::path& root = tree.root();
   const auto write = [&](const std::string& rel, const std::string& text) {
-    stdfs::create_directories((root / "src" / rel).parent_path());
-    std::ofstream(root / "src" / rel) << text;
+    tree.write(rel, text);
   };
   write("vt/parser.cpp", "#include \"vt/parser.hpp\"\n#include \"base/utf8.hpp\"\n");
   write("vt/deep/grid.hpp", "#include <vector>\n  #  include \"app/app.hpp\"\n");
@@ -157,18 +204,42 @@ TEST(Layering, TheCheckFindsEachKindOfCrossing) {
         "#include \"app/app.hpp\"\n#include \"app/git/state.hpp\"\n#include "
         "\"app/style/theme.hpp\"\n#include \"app/panes/state.hpp\"\n");
 
-  std::set<std::string> where;
-  for (const Finding& f : check_tree(root / "src")) where.insert(f.where);
-  for (const Finding& f : check_slices(root / "src")) where.insert(f.where);
-  stdfs::remove_all(root);
-  EXPECT_EQ(where, (std::set<std::string>{
-                       "src/vt/deep/grid.hpp:2",
-                       "src/ui/window.cpp:3",
-                       "src/terminal/session.cpp:2",
-                       "src/log/sink.inc:1",
-                       (root / "src" / "newthing").string(),
-                       "src/app/git/panel.cpp:4",
-                   }));
+  EXPECT_EQ(tree.crossings(), (std::set<std::string>{
+                                  "src/vt/deep/grid.hpp:2",
+                                  "src/ui/window.cpp:3",
+                                  "src/terminal/session.cpp:2",
+                                  "src/log/sink.inc:1",
+                                  (root / "src" / "newthing").string(),
+                                  "src/app/git/panel.cpp:4",
+                              }));
+}
+
+// A path relative to the including file reaches the same files and is held
+// to the same lines: into another slice or a module it may not use is
+// caught; into its own slice, the spine, the style kit or a file beside it
+// is not.
+TEST(Layering, TheCheckFindsCrossingsWrittenAsRelativePaths) {
+  TempTree tree;
+  tree.write("app/explorer/tree.cpp",
+             "#include \"../viewer/state.hpp\"\n"
+             "#include \"../explorer/state.hpp\"\n"
+             "#include \"./rows.hpp\"\n"
+             "#include \"../style/theme.hpp\"\n"
+             "#include \"../app.hpp\"\n"
+             "#include \"../../terminal/session.hpp\"\n"
+             "#include \"sub/../../git/state.hpp\"\n");
+  tree.write("vt/screen.cpp",
+             "#include \"../app/app.hpp\"\n"
+             "#include \"../base/utf8.hpp\"\n"
+             "#include \"./row.hpp\"\n"
+             "#include \"../../../outside.hpp\"\n");
+  tree.write("git/deep/log.cpp", "#include \"../../viewer/state.hpp\"\n#include \"../text.hpp\"\n");
+  EXPECT_EQ(tree.crossings(), (std::set<std::string>{
+                                  "src/app/explorer/tree.cpp:1",
+                                  "src/app/explorer/tree.cpp:7",
+                                  "src/vt/screen.cpp:1",
+                                  "src/git/deep/log.cpp:1",
+                              }));
 }
 
 }  // namespace

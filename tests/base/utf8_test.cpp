@@ -172,5 +172,41 @@ TEST(Utf8, LongAsciiRunsAroundFaults) {
   }
 }
 
+TEST(Utf8, TrimUnicodeSpace) {
+  struct Row {
+    const char* what;
+    std::string text;
+    std::string start;  // after trimming the start
+    std::string end;    // after trimming the end
+  };
+  const Row rows[] = {
+      {"empty", "", "", ""},
+      {"only spaces", " \t\n\v\f\r", "", ""},
+      {"ascii", "  a b\t", "a b\t", "  a b"},
+      {"nel and nbsp", "\xC2\x85\xC2\xA0x\xC2\xA0", "x\xC2\xA0", "\xC2\x85\xC2\xA0x"},
+      {"U+2000 and U+200A are space", "\xE2\x80\x80x\xE2\x80\x8A", "x\xE2\x80\x8A",
+       "\xE2\x80\x80x"},
+      {"U+200B is not", "\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B",
+       "\xE2\x80\x8Bx\xE2\x80\x8B"},
+      {"ogham, separators, ideographic", "\xE1\x9A\x80\xE2\x80\xA8x\xE2\x80\xA9\xE3\x80\x80",
+       "x\xE2\x80\xA9\xE3\x80\x80", "\xE1\x9A\x80\xE2\x80\xA8x"},
+      {"a space inside stays", "a\u202F\u205Fb", "a\u202F\u205Fb", "a\u202F\u205Fb"},
+      // Ill-formed bytes are not space, and a truncated space never takes
+      // the character after it along.
+      {"truncated U+2000 before a letter", "\xE2\x80q ", "\xE2\x80q ", "\xE2\x80q"},
+      {"truncated U+2000 before a space", " \xE2\x80 ", "\xE2\x80 ", " \xE2\x80"},
+      {"lone continuation bytes", "\x80 \xA0", "\x80 \xA0", "\x80 \xA0"},
+      {"space bytes after a stray lead", "\xF0\xC2\xA0", "\xF0\xC2\xA0", "\xF0"},
+      {"four-byte letter at the end", " \xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", " \xF0\x9F\x98\x80"},
+      {"encoded surrogate", "\xED\xA0\x80 ", "\xED\xA0\x80 ", "\xED\xA0\x80"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(trim_unicode_space_start(r.text), r.start) << r.what;
+    EXPECT_EQ(trim_unicode_space_end(r.text), r.end) << r.what;
+    EXPECT_EQ(trim_unicode_space(r.text), trim_unicode_space_end(r.start)) << r.what;
+    EXPECT_EQ(trim_unicode_space(r.text), trim_unicode_space_start(r.end)) << r.what;
+  }
+}
+
 }  // namespace
 }  // namespace brisklane::base

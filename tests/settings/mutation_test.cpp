@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "base/utf8.hpp"
 #include "settings/session.hpp"
 #include "settings/settings.hpp"
 #include "settings/text.hpp"
@@ -47,7 +48,7 @@ std::size_t count_panes(const LayoutNode& n, std::size_t depth, std::size_t& max
   }
   const auto* p = n.as_pane();
   EXPECT_FALSE(p->shell.empty());
-  EXPECT_EQ(trim_space(p->shell), p->shell);
+  EXPECT_EQ(base::trim_unicode_space(p->shell), p->shell);
   return 1;
 }
 
@@ -97,7 +98,7 @@ TEST(Mutation, SettingsReaderKeepsItsLimits) {
     ASSERT_LE(s.scrollback, kScrollbackMax);
     if (s.default_shell) {
       ASSERT_FALSE(s.default_shell->empty());
-      ASSERT_EQ(trim_space(*s.default_shell), *s.default_shell);
+      ASSERT_EQ(base::trim_unicode_space(*s.default_shell), *s.default_shell);
     }
     for (std::size_t k = 1; k < s.keys.size(); ++k) ASSERT_LT(s.keys[k - 1].first, s.keys[k].first);
     if (load.load_failed) {

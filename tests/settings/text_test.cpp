@@ -1,4 +1,5 @@
 #include "settings/text.hpp"
+#include "base/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(SettingsText, TrimCollapseAndOneLine) {
       {"bad\xFF", "bad\xFF", "bad\uFFFD", "bad\uFFFD"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(trim_space(c.in), c.trimmed) << c.in;
+    EXPECT_EQ(base::trim_unicode_space(c.in), c.trimmed) << c.in;
     EXPECT_EQ(collapse_space(c.in), c.collapsed) << c.in;
     EXPECT_EQ(one_line(c.in), c.shown) << c.in;
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/terminals.hpp"
+#include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
 #include "git/paths.hpp"
 #include "git/text.hpp"
@@ -200,7 +201,7 @@ const DashboardData* shown_dashboard(const App& app) {
 bool can_commit(const App& app) {
   const GitReady* ready = ready_snapshot(app.git);
   if (!ready || app.git.job_busy) return false;
-  if (git::trim(app.git.commit_message.text).empty()) return false;
+  if (base::trim_unicode_space(app.git.commit_message.text).empty()) return false;
   const auto& entries = ready->status.entries;
   if (!git::conflicted_entries(entries).empty()) return false;
   return !git::staged_entries(entries).empty();

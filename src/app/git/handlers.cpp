@@ -4,8 +4,8 @@
 
 #include "app/git/actions.hpp"
 #include "app/terminals.hpp"
+#include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
-#include "git/text.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -97,7 +97,7 @@ Task GitHandlers::operator()(msg::TrackBranch& m) {
 }
 
 Task GitHandlers::operator()(msg::CreateBranchSubmit&) {
-  const std::string name(git::trim(app.git.new_branch_name));
+  const std::string name(base::trim_unicode_space(app.git.new_branch_name));
   if (name.empty()) return Task::none();
   return git_job_task(app, GitCreate{name});
 }

@@ -11,7 +11,6 @@
 #include "app/style/widgets.hpp"
 #include "base/utf8.hpp"
 #include "git/status.hpp"
-#include "git/text.hpp"
 #include "ui/paint.hpp"
 #include "ui/text_editor.hpp"
 #include "vt/width.hpp"
@@ -311,7 +310,7 @@ void ready_view(std::vector<View>& out, const App& app, const GitReady& ready) {
     }
     if (locals > kBranchRows)
       branches.push_back(caption(fmt::format("\u2026 {} more", locals - kBranchRows)));
-    const std::string typed(git::trim(git.new_branch_name));
+    const std::string typed(base::trim_unicode_space(git.new_branch_name));
     std::optional<Message> create;
     if (!typed.empty() && !git.job_busy) create = Message{msg::CreateBranchSubmit{}};
     branches.push_back(

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,8 +14,7 @@
 #include "app/panes/close.hpp"
 #include "app/session_store.hpp"
 #include "app/terminals.hpp"
-#include "fs/local_path.hpp"
-#include "fs/path_equal.hpp"
+#include "explorer/file_jobs.hpp"
 #include "log/log.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/session.hpp"
@@ -130,26 +128,6 @@ std::size_t scalar_count(std::string_view text) {
   }));
 }
 
-bool is_local_regular_file(const std::filesystem::path& path) {
-  if (!path.is_absolute() || !fs::is_local_path(path)) return false;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) && !ec;
-}
-
-// The folder itself or the nearest parent holding a local ".git" entry.
-std::optional<std::filesystem::path> repository_root(const std::filesystem::path& folder) {
-  std::filesystem::path at = folder;
-  for (int depth = 0; depth < 4096; ++depth) {
-    const std::filesystem::path dot_git = at / ".git";
-    std::error_code ec;
-    const auto st = std::filesystem::status(dot_git, ec);
-    if (!ec && std::filesystem::exists(st) && fs::is_local_path(dot_git)) return at;
-    if (!at.has_relative_path()) return std::nullopt;
-    at = at.parent_path();
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::function<void()> pane_wake(const App& app, std::uint64_t pane_id) {
@@ -238,7 +216,7 @@ struct PaneActionHandler {
     std::optional<std::filesystem::path> folder = pane_cwd(pane);
     return Task::job(
         [link = std::move(a.path), folder = std::move(folder), line = a.line]() -> Message {
-          std::optional<std::filesystem::path> file = resolve_file_link(link, folder);
+          std::optional<std::filesystem::path> file = explorer::resolve_file_link_job(link, folder);
           return msg::FileLinkResolved{link, std::move(file), line};
         },
         [](const std::string&) -> Message { return msg::TaskFailed{"file-link"}; });
@@ -321,25 +299,6 @@ Task restart_pane_by_id(App& app, std::uint64_t pane_id) {
   panes::restart_pane_session(it->second, app.cell_width, app.line_height, palette_of(app),
                               pane_wake(app, pane_id));
   return Task::none();
-}
-
-std::optional<std::filesystem::path> resolve_file_link(
-    std::string_view link, const std::optional<std::filesystem::path>& folder) {
-  if (link.empty()) return std::nullopt;
-  const std::filesystem::path path{std::string(link)};
-  if (path.is_absolute() || link.front() == '/') {
-    if (is_local_regular_file(path)) return path;
-    return std::nullopt;
-  }
-  if (!folder) return std::nullopt;
-  std::vector<std::filesystem::path> candidates{*folder};
-  if (auto root = repository_root(*folder); root && !fs::paths_equal(*root, *folder))
-    candidates.push_back(*root);
-  for (const auto& base : candidates) {
-    std::filesystem::path joined = base / path;
-    if (is_local_regular_file(joined)) return joined;
-  }
-  return std::nullopt;
 }
 
 }  // namespace brisklane::app

@@ -51,10 +51,4 @@ Task start_pane_by_id(App& app, std::uint64_t pane_id);
 // Drops the pane's session and starts a new one in its last folder.
 Task restart_pane_by_id(App& app, std::uint64_t pane_id);
 
-// The file a clicked file link names: an absolute link as it is, a relative
-// one joined to the terminal's folder, then to that folder's repository
-// root. Only existing local regular files; none otherwise. Blocking.
-std::optional<std::filesystem::path> resolve_file_link(
-    std::string_view link, const std::optional<std::filesystem::path>& folder);
-
 }  // namespace brisklane::app

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/keymap.hpp"
+#include "base/ascii.hpp"
 #include "fs/local_path.hpp"
 #include "log/log.hpp"
 #include "settings/setting_rows.hpp"
@@ -129,7 +130,7 @@ void apply_settings(App& app, bool initial, const SettingsIo& io) {
 
   if (now.default_shell) {
     bool found = std::any_of(app.shells.begin(), app.shells.end(), [&](const ShellProfile& s) {
-      return equals_ascii_ci(s.name, *now.default_shell);
+      return base::ascii_iequals(s.name, *now.default_shell);
     });
     if (!found) {
       std::string names;

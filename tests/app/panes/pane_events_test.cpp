@@ -24,6 +24,7 @@
 #include "app/opener.hpp"
 #include "app/terminals.hpp"
 #include "app/update.hpp"
+#include "explorer/file_jobs.hpp"
 #include "log/setup.hpp"
 #include "terminal/operations.hpp"
 
@@ -542,7 +543,7 @@ TEST(PaneLinks, FileLinksResolveInTheFolderThenItsRepository) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
-    EXPECT_EQ(resolve_file_link(c.link, c.folder), c.expected);
+    EXPECT_EQ(explorer::resolve_file_link_job(c.link, c.folder), c.expected);
   }
 
   // Through the pane: the job answers with the link, the file and the line.
