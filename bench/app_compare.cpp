@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 App compare_window(std::size_t rows) {
   App app;
   app.git.snapshot = app::GitReady{"/r", {}};
-  app.compare.open = true;
+  app.screen.page = app::Page::Compare;
   app::CompareResult r;
   r.repository = "/r";
   git::Worktree a, b;

@@ -76,7 +76,7 @@ struct Workspace {
       app.tabs.push_back(std::move(tab));
       ids.push_back(id);
     }
-    app.mission_open = true;
+    app.screen.page = app::Page::MissionControl;
   }
   // A refresh that stores a changed screen drops both drawing caches.
   void change_screens(int round) {

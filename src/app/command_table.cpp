@@ -45,10 +45,6 @@ static_assert(rows_in_kind_order());
 constexpr std::array<std::string_view, 4> kDirectionTitles = {"Focus Pane Left", "Focus Pane Right",
                                                               "Focus Pane Up", "Focus Pane Down"};
 
-bool any_page_open(const App& app) {
-  return app.mission_open || app.git_dashboard.open || app.compare.open;
-}
-
 void remember(App& app, const Command& command) {
   auto& recent = app.recent_commands;
   recent.erase(std::remove(recent.begin(), recent.end(), command), recent.end());
@@ -92,10 +88,8 @@ bool command_enabled(const App& app, const Command& command) {
 
 Task run_command(App& app, const Command& command) {
   app.menu_bar = MenuBar{};
-  if (any_page_open(app) && closes_pages(command)) {
-    app.mission_open = false;
-    app.git_dashboard.open = false;
-    app.compare.open = false;
+  if (app.screen.any_page_open() && closes_pages(command)) {
+    app.screen.close_pages();
     refresh_active_tab(app);
   }
   if (recorded_as_recent(command)) remember(app, command);

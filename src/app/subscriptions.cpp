@@ -23,8 +23,8 @@ ui::Subscriptions<Message> subscription(const App& app, bool screenshot_requeste
   // The explorer keeps polling while the window is in the background, so it
   // is current when the user comes back.
   if (app.side_panel == SidePanel::Explorer) subs.push_back({2000ms, msg::ExplorerPollTick{}});
-  if (app.mission_open) subs.push_back({1000ms, msg::MissionTick{}});
-  if (app.compare.open || !app.pending_test_commands.empty())
+  if (app.screen.shows(Page::MissionControl)) subs.push_back({1000ms, msg::MissionTick{}});
+  if (app.screen.shows(Page::Compare) || !app.pending_test_commands.empty())
     subs.push_back({500ms, msg::FastTick{}});
   return subs;
 }

@@ -88,9 +88,7 @@ void refresh_active_tab(App& app) {
 }
 
 void give_keys_to_terminal(App& app) {
-  app.viewer.focused = false;
-  app.explorer_focused = false;
-  if (app.prompt_studio) app.prompt_studio->focused = false;
+  app.screen.focus.to_terminal();
 }
 
 KeysBefore keys_before(const App& app) {
@@ -117,7 +115,7 @@ void focus_pane_by_id(App& app, std::uint64_t pane_id) {
 }
 
 void insert_quoted_path(App& app, const std::filesystem::path& path) {
-  app.explorer_focused = false;
+  app.screen.focus.explorer = false;
   const TerminalPane* pane = focused_terminal(app);
   if (!pane) return;
   std::string text = terminal::quote_path_for_shell(pane->profile.kind, path_text(path));

@@ -89,9 +89,16 @@ View page_view(const App& app) {
         .width(ui::Fill)
         .height(ui::Fill)
         .center();
-  if (app.mission_open) return mission_page_view(app, std::chrono::steady_clock::now());
-  if (app.git_dashboard.open) return git_dashboard_view(app);
-  if (app.compare.open) return page_frame("brisklane-compare", compare_body(app));
+  switch (app.screen.page) {
+    case Page::MissionControl:
+      return mission_page_view(app, std::chrono::steady_clock::now());
+    case Page::ControlCenter:
+      return git_dashboard_view(app);
+    case Page::Compare:
+      return page_frame("brisklane-compare", compare_body(app));
+    case Page::None:
+      break;
+  }
   return pane_grid_view(app);
 }
 

@@ -90,14 +90,12 @@ TEST(RunCommand, TerminalCommandsCloseFullWindowPages) {
       {Command(K::ToggleGitPanel), false},
   };
   for (const Case& c : cases) {
-    App app = app_with_tabs(1);
-    app.git_dashboard.open = true;
-    app.mission_open = true;
-    app.compare.open = true;
-    run_command(app, c.command);
-    EXPECT_EQ(app.git_dashboard.open, !c.closes) << command_id(c.command);
-    EXPECT_EQ(app.mission_open, !c.closes) << command_id(c.command);
-    EXPECT_EQ(app.compare.open, !c.closes) << command_id(c.command);
+    for (const Page page : {Page::ControlCenter, Page::MissionControl, Page::Compare}) {
+      App app = app_with_tabs(1);
+      app.screen.page = page;
+      run_command(app, c.command);
+      EXPECT_EQ(app.screen.shows(page), !c.closes) << command_id(c.command);
+    }
   }
 }
 
@@ -336,7 +334,7 @@ TEST(RunCommand, PanelsToggle) {
   App app = app_with_tabs(1);
   Task t = run_command(app, Command(K::ToggleExplorer));
   EXPECT_EQ(app.side_panel, SidePanel::Explorer);
-  EXPECT_TRUE(app.explorer_focused);
+  EXPECT_TRUE(app.screen.focus.explorer);
   EXPECT_EQ(t.all<Task::UnfocusAll>().size(), 1u);
   run_command(app, Command(K::ToggleExplorer));
   EXPECT_FALSE(app.side_panel);
@@ -352,10 +350,10 @@ TEST(RunCommand, PanelsToggle) {
   EXPECT_FALSE(app.side_panel);
 
   run_command(app, Command(K::GitDashboard));
-  EXPECT_TRUE(app.git_dashboard.open);
+  EXPECT_TRUE(app.screen.shows(Page::ControlCenter));
   run_command(app, Command(K::CompareWorktrees));
-  EXPECT_TRUE(app.compare.open);
-  EXPECT_FALSE(app.git_dashboard.open);
+  EXPECT_TRUE(app.screen.shows(Page::Compare));
+  EXPECT_FALSE(app.screen.shows(Page::ControlCenter));
 
   Task go = run_command(app, Command(K::ExplorerGoToFolder));
   ASSERT_TRUE(app.go_to_folder);

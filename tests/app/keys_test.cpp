@@ -544,7 +544,7 @@ TEST(HandleKey, ChordsOnAUsLayout) {
 TEST(HandleKey, FocusedExplorerKeepsModifiersAndLetsOtherKeysGo) {
   App app = app_with_tabs(1);
   app.side_panel = SidePanel::Explorer;
-  app.explorer_focused = true;
+  app.screen.focus.explorer = true;
   // Shift alone reaches the application as no key at all.
   SDL_Event shift{};
   shift.type = SDL_KEYDOWN;
@@ -554,19 +554,19 @@ TEST(HandleKey, FocusedExplorerKeepsModifiersAndLetsOtherKeysGo) {
   // Moves keep the focus.
   for (N k : {N::Down, N::PageDown, N::Enter, N::Home}) {
     update(app, named(k));
-    EXPECT_TRUE(app.explorer_focused) << static_cast<int>(k);
+    EXPECT_TRUE(app.screen.focus.explorer) << static_cast<int>(k);
   }
   // A bound key runs without taking the focus away.
   update(app, typed("m", std::nullopt, kCtrlShift));  // toggle_monitor
   EXPECT_EQ(app.side_panel, SidePanel::Monitor);
   app.side_panel = SidePanel::Explorer;
-  app.explorer_focused = true;
+  app.screen.focus.explorer = true;
   // A letter goes on towards the terminal.
   update(app, letter('a'));
-  EXPECT_FALSE(app.explorer_focused);
-  app.explorer_focused = true;
+  EXPECT_FALSE(app.screen.focus.explorer);
+  app.screen.focus.explorer = true;
   update(app, named(N::Escape));
-  EXPECT_FALSE(app.explorer_focused);
+  EXPECT_FALSE(app.screen.focus.explorer);
 }
 
 TEST(HandleKey, PanelsFindBarsAndPages) {
@@ -609,35 +609,36 @@ TEST(HandleKey, PanelsFindBarsAndPages) {
   // The docked studio with the keys: bindings only (the new tab takes the
   // keys), Escape gives the keys up.
   app.studio_docked = true;
-  app.prompt_studio = PromptStudio{.focused = true};
+  app.prompt_studio = PromptStudio{};
+  app.screen.focus.studio = true;
   update(app, letter('q'));
   update(app, typed("t", std::nullopt, kCtrlShift));
   EXPECT_EQ(app.tabs.size(), 2u);
-  EXPECT_FALSE(app.prompt_studio->focused);
-  app.prompt_studio->focused = true;
+  EXPECT_FALSE(app.screen.focus.studio);
+  app.screen.focus.studio = true;
   t = update(app, named(N::Escape));
-  EXPECT_FALSE(app.prompt_studio->focused);
+  EXPECT_FALSE(app.screen.focus.studio);
   EXPECT_EQ(t.all<Task::UnfocusAll>().size(), 1u);
   app.prompt_studio.reset();
   app.studio_docked = false;
 
   // The viewer with the keys: its Escape gives them up.
   app.viewer.shown = true;
-  app.viewer.focused = true;
+  app.screen.focus.viewer = true;
   update(app, named(N::Escape));
-  EXPECT_FALSE(app.viewer.focused);
+  EXPECT_FALSE(app.screen.focus.viewer);
 
   // Full-window pages close on Escape and swallow the rest.
   run_command(app, Command(CommandKind::GitDashboard));
-  ASSERT_TRUE(app.git_dashboard.open);
+  ASSERT_TRUE(app.screen.shows(Page::ControlCenter));
   update(app, letter('q'));
-  EXPECT_TRUE(app.git_dashboard.open);
+  EXPECT_TRUE(app.screen.shows(Page::ControlCenter));
   update(app, named(N::Escape));
-  EXPECT_FALSE(app.git_dashboard.open);
+  EXPECT_FALSE(app.screen.shows(Page::ControlCenter));
   run_command(app, Command(CommandKind::CompareWorktrees));
-  ASSERT_TRUE(app.compare.open);
+  ASSERT_TRUE(app.screen.shows(Page::Compare));
   update(app, named(N::Escape));
-  EXPECT_FALSE(app.compare.open);
+  EXPECT_FALSE(app.screen.shows(Page::Compare));
 }
 
 // A command that opens a terminal gives it the keys: the viewer, the
@@ -648,16 +649,17 @@ TEST(HandleKey, ACommandThatOpensATerminalGivesItTheKeys) {
         Command(CommandKind::SplitRight), Command(CommandKind::SplitDown)}) {
     App app = app_with_tabs(1);
     app.viewer.shown = true;
-    app.viewer.focused = true;
+    app.screen.focus.viewer = true;
     app.side_panel = SidePanel::Explorer;
-    app.explorer_focused = true;
-    app.prompt_studio = PromptStudio{.focused = true};
+    app.screen.focus.explorer = true;
+    app.prompt_studio = PromptStudio{};
+    app.screen.focus.studio = true;
     const std::uint64_t before = focused_terminal(app)->id;
     Task t = run_command(app, command);
     ASSERT_NE(focused_terminal(app)->id, before) << command_id(command);
-    EXPECT_FALSE(app.viewer.focused) << command_id(command);
-    EXPECT_FALSE(app.explorer_focused) << command_id(command);
-    EXPECT_FALSE(app.prompt_studio->focused) << command_id(command);
+    EXPECT_FALSE(app.screen.focus.viewer) << command_id(command);
+    EXPECT_FALSE(app.screen.focus.explorer) << command_id(command);
+    EXPECT_FALSE(app.screen.focus.studio) << command_id(command);
     EXPECT_EQ(t.all<Task::UnfocusAll>().size(), 1u) << command_id(command);
     // Typing now reaches the new terminal, not the viewer.
     EXPECT_FALSE(viewer_has_keys(app));
@@ -665,9 +667,9 @@ TEST(HandleKey, ACommandThatOpensATerminalGivesItTheKeys) {
   // A command that opens nothing leaves the keys where they are.
   App app = app_with_tabs(1);
   app.viewer.shown = true;
-  app.viewer.focused = true;
+  app.screen.focus.viewer = true;
   Task t = run_command(app, Command(CommandKind::About));
-  EXPECT_TRUE(app.viewer.focused);
+  EXPECT_TRUE(app.screen.focus.viewer);
   EXPECT_TRUE(t.all<Task::UnfocusAll>().empty());
 }
 

@@ -57,12 +57,15 @@ TEST(Subscription, ExplorerPollRunsWhileUnfocused) {
   EXPECT_TRUE(subscription(app, false).empty());
 }
 
-TEST(Subscription, MissionControlAndCompareRunTogether) {
+TEST(Subscription, EachPageRunsItsOwnTimer) {
   App app;
-  app.mission_open = true;
-  app.compare.open = true;
+  app.screen.page = Page::MissionControl;
   Subs subs = subscription(app, false);
   EXPECT_TRUE(has_timer<msg::MissionTick>(subs, 1000ms));
+  EXPECT_FALSE(has_timer<msg::FastTick>(subs, 500ms));
+  app.screen.page = Page::Compare;
+  subs = subscription(app, false);
+  EXPECT_FALSE(has_timer<msg::MissionTick>(subs, 1000ms));
   EXPECT_TRUE(has_timer<msg::FastTick>(subs, 500ms));
 }
 

@@ -237,12 +237,12 @@ TEST(FocusPaneById, SwitchesToTheTabThatHoldsThePane) {
   new_tab_with_shell(app, std::nullopt, std::nullopt);
   new_tab_with_shell(app, std::nullopt, std::nullopt);
   const std::uint64_t target = app.tabs[0].focused;
-  app.explorer_focused = true;
-  app.viewer.focused = true;
+  app.screen.focus.explorer = true;
+  app.screen.focus.viewer = true;
   focus_pane_by_id(app, target);
   EXPECT_EQ(app.active_tab, 0u);
-  EXPECT_FALSE(app.explorer_focused);
-  EXPECT_FALSE(app.viewer.focused);
+  EXPECT_FALSE(app.screen.focus.explorer);
+  EXPECT_FALSE(app.screen.focus.viewer);
   focus_pane_by_id(app, 12345);
   EXPECT_EQ(app.active_tab, 0u);
 }

@@ -81,13 +81,10 @@ Task new_agent_tab(App& app, AgentKind agent, std::filesystem::path folder, bool
 }
 
 Task toggle_mission_control(App& app) {
-  app.mission_open = !app.mission_open;
-  if (!app.mission_open) {
+  if (!app.screen.toggle(Page::MissionControl)) {
     refresh_active_tab(app);
     return Task::none();
   }
-  app.git_dashboard.open = false;
-  app.compare.open = false;
   app.agents.cpu_histories.clear();
   for (auto& [id, pane] : app.terminals)
     if (pane.agent != AgentKind::None) refresh_pane_by_id(app, id);
@@ -101,9 +98,7 @@ Task toggle_mission_control(App& app) {
 
 void go_to_terminal(App& app, std::uint64_t pane_id) {
   if (!app.terminals.contains(pane_id)) return;
-  app.mission_open = false;
-  app.git_dashboard.open = false;
-  app.compare.open = false;
+  app.screen.close_pages();
   app.mission_selection = pane_id;
   focus_pane_by_id(app, pane_id);
   refresh_active_tab(app);

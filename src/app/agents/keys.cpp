@@ -31,7 +31,7 @@ KeyResult worktree_dialog_key(App&, const msg::KeyEvent& key) {
 }
 
 bool mission_open(const App& app) {
-  return app.mission_open;
+  return app.screen.shows(Page::MissionControl);
 }
 
 PageKeyOutcome mission_page_key(std::span<const std::uint64_t> cards,

@@ -87,7 +87,6 @@ struct WorktreeDialog {
 struct AgentsSlice {
   AgentState agents;
   std::optional<MissionControl> mission;
-  bool mission_open = false;
   // The card chosen with the keyboard; kept while the page is closed and
   // checked again when it opens.
   std::optional<std::uint64_t> mission_selection;

@@ -202,9 +202,7 @@ Task AgentsHandlers::operator()(msg::WorktreeCreated& m) {
   }
   const AgentKind agent = app.worktree_dialog->agent;
   app.worktree_dialog.reset();
-  app.mission_open = false;
-  app.git_dashboard.open = false;
-  app.compare.open = false;
+  app.screen.close_pages();
   refresh_active_tab(app);
   std::filesystem::path folder = std::move(m.worktree.value().folder);
   Task task = Task::none();

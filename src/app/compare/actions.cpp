@@ -182,7 +182,7 @@ Task open_test_terminals(App& app) {
     app.workspace_message = std::string(kNoShellMessage);
     return Task::none();
   }
-  app.compare.open = false;
+  app.screen.close(Page::Compare);
   const std::uint64_t a = new_terminal_pane(app, *profile, folders->first, AgentKind::None);
   push_tab(app, a);
   std::optional<std::uint64_t> b =

@@ -9,7 +9,7 @@ namespace brisklane::app {
 namespace enabled {
 
 bool comparison_ready(const App& app, const Command&) {
-  return app.compare.open && compare_pair(app).has_value();
+  return app.screen.shows(Page::Compare) && compare_pair(app).has_value();
 }
 
 bool compare_tests_ready(const App& app, const Command&) {
@@ -29,14 +29,10 @@ namespace run {
 // Opening asks the git panel for a fresh list of worktrees (the git slice
 // follows this command).
 Task compare_worktrees(App& app, const Command&) {
-  if (app.compare.open) {
-    app.compare.open = false;
+  if (!app.screen.toggle(Page::Compare)) {
     refresh_active_tab(app);
     return Task::none();
   }
-  app.compare.open = true;
-  app.mission_open = false;
-  app.git_dashboard.open = false;
   return start_compare_job(app);
 }
 

@@ -45,7 +45,7 @@ Task CompareHandlers::operator()(msg::FastTick&) {
   const auto now = std::chrono::steady_clock::now();
   type_pending_test_commands(app, now);
   refresh_test_states(app);
-  if (!app.compare.open || app.compare.busy) return Task::none();
+  if (!app.screen.shows(Page::Compare) || app.compare.busy) return Task::none();
   if (!compare_due(app, now)) return Task::none();
   return start_compare_job(app);
 }
@@ -57,7 +57,8 @@ Task CompareHandlers::operator()(const msg::TaskFailed& m) {
 
 Task CompareHandlers::operator()(const CommandRan& m) {
   // A git refresh asked for by the user refreshes an open comparison too.
-  if (m.command.kind == CommandKind::GitRefresh && app.compare.open) return start_compare_job(app);
+  if (m.command.kind == CommandKind::GitRefresh && app.screen.shows(Page::Compare))
+    return start_compare_job(app);
   return Task::none();
 }
 

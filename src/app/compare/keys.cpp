@@ -3,11 +3,12 @@
 namespace brisklane::app {
 
 bool compare_open(const App& app) {
-  return app.compare.open;
+  return app.screen.shows(Page::Compare);
 }
 
 KeyResult compare_key(App&, const msg::KeyEvent& key) {
-  if (key.key == ui::NamedKey::Escape) return KeyResult::run(Command(CommandKind::CompareWorktrees));
+  if (key.key == ui::NamedKey::Escape)
+    return KeyResult::run(Command(CommandKind::CompareWorktrees));
   return KeyResult::done();
 }
 

@@ -55,7 +55,6 @@ struct TestTerminalState {
 };
 
 struct CompareState {
-  bool open = false;
   bool busy = false;  // a comparison is in flight
   std::uint64_t generation = 0;
   std::optional<std::filesystem::path> worktree_a;

@@ -59,9 +59,7 @@ std::optional<std::pair<std::filesystem::path, bool>> explorer_selected(const Ap
 }
 
 void explorer_take_keys(App& app) {
-  app.explorer_focused = true;
-  app.viewer.focused = false;
-  if (app.prompt_studio) app.prompt_studio->focused = false;
+  app.screen.focus.to_explorer();
 }
 
 Task explorer_toggle_folder(App& app, const std::filesystem::path& folder) {

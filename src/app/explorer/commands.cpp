@@ -27,9 +27,7 @@ std::optional<std::filesystem::path> root_parent(const App& app) {
 
 void take_focus(App& app) {
   app.side_panel = SidePanel::Explorer;
-  app.explorer_focused = true;
-  app.viewer.focused = false;
-  if (app.prompt_studio) app.prompt_studio->focused = false;
+  app.screen.focus.to_explorer();
 }
 
 }  // namespace
@@ -78,9 +76,9 @@ bool pane_has_folder(const App& app, const Command& c) {
 namespace run {
 
 Task toggle_explorer(App& app, const Command&) {
-  if (app.side_panel == SidePanel::Explorer && app.explorer_focused) {
+  if (app.side_panel == SidePanel::Explorer && app.screen.focus.explorer) {
     app.side_panel.reset();
-    app.explorer_focused = false;
+    app.screen.focus.explorer = false;
     app.go_to_folder.reset();
     return Task::none();
   }

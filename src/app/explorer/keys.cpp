@@ -22,12 +22,12 @@ KeyResult go_to_folder_key(App& app, const msg::KeyEvent& key) {
 }
 
 bool explorer_has_keys(const App& app) {
-  return app.side_panel == SidePanel::Explorer && app.explorer_focused;
+  return app.side_panel == SidePanel::Explorer && app.screen.focus.explorer;
 }
 
 KeyResult explorer_owner_key(App& app, const msg::KeyEvent& key) {
   if (key.key == N::Escape) {
-    app.explorer_focused = false;
+    app.screen.focus.explorer = false;
     return KeyResult::done();
   }
   if (auto move = explorer_key(key.key, key.modifiers))
@@ -40,7 +40,7 @@ KeyResult explorer_owner_key(App& app, const msg::KeyEvent& key) {
 // (the runtime reports no key event for them), so the explorer keeps the
 // keys while a modifier is held; any real key goes on.
 KeyResult explorer_release_key(App& app, const msg::KeyEvent&) {
-  app.explorer_focused = false;
+  app.screen.focus.explorer = false;
   return KeyResult::pass();
 }
 

@@ -28,7 +28,6 @@ struct GoToFolder {
 struct ExplorerSlice {
   ExplorerTree explorer;
   bool explorer_follows_terminal = true;
-  bool explorer_focused = false;
   std::optional<std::filesystem::path> explorer_followed_folder;
   std::optional<GoToFolder> go_to_folder;
   float explorer_scroll_offset = 0;

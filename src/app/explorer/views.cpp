@@ -144,7 +144,7 @@ View explorer_panel(const App& app) {
   const FolderEntry* selected = explorer::selected_entry(tree);
   std::vector<View> rows;
   for (const explorer::ExplorerRow& row : explorer::explorer_rows(tree))
-    rows.push_back(row_view(row, selected, app.explorer_focused));
+    rows.push_back(row_view(row, selected, app.screen.focus.explorer));
   // Rows as wide as the list, so a selection spans the row whatever its name.
   View list =
       View::scrollable(kExplorerListId,

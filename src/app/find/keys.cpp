@@ -12,7 +12,7 @@ using N = ui::NamedKey;
 
 // The viewer's own find bar has the keys while the viewer has them.
 bool find_bar_has_keys(const App& app) {
-  return app.find_bar && !(app.viewer.shown && app.viewer.focused);
+  return app.find_bar && !(app.viewer.shown && app.screen.focus.viewer);
 }
 
 KeyResult find_bar_key(App& app, const msg::KeyEvent& key) {

@@ -158,7 +158,7 @@ bool same_status(const git::GitStatus& a, const git::GitStatus& b) {
 
 Task refresh_git_dashboard(App& app, bool force) {
   GitDashboardState& page = app.git_dashboard;
-  if (!page.open) return Task::none();
+  if (!app.screen.shows(Page::ControlCenter)) return Task::none();
   if (page.busy) {
     page.refresh_pending = page.refresh_pending || force;
     return Task::none();

@@ -53,13 +53,10 @@ Task toggle_git_panel(App& app, const Command&) {
 }
 
 Task git_dashboard(App& app, const Command&) {
-  app.git_dashboard.open = !app.git_dashboard.open;
-  if (!app.git_dashboard.open) {
+  if (!app.screen.toggle(Page::ControlCenter)) {
     refresh_active_tab(app);
     return Task::none();
   }
-  app.mission_open = false;
-  app.compare.open = false;
   return Task::batch({refresh_git_panel(app, true), refresh_git_dashboard(app, true)});
 }
 

@@ -175,7 +175,7 @@ Task GitHandlers::operator()(const CommandRan& m) {
       return refresh_git_panel(app, true);
     case CommandKind::CompareWorktrees:
       // The compare page picks its worktrees from a fresh panel.
-      if (app.compare.open) return refresh_git_panel(app, true);
+      if (app.screen.shows(Page::Compare)) return refresh_git_panel(app, true);
       return Task::none();
     default:
       return Task::none();

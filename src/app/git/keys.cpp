@@ -36,7 +36,7 @@ KeyResult history_key(App& app, const msg::KeyEvent& key) {
 }
 
 bool git_dashboard_open(const App& app) {
-  return app.git_dashboard.open;
+  return app.screen.shows(Page::ControlCenter);
 }
 
 KeyResult git_dashboard_key(App&, const msg::KeyEvent& key) {

@@ -180,7 +180,6 @@ struct GitDashboardState {
   // The panel's status when the last load started: an unchanged status
   // lets a young record stand.
   std::optional<git::GitStatus> status;
-  bool open = false;
   bool busy = false;
   bool refresh_pending = false;
 };

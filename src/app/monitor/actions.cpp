@@ -52,7 +52,7 @@ system::MonitorJobInput sample_job_input(const App& app) {
 Task start_sample_job(App& app) {
   if (app.side_panel != SidePanel::Monitor) {
     release_gpu(app);
-    if (!app.mission_open) return Task::none();
+    if (!app.screen.shows(Page::MissionControl)) return Task::none();
   }
   if (app.monitor.sampling) return Task::none();
   app.monitor.sampling = true;

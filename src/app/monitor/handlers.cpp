@@ -18,7 +18,8 @@ Task MonitorHandlers::operator()(const msg::Tick&) {
 }
 
 Task MonitorHandlers::operator()(const CommandRan& ran) {
-  if (ran.command.kind != CommandKind::MissionControl || !app.mission_open) return Task::none();
+  if (ran.command.kind != CommandKind::MissionControl || !app.screen.shows(Page::MissionControl))
+    return Task::none();
   return start_sample_job(app);
 }
 

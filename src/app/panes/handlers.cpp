@@ -17,7 +17,7 @@ namespace {
 // The visible panes of the active tab lose their bell marks once shown to a
 // user who is looking.
 void acknowledge_visible_panes(App& app) {
-  if (!app.window_focused || app.mission_open || app.git_dashboard.open || app.compare.open) return;
+  if (!app.window_focused || app.screen.any_page_open()) return;
   const Tab* tab = active_tab(app);
   if (!tab) return;
   for (std::uint64_t id : tab->panes.panes()) {

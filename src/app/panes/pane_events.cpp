@@ -31,14 +31,10 @@ void post_wake(std::uint64_t pane_id) {
                                  SessionEvent{SessionEvent::Value{SessionEvent::Wakeup{}}}});
 }
 
-bool any_page_open(const App& app) {
-  return app.mission_open || app.git_dashboard.open || app.compare.open;
-}
-
 // Shown: no full-window page covers the pane and its tab is the active one.
 bool pane_shown(const App& app, std::uint64_t pane_id) {
   const Tab* tab = active_tab(app);
-  return !any_page_open(app) && tab && tab->panes.contains(pane_id);
+  return !app.screen.any_page_open() && tab && tab->panes.contains(pane_id);
 }
 
 terminal::TerminalPalette palette_of(const App& app) {

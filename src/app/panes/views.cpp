@@ -50,8 +50,8 @@ View cell(const GridContext& g, std::uint64_t pane_id) {
     // The frame stays on the focus pane, but its cursor goes hollow while
     // the explorer or the docked studio has the keys.
     const bool keys_elsewhere =
-        (app.side_panel == SidePanel::Explorer && app.explorer_focused) ||
-        (app.prompt_studio && app.studio_docked && app.prompt_studio->focused);
+        (app.side_panel == SidePanel::Explorer && app.screen.focus.explorer) ||
+        (app.prompt_studio && app.studio_docked && app.screen.focus.studio);
     const bool has_focus = is_focus && !keys_elsewhere;
     if (app.terminal_widgets) content = terminal_view(app, it->second, has_focus);
     if (!std::holds_alternative<PaneState::Active>(it->second.state.state))

@@ -30,8 +30,8 @@ bool blank(std::string_view s) {
 }  // namespace
 
 void set_studio_focus(App& app, bool focused) {
-  if (!app.prompt_studio || app.prompt_studio->focused == focused) return;
-  app.prompt_studio->focused = focused;
+  if (!app.prompt_studio || app.screen.focus.studio == focused) return;
+  app.screen.focus.studio = focused;
   if (TerminalPane* pane = focused_terminal(app)) {
     pane->cache.clear();
     pane->preview_cache.clear();
@@ -77,6 +77,7 @@ Task open_prompt_studio(App& app) {
   for (auto& [name, value] : known_prompt_values(app))
     if (!blank(value)) studio.editors.emplace(name, ui::TextEditorContent::with_text(value));
   app.prompt_studio = std::move(studio);
+  app.screen.focus.studio = false;
   std::optional<std::filesystem::path> folder;
   if (app.settings_path) folder = prompts_folder(*app.settings_path);
   return load_prompts_task(app, folder);

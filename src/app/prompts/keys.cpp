@@ -23,7 +23,7 @@ KeyResult form_key(App& app, const msg::KeyEvent& key) {
 }
 
 bool studio_holds_focus(const App& app) {
-  return app.prompt_studio.has_value() && app.studio_docked && app.prompt_studio->focused;
+  return app.prompt_studio.has_value() && app.studio_docked && app.screen.focus.studio;
 }
 
 KeyResult studio_focus_key(App& app, const msg::KeyEvent& key) {

@@ -20,7 +20,6 @@ using PromptLibrary = prompts::PromptLibrary;
 inline constexpr std::string_view kPromptsLoadJob = "prompt library load";
 
 struct PromptStudio {
-  bool focused = false;  // docked and holding the keys
   // None until the first load answers; a reload keeps the old one meanwhile.
   std::optional<PromptLibrary> library;
   std::map<std::string, ui::TextEditorContent> editors;

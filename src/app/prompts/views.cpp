@@ -161,7 +161,7 @@ View docked_prompt_studio(const App& app, View main) {
           .spacing(6)
           .align_y(ui::Align::Center)
           .width(ui::Fill);
-  const std::string hint = studio.focused ? "  \u00b7  Esc returns to the terminal" : "";
+  const std::string hint = app.screen.focus.studio ? "  \u00b7  Esc returns to the terminal" : "";
   std::vector<View> column{
       std::move(header),
       label(fmt::format("Inserts into: {}{}", target_label(app), hint), 11, slot(UiSlot::TextDim))};
@@ -184,7 +184,7 @@ View docked_prompt_studio(const App& app, View main) {
                           .width(ui::Fixed(400))
                           .height(ui::Fill)
                           .padding(12),
-                      studio_frame_style(studio.focused))
+                      studio_frame_style(app.screen.focus.studio))
                    .id("brisklane-prompt-studio");
   return View::row({std::move(main), std::move(panel)}).spacing(0);
 }

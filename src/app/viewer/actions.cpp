@@ -47,12 +47,11 @@ void go_to_line(ViewerFile& f, std::uint64_t line) {
 }
 
 void take_keys(App& app) {
-  app.viewer.focused = true;
-  app.explorer_focused = false;
+  app.screen.focus.to_viewer();
 }
 
 void give_up_keys(App& app) {
-  app.viewer.focused = false;
+  app.screen.focus.viewer = false;
 }
 
 bool highlight_wanted(const ViewerDocument& d) {

@@ -4,7 +4,7 @@ namespace brisklane::app::run {
 
 Task toggle_viewer(App& app, const Command&) {
   app.viewer.shown = !app.viewer.shown;
-  if (!app.viewer.shown) app.viewer.focused = false;
+  if (!app.viewer.shown) app.screen.focus.viewer = false;
   return Task::none();
 }
 

@@ -48,7 +48,7 @@ KeyResult viewer_find_key(App& app, const msg::KeyEvent& key) {
 }
 
 bool viewer_has_keys(const App& app) {
-  return app.viewer.shown && app.viewer.focused;
+  return app.viewer.shown && app.screen.focus.viewer;
 }
 
 KeyResult viewer_owner_key(App& app, const msg::KeyEvent& key) {

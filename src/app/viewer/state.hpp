@@ -105,7 +105,6 @@ struct ViewerState {
   std::vector<ViewerFile> files;
   std::optional<std::size_t> active;
   bool shown = false;
-  bool focused = false;
   bool find_open = false;
   std::string find_query;
   std::vector<std::uint64_t> find_hits;

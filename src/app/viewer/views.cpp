@@ -151,7 +151,7 @@ View canvas(const App& app, const ViewerFile& file) {
   View c = ui::code_view_canvas<Message>(std::string(kViewerCanvasId), std::move(view),
                                          std::make_shared<FileLines>(file), file.geometry_cache,
                                          canvas_message);
-  const ui::Color edge = slot(app.viewer.focused ? UiSlot::Accent : UiSlot::Border);
+  const ui::Color edge = slot(app.screen.focus.viewer ? UiSlot::Accent : UiSlot::Border);
   return View::container(std::move(c))
       .width(ui::Fill)
       .height(ui::Fill)

@@ -1,6 +1,6 @@
 #pragma once
-// The window around the terminals: focus, the side panel shown, notices
-// and the overlays that belong to no subsystem.
+// The window around the terminals: what has the screen and the keys, the
+// side panel shown, notices and the overlays that belong to no subsystem.
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,52 @@ namespace brisklane::app {
 
 enum class SidePanel : std::uint8_t { Explorer, AiWorkspace, Git, Monitor };
 
+// A page covers the tabs; at most one is shown.
+enum class Page : std::uint8_t { None, ControlCenter, MissionControl, Compare };
+
+// The parts that take the keys before the terminal. Not exclusive: a docked
+// studio editing a variable holds the keys without taking them from the
+// viewer, and key routing asks the studio first.
+struct KeyFocus {
+  bool explorer = false;
+  bool viewer = false;
+  bool studio = false;
+
+  // The explorer takes the keys from the viewer and the studio.
+  void to_explorer() {
+    explorer = true;
+    viewer = false;
+    studio = false;
+  }
+  // The viewer takes them from the explorer; the studio keeps its own.
+  void to_viewer() {
+    viewer = true;
+    explorer = false;
+  }
+  void to_terminal() { *this = KeyFocus{}; }
+};
+
+// What has the screen and the keys.
+struct ScreenOwner {
+  Page page = Page::None;
+  KeyFocus focus;
+
+  bool any_page_open() const { return page != Page::None; }
+  bool shows(Page p) const { return page == p; }
+  // Shows `p`, or closes it when it is the one shown; true when shown now.
+  bool toggle(Page p) {
+    page = page == p ? Page::None : p;
+    return page == p;
+  }
+  // Closes `p` when it is the page shown.
+  void close(Page p) {
+    if (page == p) page = Page::None;
+  }
+  void close_pages() { page = Page::None; }
+};
+
 struct WorkspaceSlice {
+  ScreenOwner screen;
   bool window_focused = true;
   std::optional<SidePanel> side_panel;
   bool file_hover = false;

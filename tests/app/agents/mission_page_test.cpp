@@ -308,7 +308,7 @@ TEST(MissionPageView, DrawsCardsAndKeepsTheirMiniatures) {
     p.snapshot.cells.resize(80 * 24);
     p.snapshot.cells[0].ch = U'$';
   }
-  app.mission_open = true;
+  app.screen.page = Page::MissionControl;
   ui::Headless h({1280, 800});
   const auto now = std::chrono::steady_clock::now();
   h.frame(mission_page_view(app, now));

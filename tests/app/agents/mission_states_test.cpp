@@ -97,7 +97,7 @@ TEST_F(MissionStates, EachStateWithItsChipButtonOutputAndCpu) {
   }
   // Nothing is in view while the page is open: reports and bells stay.
   run("mission_control");
-  ASSERT_TRUE(app.mission_open);
+  ASSERT_TRUE(app.screen.shows(Page::MissionControl));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     ScopedEnv reports("FAKE_AGENT_REPORTS", cases[i].reports);
     ScopedEnv exit_now("FAKE_AGENT_EXIT_NOW", cases[i].exit_now);
@@ -168,7 +168,7 @@ TEST_F(MissionStates, EachStateWithItsChipButtonOutputAndCpu) {
   // Looking at each tab (page closed, window focused) clears bells and the
   // done and error reports; what still asks for the user stays.
   run("mission_control");
-  ASSERT_FALSE(app.mission_open);
+  ASSERT_FALSE(app.screen.shows(Page::MissionControl));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     if (!app.terminals.contains(ids[i])) continue;
     for (std::size_t tab = 0; tab < app.tabs.size(); ++tab)

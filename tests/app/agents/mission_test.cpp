@@ -10,11 +10,11 @@
 #include "app/agents/actions.hpp"
 #include "app/agents/handlers.hpp"
 #include "app/agents/mission.hpp"
-#include "app/terminals.hpp"
 #include "app/agents/mission_jobs.hpp"
 #include "app/command_table.hpp"
 #include "app/ended_agents.hpp"
 #include "app/panes/close.hpp"
+#include "app/terminals.hpp"
 #include "app/update.hpp"
 #include "fs/path_equal.hpp"
 
@@ -101,7 +101,7 @@ TEST(MissionControl, OpeningSelectsAndEnterGoesToTheTerminal) {
   App app = agents_in_tabs(4);
   app.terminals.at(3).bell = true;  // first in the order
   update(app, msg::RunCommand{Command(CommandKind::MissionControl)});
-  ASSERT_TRUE(app.mission_open);
+  ASSERT_TRUE(app.screen.shows(Page::MissionControl));
   EXPECT_EQ(app.mission_selection, 3u);
 
   // Right moves to the next card; Enter goes to its terminal.
@@ -109,7 +109,7 @@ TEST(MissionControl, OpeningSelectsAndEnterGoesToTheTerminal) {
   EXPECT_EQ(app.mission_selection, mission_pane_order(app)[1]);
   const std::uint64_t chosen = *app.mission_selection;
   update(app, key(ui::NamedKey::Enter));
-  EXPECT_FALSE(app.mission_open);
+  EXPECT_FALSE(app.screen.shows(Page::MissionControl));
   EXPECT_EQ(app.tabs[app.active_tab].focused, chosen);
 
   // A selection whose pane is gone is replaced by the first card.
@@ -117,7 +117,7 @@ TEST(MissionControl, OpeningSelectsAndEnterGoesToTheTerminal) {
   update(app, msg::RunCommand{Command(CommandKind::MissionControl)});
   EXPECT_EQ(app.mission_selection, 3u);
   update(app, msg::RunCommand{Command(CommandKind::MissionControl)});
-  EXPECT_FALSE(app.mission_open);
+  EXPECT_FALSE(app.screen.shows(Page::MissionControl));
 
   // Going to a pane that does not exist changes nothing.
   go_to_terminal(app, 42);
@@ -212,7 +212,7 @@ TEST(MissionHistory, FollowsEachAgentsProcess) {
   ASSERT_FALSE(app.agents.cpu_histories.empty());
   app.terminals.at(2).session.reset();  // a stand-in session has no grid to show
   update(app, msg::RunCommand{Command(CommandKind::MissionControl)});
-  ASSERT_TRUE(app.mission_open);
+  ASSERT_TRUE(app.screen.shows(Page::MissionControl));
   EXPECT_TRUE(app.agents.cpu_histories.empty());
 }
 
@@ -229,7 +229,7 @@ TEST(MissionFolders, EachFolderOnceAndFoundByComponents) {
   EXPECT_TRUE(fs::paths_equal(folders[0], "/work/a"));
 
   // Every fifth tick reads the heads, one read at a time.
-  app.mission_open = true;
+  app.screen.page = Page::MissionControl;
   for (int tick = 1; tick <= 4; ++tick) {
     update(app, msg::MissionTick{});
     EXPECT_FALSE(app.agents.branch_read_busy) << tick;

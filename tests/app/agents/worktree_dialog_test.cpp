@@ -146,12 +146,12 @@ TEST_F(WorktreeDialogTest, OpensWithAFreeNameOnlyForAReadyRepositoryWithAnAgent)
 TEST_F(WorktreeDialogTest, CreatesTheWorktreeBesideTheRepositoryAndStartsTheAgentThere) {
   const stdfs::path log = t.path() / "agent.log";
   ScopedEnv agent_log("FAKE_AGENT_LOG", log.string());
-  app.git_dashboard.open = true;
+  app.screen.page = Page::ControlCenter;
   create("agent/claude-1");
 
   const stdfs::path folder = t.path() / "repo-worktrees" / "agent-claude-1";
   EXPECT_FALSE(app.worktree_dialog);
-  EXPECT_FALSE(app.git_dashboard.open);
+  EXPECT_FALSE(app.screen.shows(Page::ControlCenter));
   EXPECT_TRUE(stdfs::is_directory(folder));
   EXPECT_TRUE(has_branch("agent/claude-1"));
   ASSERT_EQ(app.tabs.size(), 1u);

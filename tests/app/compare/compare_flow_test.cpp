@@ -121,7 +121,7 @@ TEST_F(CompareFlow, TestTerminalsRunTheCommandOnlyOnEnterInEachWorktree) {
   ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
 
   run_jobs(app, press(key(ui::NamedKey::Character, {.ctrl = true, .shift = true}, "k")));
-  ASSERT_TRUE(app.compare.open);
+  ASSERT_TRUE(app.screen.shows(Page::Compare));
   ASSERT_TRUE(app.compare.result && app.compare.result->sides);
   EXPECT_EQ(app.compare.result->sides->first.worktree.path, a_.string());
   EXPECT_EQ(app.compare.result->sides->second.worktree.path, b_.string());

@@ -92,7 +92,7 @@ TEST_F(CompareSlice, NothingRunsForAPausedRepository) {
   Task t = start_compare_job(app);
   EXPECT_TRUE(jobs(t).empty());
   EXPECT_EQ(app.compare.generation, 0u);
-  app.compare.open = true;
+  app.screen.page = Page::Compare;
   update(app, Message{msg::FastTick{}});
   EXPECT_EQ(app.compare.generation, 0u);
 }
@@ -107,7 +107,7 @@ TEST_F(CompareSlice, ChoosingTheOtherSidesWorktreeSwapsAndSwapExchanges) {
   finish(std::move(t));
   EXPECT_EQ(app.compare.result->sides->first.worktree.path, b_.string());
 
-  app.compare.open = true;
+  app.screen.page = Page::Compare;
   ASSERT_TRUE(command_enabled(app, Command(CommandKind::CompareSwap)));
   t = update(app, Message{msg::RunCommand{Command(CommandKind::CompareSwap)}});
   finish(std::move(t));
@@ -165,7 +165,7 @@ TEST_F(CompareSlice, TheUsersTestCommandHoldsForItsRepository) {
 }
 
 TEST_F(CompareSlice, TheTickComparesAgainOnlyWhenStale) {
-  app.compare.open = true;
+  app.screen.page = Page::Compare;
   finish(start_compare_job(app));
   const auto now = std::chrono::steady_clock::now();
   EXPECT_FALSE(compare_due(app, app.compare.result->finished_at + std::chrono::seconds(10)));

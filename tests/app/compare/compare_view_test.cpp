@@ -61,7 +61,7 @@ class ComparePage : public ::testing::Test {
   void SetUp() override {
     app = testing::workspace(1);
     app.git.snapshot = GitReady{"/r", {}};
-    app.compare.open = true;
+    app.screen.page = Page::Compare;
   }
   std::vector<std::string> page() { return texts(page_view(app)); }
   App app;
@@ -292,7 +292,7 @@ TEST(CompareRows, CardsAndBarsAreTheSharedOnes) {
 
   App app = testing::workspace(1);
   app.git.snapshot = GitReady{"/r", {}};
-  app.compare.open = true;
+  app.screen.page = Page::Compare;
   app.compare.result =
       comparison({change("x.txt", 7, 3), change("y.txt", 1, 0)}, {change("x.txt", 1, 0)});
   std::map<std::string, float> sizes;

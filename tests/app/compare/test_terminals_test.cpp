@@ -81,7 +81,7 @@ TEST_F(CompareTerminals, TypedAtThePromptAndFinishedWithTheirExitCodes) {
   ASSERT_TRUE(t.pane_b);
   EXPECT_EQ(app.tabs.size(), 2u);
   EXPECT_EQ(app.tabs.back().focused, t.pane_a);
-  EXPECT_FALSE(app.compare.open);
+  EXPECT_FALSE(app.screen.shows(Page::Compare));
   EXPECT_EQ(app.terminals.at(t.pane_a).start_folder, a_);
   EXPECT_EQ(app.terminals.at(*t.pane_b).start_folder, b_);
   refresh_test_states(app);
@@ -122,7 +122,8 @@ TEST_F(CompareTerminals, AShellWithoutPromptMarksGetsItAfterQuiet) {
   dash.profile = terminal::shell_profile_new("dash", "/bin/dash", {"-i"});
   dash.env["PS1"] = "% ";
   terminal::TerminalSession& s = start(t.pane_a, dash);
-  ASSERT_TRUE(wait_until([&] { return grid_text(s).find_first_not_of(" \n") != std::string::npos; }));
+  ASSERT_TRUE(
+      wait_until([&] { return grid_text(s).find_first_not_of(" \n") != std::string::npos; }));
   TerminalPane& pane = app.terminals.at(t.pane_a);
   const auto now = Clock::now();
   pane.last_output_at = now - std::chrono::milliseconds(1000);

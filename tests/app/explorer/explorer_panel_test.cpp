@@ -137,7 +137,7 @@ TEST(ExplorerPanel, RowsAndTheGoToInputTakeTheWholeWidth) {
                                         0,
                                         std::nullopt});
   app.go_to_folder = GoToFolder{"x", std::nullopt};
-  app.explorer_focused = true;
+  app.screen.focus.explorer = true;
   ui::Headless h({270, 500});
   for (const std::string& name : {std::string("a.txt"), long_name}) {
     explorer::set_selection(app.explorer, "/home/me/" + name);

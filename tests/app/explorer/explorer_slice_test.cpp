@@ -76,7 +76,7 @@ class ExplorerSliceTest : public fs::test::TempDirTest {
 TEST_F(ExplorerSliceTest, ListsTheRootAndMovesByKeys) {
   EXPECT_EQ(row_names(app), (std::vector<std::string>{"Docs", "A.txt", "a.txt", "b.txt"}));
   settle(app, update(app, msg::ExplorerSelect{root_ / "Docs"}));
-  EXPECT_TRUE(app.explorer_focused);
+  EXPECT_TRUE(app.screen.focus.explorer);
   // Right expands Docs and lists it.
   settle(app, key(ui::NamedKey::Right));
   EXPECT_EQ(row_names(app),
@@ -92,7 +92,7 @@ TEST_F(ExplorerSliceTest, ListsTheRootAndMovesByKeys) {
   EXPECT_TRUE(asked);
   // Escape gives the keys back.
   key(ui::NamedKey::Escape);
-  EXPECT_FALSE(app.explorer_focused);
+  EXPECT_FALSE(app.screen.focus.explorer);
 }
 
 TEST_F(ExplorerSliceTest, PageDownUsesTheViewportHeight) {
@@ -115,7 +115,7 @@ TEST_F(ExplorerSliceTest, ModifiersAloneKeepTheFocusALetterTakesIt) {
   letter.character = "x";
   letter.text = "x";
   update(app, letter);
-  EXPECT_FALSE(app.explorer_focused);
+  EXPECT_FALSE(app.screen.focus.explorer);
 }
 
 TEST_F(ExplorerSliceTest, TogglingAndCollapsedResults) {
@@ -170,7 +170,7 @@ TEST_F(ExplorerSliceTest, GoToFolder) {
   settle(app, update(app, msg::GoToFolderSubmit{}));
   EXPECT_FALSE(app.go_to_folder);
   EXPECT_EQ(app.explorer.root, root_ / "Docs");
-  EXPECT_TRUE(app.explorer_focused);
+  EXPECT_TRUE(app.screen.focus.explorer);
   EXPECT_EQ(row_names(app), (std::vector<std::string>{"inner", "d.txt"}));
 }
 

@@ -15,10 +15,10 @@
 #include "app/git/actions.hpp"
 #include "app/git/commands.hpp"
 #include "app/update.hpp"
-#include "git_app_fixture.hpp"
 #include "fs/path_equal.hpp"
 #include "git/paths.hpp"
 #include "git/runner.hpp"
+#include "git_app_fixture.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -246,7 +246,7 @@ class DashboardRefreshTest : public ::testing::Test {
     app_.start_folder = "/r";
     app_.git.shown_folder = "/r";
     app_.git.snapshot = GitReady{"/r", {}};
-    app_.git_dashboard.open = true;
+    app_.screen.page = Page::ControlCenter;
   }
   // A loaded record of `root`, `age` old, read at the current status.
   void loaded(std::chrono::seconds age, std::string root = "/r") {
@@ -316,9 +316,9 @@ TEST_F(DashboardRefreshTest, ForcedRequestsWhileBusyRunOnceAfterTheResult) {
 }
 
 TEST_F(DashboardRefreshTest, NothingStartsWhileClosedOrNotReady) {
-  app_.git_dashboard.open = false;
+  app_.screen.close(Page::ControlCenter);
   EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, true)), 0u);
-  app_.git_dashboard.open = true;
+  app_.screen.page = Page::ControlCenter;
   const GitSnapshot others[] = {GitNotRepository{}, GitPaused{"/r", {"hook pre-commit"}},
                                 GitFailed{"boom"}};
   for (const auto& s : others) {

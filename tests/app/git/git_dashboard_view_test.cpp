@@ -332,7 +332,7 @@ TEST(GitTrustBanner, ListsTwelveLinesAndCountsTheRest) {
 
 TEST(GitDashboardView, StandsInUntilTheRepositoryIsReady) {
   App app;
-  app.git_dashboard.open = true;
+  app.screen.page = Page::ControlCenter;
   EXPECT_TRUE(Tree(git_dashboard_view(app)).has("Reading the repository\u2026"));
   app.git.snapshot = GitNotRepository{};
   EXPECT_TRUE(Tree(git_dashboard_view(app))

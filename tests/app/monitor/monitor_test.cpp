@@ -84,7 +84,7 @@ TEST(SampleJob, RunsOnlyForThePanelOrMissionControlAndOneAtATime) {
   EXPECT_TRUE(run_command(app, Command(CommandKind::ToggleMonitor)).all<Task::Job>().empty());
   EXPECT_FALSE(app.side_panel);
   EXPECT_TRUE(update(app, msg::Tick{}).all<Task::Job>().empty());
-  app.mission_open = true;
+  app.screen.page = Page::MissionControl;
   EXPECT_FALSE(sample_job_input(app).gpu_wanted);
   EXPECT_EQ(start_sample_job(app).all<Task::Job>().size(), 1u);
 }

@@ -216,7 +216,7 @@ TEST_F(Studio, CopyClosesTheFloatingStudioOnly) {
 TEST_F(Studio, DockedEditingTakesTheKeysAndEscapeGivesThemBack) {
   settle(app, command(app, CommandKind::PromptStudioDock));
   type("file", "f");
-  EXPECT_TRUE(app.prompt_studio->focused);
+  EXPECT_TRUE(app.screen.focus.studio);
   const std::string docked = shown(docked_prompt_studio(app, View::text("main")));
   EXPECT_NE(docked.find("Inserts into: bash  \u00b7  Esc returns to the terminal"),
             std::string::npos)
@@ -224,12 +224,12 @@ TEST_F(Studio, DockedEditingTakesTheKeysAndEscapeGivesThemBack) {
   msg::KeyEvent esc;
   esc.key = ui::NamedKey::Escape;
   update(app, Message{esc});
-  EXPECT_FALSE(app.prompt_studio->focused);
+  EXPECT_FALSE(app.screen.focus.studio);
   EXPECT_TRUE(app.prompt_studio);
   // Floating, an edit leaves the flag clear.
   settle(app, command(app, CommandKind::PromptStudioDock));
   type("file", "g");
-  EXPECT_FALSE(app.prompt_studio->focused);
+  EXPECT_FALSE(app.screen.focus.studio);
 }
 
 // While the docked studio has the keys its edge is the accent and the focus
@@ -241,7 +241,7 @@ TEST_F(Studio, DockedWithTheKeysTheEdgeIsAccentAndTheCursorHollow) {
   settle(app, command(app, CommandKind::PromptStudioDock));
   ui::Headless h;
   auto draw = [&](bool keys) {
-    app.prompt_studio->focused = keys;
+    app.screen.focus.studio = keys;
     pane.cache.clear();
     h.frame(pane_grid_view(app));
     const bool cursor_solid = pane.cache.key && pane.cache.key->focused;
@@ -274,7 +274,7 @@ TEST_F(Studio, InsertTypesThePromptWithoutEnter) {
   type("project", "proj");
   Task t = command(app, CommandKind::InsertPrompt);
   EXPECT_TRUE(app.prompt_studio);  // docked: stays open
-  EXPECT_FALSE(app.prompt_studio->focused);
+  EXPECT_FALSE(app.screen.focus.studio);
   EXPECT_EQ(t.all<Task::UnfocusAll>().size(), 1u);
   EXPECT_FALSE(app.pending_paste);
   // The line sits in the terminal's line editor until Enter.

@@ -229,7 +229,7 @@ float expected_panel_width(SidePanel p) {
 }
 
 bool shows_page(const App& app) {
-  return app.git_dashboard.open || app.mission_open || app.compare.open;
+  return app.screen.any_page_open();
 }
 
 class ScreenLayout : public ::testing::TestWithParam<Screen> {

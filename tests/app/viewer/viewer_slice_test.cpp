@@ -81,7 +81,7 @@ class ViewerSliceTest : public fs::test::TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     app_.key_map = default_key_bindings();
-    app_.explorer_focused = true;
+    app_.screen.focus.explorer = true;
   }
   stdfs::path file(const std::string& name, const std::string& text) {
     stdfs::path p = dir_ / name;
@@ -104,8 +104,8 @@ TEST_F(ViewerSliceTest, OpensOnceShowsTheFileAndTakesTheKeys) {
   settle(app_, std::move(t));
   ASSERT_EQ(app_.viewer.files.size(), 1u);
   EXPECT_TRUE(app_.viewer.shown);
-  EXPECT_TRUE(app_.viewer.focused);
-  EXPECT_FALSE(app_.explorer_focused);
+  EXPECT_TRUE(app_.screen.focus.viewer);
+  EXPECT_FALSE(app_.screen.focus.explorer);
   EXPECT_EQ(app_.viewer.files[0].document.lines, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(app_.viewer.files[0].visible_rows, 30u);
 
@@ -142,10 +142,10 @@ TEST_F(ViewerSliceTest, AReloadWhoseTabClosedMeanwhileIsDropped) {
   open(p);
   Task reload = viewer(app_, vm::Reload{});
   viewer(app_, vm::CloseTab{0});
-  app_.viewer.focused = false;
+  app_.screen.focus.viewer = false;
   settle(app_, std::move(reload));
   EXPECT_TRUE(app_.viewer.files.empty());
-  EXPECT_FALSE(app_.viewer.focused);
+  EXPECT_FALSE(app_.screen.focus.viewer);
   // Opening it afresh still works.
   open(p);
   EXPECT_EQ(app_.viewer.files.size(), 1u);
@@ -196,9 +196,9 @@ TEST_F(ViewerSliceTest, ScrollingAndSelectionStayInsideTheFile) {
   EXPECT_EQ(f.selected_lines, (std::pair<std::uint64_t, std::uint64_t>{0, 99}));
   viewer(app_, vm::Escape{});
   EXPECT_FALSE(f.selected_lines);
-  EXPECT_TRUE(app_.viewer.focused);
+  EXPECT_TRUE(app_.screen.focus.viewer);
   viewer(app_, vm::Escape{});
-  EXPECT_FALSE(app_.viewer.focused);
+  EXPECT_FALSE(app_.screen.focus.viewer);
   EXPECT_TRUE(viewer(app_, vm::CopySelection{}).empty());
 }
 
@@ -249,7 +249,7 @@ TEST_F(ViewerSliceTest, TabsCloseTowardsTheEnd) {
   viewer(app_, vm::CloseTab{0});
   EXPECT_TRUE(app_.viewer.files.empty());
   EXPECT_TRUE(app_.viewer.shown);
-  EXPECT_FALSE(app_.viewer.focused);
+  EXPECT_FALSE(app_.screen.focus.viewer);
   viewer(app_, vm::Hide{});
   EXPECT_FALSE(app_.viewer.shown);
 }
@@ -385,7 +385,7 @@ TEST_F(ViewerSliceTest, KeysReachTheViewerWhileItHasThem) {
   update(app_, named(N::Escape));
   EXPECT_FALSE(f.selected_lines);
   update(app_, named(N::Escape));
-  EXPECT_FALSE(app_.viewer.focused);
+  EXPECT_FALSE(app_.screen.focus.viewer);
   // Without the keys the viewer leaves them alone.
   update(app_, named(N::PageDown));
   EXPECT_EQ(f.top_line, 0u);
