@@ -83,8 +83,11 @@ TEST(StatusBar, NarrowWindowsLeaveOutTheLeastItemsFirst) {
           << width << ": " << leave_order[i] << " should be gone before the rest";
     EXPECT_GE(gone.size(), gone_before) << width;
     gone_before = gone.size();
-    for (const Case& c : cases)
-      if (c.width == width) EXPECT_EQ(gone.size(), c.left_out) << width;
+    for (const Case& c : cases) {
+      if (c.width == width) {
+        EXPECT_EQ(gone.size(), c.left_out) << width;
+      }
+    }
   }
 }
 
