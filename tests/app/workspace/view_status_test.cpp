@@ -58,11 +58,11 @@ TEST(StatusBar, NarrowWindowsLeaveOutTheLeastItemsFirst) {
     std::size_t left_out;  // how many of `leave_order` are gone
   };
   // From room for everything down to the state and the git item alone.
-  const std::vector<Case> cases = {{1200, 0}, {560, 1}, {300, 5}};
+  const std::vector<Case> cases = {{1200, 0}, {700, 1}, {560, 3}, {300, 5}};
   std::size_t gone_before = 0;
   for (float width = 1200; width >= 260; width -= 10) {
     const auto l = bar.layout({0, 0, width, 40});
-    const auto& row = l.children.at(0).children.at(0);
+    const auto& row = l.children.at(0);
     std::vector<std::string> gone;
     for (std::size_t i = 0; i < row.children.size(); ++i) {
       const auto shown = testing::texts(bar.children().at(0).children().at(i));
