@@ -225,7 +225,9 @@ void read_section(std::string_view section, const toml::table& table, Settings& 
     }
     const std::string name = fmt::format("{}.{}", section, k);
     if (const SettingRow* row = find_row(section, k)) {
-      std::visit([&](auto member) { read_value(name, *row, value, s.*member, problems); },
+      // A named reference: clang 14 cannot capture a structured binding.
+      const toml::node& node = value;
+      std::visit([&](auto member) { read_value(name, *row, node, s.*member, problems); },
                  row->field);
     } else {
       unknown(name, problems);
