@@ -36,23 +36,47 @@ struct Coverage {
   int count = 0;
 };
 
-std::optional<Coverage> draw_sample(bool software, std::string_view text, float size) {
+// A window of its own on one back end, under a private X server; OpenGL is
+// asked for even on Mesa's software rasteriser. `window` is empty when no
+// such window could be had (no X server, or OpenGL fell back to software).
+struct BackendWindow {
   testing::PrivateXServer server;
-  if (!server.start("320x240x24")) return std::nullopt;
-  testing::XEnvironment env(server.display, software);
+  std::optional<testing::XEnvironment> env;
   std::optional<testing::ScopedEnv> gl;
-  if (!software) gl.emplace("BRISKLANE_GPU_BACKEND", "gl");
-  Window window;
-  WindowSettings s;
-  s.width = 320;
-  s.height = 200;
-  s.icon = false;
-  s.backend_named = !software;  // OpenGL even on Mesa's software rasteriser
-  if (!window.open(s).ok()) return std::nullopt;
-  // The window fell back to software: nothing to compare.
-  if (!software && !SDL_GL_GetCurrentContext()) return std::nullopt;
-  window.wait(0ms);
+  std::optional<Window> window;
+
+  BackendWindow(bool software, int width, int height) {
+    if (!server.start(std::to_string(width) + "x" + std::to_string(height + 40) + "x24")) return;
+    env.emplace(server.display, software);
+    if (!software) gl.emplace("BRISKLANE_GPU_BACKEND", "gl");
+    WindowSettings s;
+    s.width = width;
+    s.height = height;
+    s.icon = false;
+    s.backend_named = !software;
+    window.emplace();
+    if (!window->open(s).ok() || (!software && !SDL_GL_GetCurrentContext())) {
+      window.reset();
+      return;
+    }
+    window->wait(0ms);
+  }
+};
+
+// Whether the picture's pixel differs clearly from the theme's background.
+bool inked(const Screenshot& shot, int x, int y) {
   const Theme theme{};
+  const float bg[] = {theme.background.r, theme.background.g, theme.background.b};
+  const std::size_t at = (static_cast<std::size_t>(y) * shot.width + x) * 4;
+  float diff = 0;
+  for (int k = 0; k < 3; ++k) diff = std::max(diff, std::abs(shot.rgba[at + k] / 255.0f - bg[k]));
+  return diff > 0.15f;
+}
+
+std::optional<Coverage> draw_sample(bool software, std::string_view text, float size) {
+  BackendWindow w(software, 320, 200);
+  if (!w.window) return std::nullopt;
+  Window& window = *w.window;
   for (int attempt = 0; attempt < 4; ++attempt) {
     window.begin_frame();
     paint::text(8, 8, FontFace::Ui, size, kInk, text);
@@ -61,14 +85,9 @@ std::optional<Coverage> draw_sample(bool software, std::string_view text, float 
     Coverage c;
     for (int y = 0; y < kArea; ++y)
       for (int x = 0; x < kArea; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * shot->width + x) * 4;
-        const float bg[] = {theme.background.r, theme.background.g, theme.background.b};
-        float diff = 0;
-        for (int k = 0; k < 3; ++k)
-          diff = std::max(diff, std::abs(shot->rgba[at + k] / 255.0f - bg[k]));
-        const bool inked = diff > 0.15f;
-        c.ink.push_back(inked);
-        c.count += inked ? 1 : 0;
+        const bool ink = inked(*shot, x, y);
+        c.ink.push_back(ink);
+        c.count += ink ? 1 : 0;
       }
     return c;
   }
@@ -103,20 +122,9 @@ TEST(TextBackends, FieldTextKeepsItsThinStrokesOnBothBackEnds) {
   const Color clear{0, 0, 0, 0};
   const TextInputLook look{clear, clear, clear, kInk, kInk, 0, 0};
   for (const bool software : {true, false}) {
-    testing::PrivateXServer server;
-    if (!server.start("480x300x24")) GTEST_SKIP() << "no X server";
-    testing::XEnvironment env(server.display, software);
-    std::optional<testing::ScopedEnv> gl;
-    if (!software) gl.emplace("BRISKLANE_GPU_BACKEND", "gl");
-    Window window;
-    WindowSettings s;
-    s.width = 480;
-    s.height = 300;
-    s.icon = false;
-    s.backend_named = !software;
-    ASSERT_TRUE(window.open(s).ok());
-    if (!software && !SDL_GL_GetCurrentContext()) GTEST_SKIP() << "no OpenGL to compare with";
-    window.wait(0ms);
+    BackendWindow w(software, 480, 300);
+    if (!w.window) GTEST_SKIP() << "no X server with OpenGL to compare with";
+    Window& window = *w.window;
     auto cell = [&](std::size_t c, std::size_t z, std::size_t o) {
       return Rect{8 + (c * std::size(sizes) + z) * kCellW, 8 + o * (kCellH + 10) + offsets[o],
                   kCellW - 4, kCellH};
@@ -134,15 +142,6 @@ TEST(TextBackends, FieldTextKeepsItsThinStrokesOnBothBackEnds) {
       if (window.discarded()) shot.reset();  // a new font is built, then drawn again
     }
     ASSERT_TRUE(shot);
-    const Theme theme{};
-    const float bg[] = {theme.background.r, theme.background.g, theme.background.b};
-    auto inked = [&](int x, int y) {
-      const std::size_t at = (static_cast<std::size_t>(y) * shot->width + x) * 4;
-      float diff = 0;
-      for (int k = 0; k < 3; ++k)
-        diff = std::max(diff, std::abs(shot->rgba[at + k] / 255.0f - bg[k]));
-      return diff > 0.15f;
-    };
     for (std::size_t c = 0; c < std::size(chars); ++c)
       for (std::size_t z = 0; z < std::size(sizes); ++z)
         for (std::size_t o = 0; o < std::size(offsets); ++o) {
@@ -157,7 +156,7 @@ TEST(TextBackends, FieldTextKeepsItsThinStrokesOnBothBackEnds) {
           int count = 0;
           for (int py = static_cast<int>(y + g->Y0) - 1; py <= static_cast<int>(y + g->Y1); ++py)
             for (int px = static_cast<int>(x + g->X0) - 1; px <= static_cast<int>(x + g->X1); ++px)
-              count += inked(px, py) ? 1 : 0;
+              count += inked(*shot, px, py) ? 1 : 0;
           const int wanted = std::max(1, static_cast<int>(g->X1 - g->X0) / 2);
           EXPECT_GE(count, wanted) << (software ? "software " : "OpenGL ") << chars[c] << " at "
                                    << sizes[z] << " px, " << offsets[o] << " px down";
