@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/agents/state.hpp"
-#include "app/commands/state.hpp"
+#include "app/menus/state.hpp"
 #include "app/compare/state.hpp"
 #include "app/docker/state.hpp"
 #include "app/explorer/state.hpp"
@@ -34,7 +34,7 @@ using base::kProductName;
 struct App : WorkspaceSlice,
              PanesSlice,
              SettingsSlice,
-             CommandsSlice,
+             MenusSlice,
              PaletteSlice,
              FindSlice,
              ExplorerSlice,

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/agents/actions.hpp"
-#include "app/commands/menus.hpp"
+#include "app/menus/menus.hpp"
 #include "app/explorer/actions.hpp"
 #include "app/keymap.hpp"
 #include "app/prompts/actions.hpp"
@@ -131,7 +131,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
   app.settings = settings::Settings{};
   app.key_map = default_key_bindings();
   std::filesystem::path launch = in.current_folder.value_or(std::filesystem::path("."));
-  app.explorer = explorer::new_explorer_tree(launch);
+  app.explorer.tree = explorer::new_explorer_tree(launch);
   app.settings_path = in.settings_path;
   app.start_folder = launch;
   app.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
@@ -142,7 +142,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
   app.line_height = 19.0f;
   app.menu_bar = MenuBar{};
   app.window_focused = true;
-  app.explorer_follows_terminal = true;
+  app.explorer.follows_terminal = true;
   app.side_panel.reset();
   build_menus(app, in.ssh_config);
 
@@ -170,7 +170,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
     app.studio_docked = true;
     first.append(open_prompt_studio(app));
   }
-  first.append(explorer_listing_task(app, app.explorer.root));
+  first.append(explorer_listing_task(app, app.explorer.tree.root));
   first.append(find_agents_task(app));
   return {std::move(app), std::move(first)};
 }

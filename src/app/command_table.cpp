@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/agents/commands.hpp"
-#include "app/commands/commands.hpp"
+#include "app/menus/commands.hpp"
 #include "app/compare/commands.hpp"
 #include "app/docker/commands.hpp"
 #include "app/explorer/commands.hpp"

@@ -5,7 +5,7 @@
 
 #include "app/agents/keys.hpp"
 #include "app/command_table.hpp"
-#include "app/commands/keys.hpp"
+#include "app/menus/keys.hpp"
 #include "app/compare/keys.hpp"
 #include "app/explorer/keys.hpp"
 #include "app/find/keys.hpp"

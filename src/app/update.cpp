@@ -5,8 +5,8 @@
 
 #include "app/agents/handlers.hpp"
 #include "app/command_table.hpp"
-#include "app/commands/handlers.hpp"
-#include "app/commands/menus.hpp"
+#include "app/menus/handlers.hpp"
+#include "app/menus/menus.hpp"
 #include "app/compare/handlers.hpp"
 #include "app/docker/handlers.hpp"
 #include "app/explorer/handlers.hpp"
@@ -53,7 +53,7 @@ struct RouterHandlers {
 using Slices = SliceList<RouterHandlers,
                          WorkspaceHandlers,
                          PanesHandlers,
-                         CommandsHandlers,
+                         MenusHandlers,
                          PaletteHandlers,
                          SettingsHandlers,
                          FindHandlers,

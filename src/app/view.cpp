@@ -8,7 +8,7 @@
 #include "app/agents/mission_views.hpp"
 #include "app/agents/views.hpp"
 #include "app/agents/worktree_dialog.hpp"
-#include "app/commands/views.hpp"
+#include "app/menus/views.hpp"
 #include "app/compare/views.hpp"
 #include "app/explorer/views.hpp"
 #include "app/find/views.hpp"

@@ -356,7 +356,7 @@ TEST(RunCommand, PanelsToggle) {
   EXPECT_FALSE(app.screen.shows(Page::ControlCenter));
 
   Task go = run_command(app, Command(K::ExplorerGoToFolder));
-  ASSERT_TRUE(app.go_to_folder);
+  ASSERT_TRUE(app.explorer.go_to_folder);
   EXPECT_EQ(go.all<Task::SelectAll>().size(), 1u);
 }
 

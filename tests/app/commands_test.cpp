@@ -318,13 +318,13 @@ TEST(CommandEnabled, SettingsAndExplorer) {
   EXPECT_TRUE(enabled(app, "reload_settings"));
   EXPECT_TRUE(enabled(app, "open_prompts_folder"));
 
-  app.explorer.root = "/home/u";
+  app.explorer.tree.root = "/home/u";
   EXPECT_FALSE(enabled(app, "explorer_refresh")) << "explorer not shown";
   EXPECT_FALSE(enabled(app, "explorer_parent"));
   app.side_panel = SidePanel::Explorer;
   EXPECT_TRUE(enabled(app, "explorer_refresh"));
   EXPECT_TRUE(enabled(app, "explorer_parent"));
-  app.explorer.root = "/";
+  app.explorer.tree.root = "/";
   EXPECT_FALSE(enabled(app, "explorer_parent"));
 }
 

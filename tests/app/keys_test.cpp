@@ -18,7 +18,7 @@
 #include "app/agents/mission.hpp"
 #include "app/boot.hpp"
 #include "app/command_table.hpp"
-#include "app/commands/keys.hpp"
+#include "app/menus/keys.hpp"
 #include "app/explorer/keys.hpp"
 #include "app/panes/keys.hpp"
 #include "app/terminals.hpp"
@@ -590,9 +590,9 @@ TEST(HandleKey, PanelsFindBarsAndPages) {
   EXPECT_FALSE(app.find_bar);
 
   // The go-to-folder input closes on Escape and drops the text focus.
-  app.go_to_folder = GoToFolder{};
+  app.explorer.go_to_folder = GoToFolder{};
   Task t = update(app, named(N::Escape, kNone, true));
-  EXPECT_FALSE(app.go_to_folder);
+  EXPECT_FALSE(app.explorer.go_to_folder);
   EXPECT_EQ(t.all<Task::UnfocusAll>().size(), 1u);
 
   // The floating studio: Tab moves the focus, its chord and Escape close it.

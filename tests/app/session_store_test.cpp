@@ -1,5 +1,5 @@
 #include "app/session_store.hpp"
-#include "app/commands/handlers.hpp"
+#include "app/menus/handlers.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -97,7 +97,7 @@ TEST(Update, TaskFailedFreesTheFlagOfItsJob) {
     app.git.pending_request = "/repo";
     app.git.job_busy = true;
     app.monitor.sampling = true;
-    app.explorer_poll_busy = true;
+    app.explorer.poll_busy = true;
     app.git_dashboard.busy = true;
     app.agents.branch_read_busy = true;
     app.docker.listing_busy = true;
@@ -109,7 +109,7 @@ TEST(Update, TaskFailedFreesTheFlagOfItsJob) {
                              app.git.pending_request.has_value(),
                              app.git.job_busy,
                              app.monitor.sampling,
-                             app.explorer_poll_busy,
+                             app.explorer.poll_busy,
                              app.git_dashboard.busy,
                              app.agents.branch_read_busy,
                              app.docker.listing_busy,
@@ -334,8 +334,8 @@ TEST(Update, ExplorerScrollOffsetIsClamped) {
                         Case{20, 100, 50, 0}}) {
     App app;
     dispatch_message(app, msg::ExplorerScrolled{ScrollViewport{c.offset, c.viewport, c.content}});
-    EXPECT_FLOAT_EQ(app.explorer_scroll_offset, c.want) << c.offset;
-    EXPECT_FLOAT_EQ(app.explorer_viewport_height, c.viewport);
+    EXPECT_FLOAT_EQ(app.explorer.scroll_offset, c.want) << c.offset;
+    EXPECT_FLOAT_EQ(app.explorer.viewport_height, c.viewport);
   }
 }
 
@@ -343,12 +343,12 @@ TEST(Update, DialogInputsNeedTheirDialog) {
   App app;
   dispatch_message(app, msg::GoToFolderInput{"/tmp"});
   dispatch_message(app, msg::WorktreeBranchInput{"agent/x"});
-  EXPECT_FALSE(app.go_to_folder || app.worktree_dialog);
+  EXPECT_FALSE(app.explorer.go_to_folder || app.worktree_dialog);
 
-  app.go_to_folder = GoToFolder{"", "Type a folder path."};
+  app.explorer.go_to_folder = GoToFolder{"", "Type a folder path."};
   dispatch_message(app, msg::GoToFolderInput{"/tmp"});
-  EXPECT_EQ(app.go_to_folder->text, "/tmp");
-  EXPECT_FALSE(app.go_to_folder->error);
+  EXPECT_EQ(app.explorer.go_to_folder->text, "/tmp");
+  EXPECT_FALSE(app.explorer.go_to_folder->error);
 
   app.worktree_dialog = WorktreeDialog{};
   app.worktree_dialog->error = "Type a branch name.";

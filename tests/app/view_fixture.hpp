@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/commands/menus.hpp"
+#include "app/menus/menus.hpp"
 #include "app/keymap.hpp"
 #include "app/style/view_style.hpp"
 

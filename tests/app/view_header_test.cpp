@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/commands/menus.hpp"
-#include "app/commands/views.hpp"
+#include "app/menus/menus.hpp"
+#include "app/menus/views.hpp"
 #include "app/find/views.hpp"
 #include "app/palette/views.hpp"
 #include "app/panes/views.hpp"

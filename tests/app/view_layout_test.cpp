@@ -89,11 +89,11 @@ TEST(WindowLayout, SidePanelsLeaveTheTerminalItsSpace) {
     const int which = c.panel ? static_cast<int>(*c.panel) : -1;
     App app = with_terminal();
     app.side_panel = c.panel;
-    app.explorer = explorer::new_explorer_tree("/home/me");
+    app.explorer.tree = explorer::new_explorer_tree("/home/me");
     std::vector<FolderEntry> entries;
     for (int i = 0; i < 300; ++i)
       entries.push_back({"f" + std::to_string(i), "/home/me/f" + std::to_string(i), false, false});
-    explorer::apply_listing(app.explorer, "/home/me", FolderListing{entries, 0, std::nullopt});
+    explorer::apply_listing(app.explorer.tree, "/home/me", FolderListing{entries, 0, std::nullopt});
 
     const Window w = draw(app);
     EXPECT_FLOAT_EQ(w.status_bar().y + w.status_bar().height, 760) << which;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/commands/menus.hpp"
-#include "app/commands/views.hpp"
+#include "app/menus/menus.hpp"
+#include "app/menus/views.hpp"
 #include "app/find/views.hpp"
 #include "app/keymap.hpp"
 #include "app/palette/palette.hpp"

@@ -9,7 +9,7 @@
 namespace brisklane::app {
 
 void set_show_hidden(App& app, bool show) {
-  explorer::set_show_hidden(app.explorer, show);
+  explorer::set_show_hidden(app.explorer.tree, show);
 }
 
 Task explorer_listing_task(App&, const std::filesystem::path& folder) {
@@ -32,28 +32,28 @@ Task explorer_listing_tasks(const std::vector<std::filesystem::path>& folders) {
 }
 
 Task explorer_set_root(App& app, std::filesystem::path folder) {
-  return explorer_listing_task(app, explorer::set_root(app.explorer, std::move(folder)));
+  return explorer_listing_task(app, explorer::set_root(app.explorer.tree, std::move(folder)));
 }
 
 Task explorer_refresh_all(App& app) {
-  return explorer_listing_tasks(explorer::loaded_folders(app.explorer));
+  return explorer_listing_tasks(explorer::loaded_folders(app.explorer.tree));
 }
 
 Task explorer_parent(App& app) {
-  if (auto parent = explorer::root_parent(app.explorer))
+  if (auto parent = explorer::root_parent(app.explorer.tree))
     return explorer_set_root(app, std::move(*parent));
   return Task::none();
 }
 
 Task explorer_open_selected(App& app) {
-  const FolderEntry* entry = explorer::selected_entry(app.explorer);
+  const FolderEntry* entry = explorer::selected_entry(app.explorer.tree);
   if (entry == nullptr || !entry->is_dir) return Task::none();
   std::filesystem::path folder = entry->path;
   return explorer_set_root(app, std::move(folder));
 }
 
 std::optional<std::pair<std::filesystem::path, bool>> explorer_selected(const App& app) {
-  const FolderEntry* entry = explorer::selected_entry(app.explorer);
+  const FolderEntry* entry = explorer::selected_entry(app.explorer.tree);
   if (entry == nullptr) return std::nullopt;
   return std::make_pair(entry->path, entry->is_dir);
 }
@@ -63,13 +63,13 @@ void explorer_take_keys(App& app) {
 }
 
 Task explorer_toggle_folder(App& app, const std::filesystem::path& folder) {
-  if (auto list = explorer::toggle_folder(app.explorer, folder))
+  if (auto list = explorer::toggle_folder(app.explorer.tree, folder))
     return explorer_listing_task(app, *list);
   return Task::none();
 }
 
 Task apply_explorer_move(App& app, explorer::ExplorerMove move, std::size_t page_rows) {
-  explorer::ExplorerAction action = explorer::navigate_tree(app.explorer, move, page_rows);
+  explorer::ExplorerAction action = explorer::navigate_tree(app.explorer.tree, move, page_rows);
   Task task;
   if (auto* open = std::get_if<explorer::OpenFile>(&action)) {
     task.append(Task::message(msg::Viewer{ViewerMessage{std::move(open->file)}}));
@@ -81,11 +81,11 @@ Task apply_explorer_move(App& app, explorer::ExplorerMove move, std::size_t page
 }
 
 Task explorer_scroll_task(const App& app) {
-  std::optional<std::size_t> index = explorer::selected_row_index(app.explorer);
+  std::optional<std::size_t> index = explorer::selected_row_index(app.explorer.tree);
   if (!index) return Task::none();
   const float y = kExplorerRowHeight * static_cast<float>(*index);
-  const float offset = app.explorer_scroll_offset;
-  const float height = app.explorer_viewport_height;
+  const float offset = app.explorer.scroll_offset;
+  const float height = app.explorer.viewport_height;
   float target;
   if (y < offset) {
     target = y;
@@ -97,7 +97,7 @@ Task explorer_scroll_task(const App& app) {
   // The runtime scrolls by a fraction of the range; every row is 22 px, so
   // the content's height follows from the number of rows.
   const float content =
-      kExplorerRowHeight * static_cast<float>(explorer::explorer_rows(app.explorer).size());
+      kExplorerRowHeight * static_cast<float>(explorer::explorer_rows(app.explorer.tree).size());
   const float range = content - height;
   if (!(range > 0)) return Task::none();
   return Task::snap_to(kExplorerListId, 0.0f, std::clamp(target / range, 0.0f, 1.0f));

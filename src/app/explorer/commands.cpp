@@ -22,7 +22,7 @@ bool shown(const App& app) {
 }
 
 std::optional<std::filesystem::path> root_parent(const App& app) {
-  return explorer::root_parent(app.explorer);
+  return explorer::root_parent(app.explorer.tree);
 }
 
 void take_focus(App& app) {
@@ -79,7 +79,7 @@ Task toggle_explorer(App& app, const Command&) {
   if (app.side_panel == SidePanel::Explorer && app.screen.focus.explorer) {
     app.side_panel.reset();
     app.screen.focus.explorer = false;
-    app.go_to_folder.reset();
+    app.explorer.go_to_folder.reset();
     return Task::none();
   }
   take_focus(app);
@@ -93,13 +93,13 @@ Task view_selected_file(App& app, const Command&) {
 }
 
 Task explorer_toggle_hidden(App& app, const Command&) {
-  set_show_hidden(app, !app.explorer.show_hidden);
+  set_show_hidden(app, !app.explorer.tree.show_hidden);
   return Task::none();
 }
 
 Task explorer_toggle_follow(App& app, const Command&) {
-  app.explorer_follows_terminal = !app.explorer_follows_terminal;
-  app.explorer_followed_folder.reset();
+  app.explorer.follows_terminal = !app.explorer.follows_terminal;
+  app.explorer.followed_folder.reset();
   return Task::none();
 }
 
@@ -117,7 +117,7 @@ Task explorer_open_selected(App& app, const Command&) {
 
 Task explorer_go_to_folder(App& app, const Command&) {
   take_focus(app);
-  app.go_to_folder = GoToFolder{path_text(app.explorer.root), std::nullopt};
+  app.explorer.go_to_folder = GoToFolder{path_text(app.explorer.tree.root), std::nullopt};
   return Task::batch(
       {Task::focus("brisklane-explorer-goto"), Task::select_all("brisklane-explorer-goto")});
 }

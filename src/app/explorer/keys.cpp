@@ -12,12 +12,12 @@ using N = ui::NamedKey;
 }  // namespace
 
 bool go_to_folder_open(const App& app) {
-  return app.go_to_folder.has_value();
+  return app.explorer.go_to_folder.has_value();
 }
 
 KeyResult go_to_folder_key(App& app, const msg::KeyEvent& key) {
   if (key.key != N::Escape) return KeyResult::pass();
-  app.go_to_folder.reset();
+  app.explorer.go_to_folder.reset();
   return KeyResult::done(Task::unfocus_all());
 }
 
@@ -32,7 +32,7 @@ KeyResult explorer_owner_key(App& app, const msg::KeyEvent& key) {
   }
   if (auto move = explorer_key(key.key, key.modifiers))
     return KeyResult::done(
-        apply_explorer_move(app, *move, explorer_page_rows(app.explorer_viewport_height)));
+        apply_explorer_move(app, *move, explorer_page_rows(app.explorer.viewport_height)));
   return KeyResult::pass();
 }
 

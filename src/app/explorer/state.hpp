@@ -25,14 +25,18 @@ struct GoToFolder {
   std::optional<std::string> error;
 };
 
-struct ExplorerSlice {
-  ExplorerTree explorer;
-  bool explorer_follows_terminal = true;
-  std::optional<std::filesystem::path> explorer_followed_folder;
+struct ExplorerState {
+  ExplorerTree tree;
+  bool follows_terminal = true;
+  std::optional<std::filesystem::path> followed_folder;
   std::optional<GoToFolder> go_to_folder;
-  float explorer_scroll_offset = 0;
-  float explorer_viewport_height = 0;
-  bool explorer_poll_busy = false;
+  float scroll_offset = 0;
+  float viewport_height = 0;
+  bool poll_busy = false;
+};
+
+struct ExplorerSlice {
+  ExplorerState explorer;
 };
 
 }  // namespace brisklane::app

@@ -99,17 +99,17 @@ View row_view(const explorer::ExplorerRow& row, const FolderEntry* selected, boo
 }  // namespace
 
 View explorer_panel(const App& app) {
-  const ExplorerTree& tree = app.explorer;
+  const ExplorerTree& tree = app.explorer.tree;
   const bool has_parent = explorer::root_parent(tree).has_value();
   View header =
       View::row(
           {label("EXPLORER", 11, slot(UiSlot::TextDim)), View::space(ui::Fill, ui::Fixed(1)),
            explorer_row("↑", Command(CommandKind::ExplorerParent), has_parent, false),
            explorer_row("cd", Command(CommandKind::ExplorerToggleFollow), true,
-                        app.explorer_follows_terminal),
+                        app.explorer.follows_terminal),
            explorer_row("↻", Command(CommandKind::ExplorerRefresh), true, false),
            explorer_row("…", Command(CommandKind::ExplorerGoToFolder), true,
-                        app.go_to_folder.has_value()),
+                        app.explorer.go_to_folder.has_value()),
            explorer_row(".*", Command(CommandKind::ExplorerToggleHidden), true, tree.show_hidden)})
           .spacing(2)
           .align_y(ui::Align::Center);
@@ -121,18 +121,18 @@ View explorer_panel(const App& app) {
   std::vector<View> head_parts;
   head_parts.push_back(std::move(header));
   head_parts.push_back(std::move(title));
-  if (app.go_to_folder) {
+  if (app.explorer.go_to_folder) {
     head_parts.push_back(
         View::text_input(
-            "brisklane-explorer-goto", app.go_to_folder->text,
+            "brisklane-explorer-goto", app.explorer.go_to_folder->text,
             "Folder path (~ = home, relative = from here)",
             [](std::string text) -> Message { return msg::GoToFolderInput{std::move(text)}; },
             Message{msg::GoToFolderSubmit{}})
             .size(12)
             .padding(ui::Padding(4, 6))
             .width(ui::Fill));
-    if (app.go_to_folder->error)
-      head_parts.push_back(label(*app.go_to_folder->error, 11, slot(UiSlot::Red)));
+    if (app.explorer.go_to_folder->error)
+      head_parts.push_back(label(*app.explorer.go_to_folder->error, 11, slot(UiSlot::Red)));
     else
       head_parts.push_back(
           label("Enter opens the folder, Esc cancels.", 11, slot(UiSlot::TextDim)));

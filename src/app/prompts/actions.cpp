@@ -54,7 +54,7 @@ std::map<std::string, std::string> known_prompt_values(App& app) {
     if (auto text = terminal::selection_text(*pane->session))
       values["selection"] = std::move(*text);
   }
-  if (const explorer::FolderEntry* entry = explorer::selected_entry(app.explorer);
+  if (const explorer::FolderEntry* entry = explorer::selected_entry(app.explorer.tree);
       entry && !entry->is_dir) {
     if (fs::path_starts_with(entry->path, project)) {
       std::string relative = path_text(entry->path.lexically_relative(project));

@@ -41,11 +41,11 @@ constexpr OnChange kOnChange[] = {
      }},
     {&Settings::follow_terminal,
      [](App& app, const Settings& s) {
-       app.explorer_follows_terminal = s.follow_terminal;
-       app.explorer_followed_folder.reset();
+       app.explorer.follows_terminal = s.follow_terminal;
+       app.explorer.followed_folder.reset();
      }},
     {&Settings::show_hidden,
-     [](App& app, const Settings& s) { explorer::set_show_hidden(app.explorer, s.show_hidden); }},
+     [](App& app, const Settings& s) { explorer::set_show_hidden(app.explorer.tree, s.show_hidden); }},
 };
 
 }  // namespace
@@ -161,7 +161,7 @@ void apply_settings(App& app, bool initial, const SettingsIo& io) {
   for (const OnChange& c : kOnChange) {
     if (initial || settings::differs(old, now, c.field)) c.apply(app, now);
   }
-  if (initial) explorer::set_root(app.explorer, app.start_folder);
+  if (initial) explorer::set_root(app.explorer.tree, app.start_folder);
   KeyMapBuild keys = build_key_map(app.settings.keys);
   app.key_map = std::move(keys.bindings);
   for (auto& m : keys.messages) problems.push_back(std::move(m));

@@ -26,9 +26,9 @@ using testing::texts;
 App with_listing(const std::filesystem::path& root) {
   App app;
   app.side_panel = SidePanel::Explorer;
-  app.explorer = explorer::new_explorer_tree(root);
+  app.explorer.tree = explorer::new_explorer_tree(root);
   explorer::apply_listing(
-      app.explorer, root,
+      app.explorer.tree, root,
       FolderListing{{{"Docs", root / "Docs", true, false}, {"a.txt", root / "a.txt", false, false}},
                     0,
                     std::nullopt});
@@ -42,13 +42,13 @@ TEST(ExplorerPanel, ToolbarRowsAndSelectionBlock) {
     EXPECT_TRUE(has(t, s)) << s;
   EXPECT_FALSE(has(t, "Insert path")) << "no selection, no block";
 
-  explorer::set_selection(app.explorer, "/home/me/a.txt");
+  explorer::set_selection(app.explorer.tree, "/home/me/a.txt");
   t = texts(explorer_panel(app));
   for (const char* s : {"Insert path", "Copy", "View", "Tab in folder"})
     EXPECT_TRUE(has(t, s)) << s;
   EXPECT_FALSE(has(t, "Open tab here"));
 
-  explorer::set_selection(app.explorer, "/home/me/Docs");
+  explorer::set_selection(app.explorer.tree, "/home/me/Docs");
   t = texts(explorer_panel(app));
   for (const char* s : {"Insert path", "Copy", "Open tab here"}) EXPECT_TRUE(has(t, s)) << s;
   EXPECT_FALSE(has(t, "View"));
@@ -92,13 +92,13 @@ TEST(ExplorerPanel, PressesSendTheirMessages) {
 TEST(ExplorerPanel, TheListReportsItsViewport) {
   App app;
   app.side_panel = SidePanel::Explorer;
-  app.explorer = explorer::new_explorer_tree("/home/me");
+  app.explorer.tree = explorer::new_explorer_tree("/home/me");
   std::vector<FolderEntry> entries;
   for (int i = 0; i < 100; ++i) {
     const std::string name = "f" + std::to_string(i);
     entries.push_back({name, "/home/me/" + name, false, false});
   }
-  explorer::apply_listing(app.explorer, "/home/me", FolderListing{entries, 0, std::nullopt});
+  explorer::apply_listing(app.explorer.tree, "/home/me", FolderListing{entries, 0, std::nullopt});
   ui::Headless h({300, 400});
   const std::vector<Message> out = h.frame(explorer_panel(app));
   const auto it = std::find_if(out.begin(), out.end(), [](const Message& m) {
@@ -131,16 +131,16 @@ bool find_path(const View& v, const View::Layout& l, const Hit& hit,
 TEST(ExplorerPanel, RowsAndTheGoToInputTakeTheWholeWidth) {
   App app = with_listing("/home/me");
   const std::string long_name(80, 'n');
-  explorer::apply_listing(app.explorer, "/home/me",
+  explorer::apply_listing(app.explorer.tree, "/home/me",
                           FolderListing{{{"a.txt", "/home/me/a.txt", false, false},
                                          {long_name, "/home/me/" + long_name, false, false}},
                                         0,
                                         std::nullopt});
-  app.go_to_folder = GoToFolder{"x", std::nullopt};
+  app.explorer.go_to_folder = GoToFolder{"x", std::nullopt};
   app.screen.focus.explorer = true;
   ui::Headless h({270, 500});
   for (const std::string& name : {std::string("a.txt"), long_name}) {
-    explorer::set_selection(app.explorer, "/home/me/" + name);
+    explorer::set_selection(app.explorer.tree, "/home/me/" + name);
     const View panel = explorer_panel(app);
     View::Layout l;
     h.frame(panel, &l);
@@ -168,9 +168,9 @@ TEST(ExplorerPanel, RowsAndTheGoToInputTakeTheWholeWidth) {
 
 TEST(ExplorerPanel, GoToInputShowsItsHintOrError) {
   App app = with_listing("/home/me");
-  app.go_to_folder = GoToFolder{"x", std::nullopt};
+  app.explorer.go_to_folder = GoToFolder{"x", std::nullopt};
   EXPECT_TRUE(has(texts(explorer_panel(app)), "Enter opens the folder, Esc cancels."));
-  app.go_to_folder->error = "/home/me/x is not a folder.";
+  app.explorer.go_to_folder->error = "/home/me/x is not a folder.";
   std::vector<std::string> t = texts(explorer_panel(app));
   EXPECT_TRUE(has(t, "/home/me/x is not a folder."));
   EXPECT_FALSE(has(t, "Enter opens the folder, Esc cancels."));

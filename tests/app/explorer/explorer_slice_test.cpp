@@ -42,7 +42,7 @@ std::vector<Message> settle(App& app, Task task) {
 
 std::vector<std::string> row_names(const App& app) {
   std::vector<std::string> out;
-  for (const auto& row : explorer::explorer_rows(app.explorer)) {
+  for (const auto& row : explorer::explorer_rows(app.explorer.tree)) {
     if (const auto* e = std::get_if<explorer::EntryRow>(&row))
       out.push_back(std::string(e->depth * 2, ' ') + e->entry->name);
     else
@@ -82,7 +82,7 @@ TEST_F(ExplorerSliceTest, ListsTheRootAndMovesByKeys) {
   EXPECT_EQ(row_names(app),
             (std::vector<std::string>{"Docs", "  inner", "  d.txt", "A.txt", "a.txt", "b.txt"}));
   settle(app, key(ui::NamedKey::Down));
-  EXPECT_EQ(*app.explorer.selected, root_ / "Docs" / "inner");
+  EXPECT_EQ(*app.explorer.tree.selected, root_ / "Docs" / "inner");
   // Enter on a file asks the viewer to open it.
   settle(app, key(ui::NamedKey::End));
   Task open = key(ui::NamedKey::Enter);
@@ -102,7 +102,7 @@ TEST_F(ExplorerSliceTest, PageDownUsesTheViewportHeight) {
   settle(app, update(app, msg::ExplorerSelect{root_ / "many" / "f100"}));
   update(app, msg::ExplorerScrolled{ScrollViewport{0, 300, 40 * 22}});
   Task t = key(ui::NamedKey::PageDown);
-  EXPECT_EQ(*app.explorer.selected, root_ / "many" / "f113");  // 300 / 22 = 13 rows
+  EXPECT_EQ(*app.explorer.tree.selected, root_ / "many" / "f113");  // 300 / 22 = 13 rows
   // The row of f113 ends at 14 × 22 = 308 px, below the 300 px viewport.
   ASSERT_EQ(t.all<Task::SnapTo>().size(), 1u);
   EXPECT_NEAR(t.all<Task::SnapTo>()[0]->y, (14 * 22 - 300) / float(40 * 22 - 300), 1e-5);
@@ -143,33 +143,33 @@ TEST_F(ExplorerSliceTest, AnInterruptedListingShowsOnItsFolderAlone) {
 
 TEST_F(ExplorerSliceTest, PollListsChangedFolders) {
   Task poll = update(app, msg::ExplorerPollTick{});
-  EXPECT_TRUE(app.explorer_poll_busy);
+  EXPECT_TRUE(app.explorer.poll_busy);
   EXPECT_TRUE(update(app, msg::ExplorerPollTick{}).empty()) << "one poll at a time";
   fs::test::spit(root_ / "zz.txt", "");
   // The folder's time may not move within one clock tick: touch it.
   stdfs::last_write_time(root_, stdfs::last_write_time(root_) + std::chrono::seconds(5));
   settle(app, std::move(poll));
-  EXPECT_FALSE(app.explorer_poll_busy);
+  EXPECT_FALSE(app.explorer.poll_busy);
   EXPECT_EQ(row_names(app).back(), "zz.txt");
 
   // A failed poll frees the flag for the next tick.
   update(app, msg::ExplorerPollTick{});
   update(app, msg::TaskFailed{kExplorerPollJob});
-  EXPECT_FALSE(app.explorer_poll_busy);
+  EXPECT_FALSE(app.explorer.poll_busy);
 }
 
 TEST_F(ExplorerSliceTest, GoToFolder) {
   update(app, msg::RunCommand{Command(CommandKind::ExplorerGoToFolder)});
-  ASSERT_TRUE(app.go_to_folder);
+  ASSERT_TRUE(app.explorer.go_to_folder);
   update(app, msg::GoToFolderInput{"A.txt"});
   settle(app, update(app, msg::GoToFolderSubmit{}));
-  ASSERT_TRUE(app.go_to_folder);
-  EXPECT_EQ(app.go_to_folder->error, (root_ / "A.txt").native() + " is not a folder.");
+  ASSERT_TRUE(app.explorer.go_to_folder);
+  EXPECT_EQ(app.explorer.go_to_folder->error, (root_ / "A.txt").native() + " is not a folder.");
   update(app, msg::GoToFolderInput{" \"Docs\" "});
-  EXPECT_FALSE(app.go_to_folder->error);
+  EXPECT_FALSE(app.explorer.go_to_folder->error);
   settle(app, update(app, msg::GoToFolderSubmit{}));
-  EXPECT_FALSE(app.go_to_folder);
-  EXPECT_EQ(app.explorer.root, root_ / "Docs");
+  EXPECT_FALSE(app.explorer.go_to_folder);
+  EXPECT_EQ(app.explorer.tree.root, root_ / "Docs");
   EXPECT_TRUE(app.screen.focus.explorer);
   EXPECT_EQ(row_names(app), (std::vector<std::string>{"inner", "d.txt"}));
 }
@@ -180,15 +180,15 @@ TEST_F(ExplorerSliceTest, CommandsFollowTheSelection) {
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::ExplorerOpenSelected)));
   EXPECT_FALSE(command_enabled(app, Command(CommandKind::ViewSelectedFile)));
   settle(app, update(app, msg::RunCommand{Command(CommandKind::ExplorerOpenSelected)}));
-  EXPECT_EQ(app.explorer.root, root_ / "Docs");
+  EXPECT_EQ(app.explorer.tree.root, root_ / "Docs");
   settle(app, update(app, msg::RunCommand{Command(CommandKind::ExplorerParent)}));
-  EXPECT_EQ(app.explorer.root, root_);
+  EXPECT_EQ(app.explorer.tree.root, root_);
   settle(app, update(app, msg::RunCommand{Command(CommandKind::ExplorerToggleHidden)}));
-  EXPECT_TRUE(app.explorer.show_hidden);
+  EXPECT_TRUE(app.explorer.tree.show_hidden);
   settle(app, update(app, msg::ExplorerSelect{root_ / ".hidden"}));
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::ViewSelectedFile)));
   settle(app, update(app, msg::RunCommand{Command(CommandKind::ExplorerToggleHidden)}));
-  EXPECT_FALSE(app.explorer.selected) << "a hidden selection goes with the hidden rows";
+  EXPECT_FALSE(app.explorer.tree.selected) << "a hidden selection goes with the hidden rows";
 }
 
 }  // namespace

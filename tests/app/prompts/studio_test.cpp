@@ -125,9 +125,9 @@ TEST_F(Studio, TheExplorersFileIsRelativeToTheProject) {
   spit(file, "x");
   explorer::FolderListing listing;
   listing.entries.push_back({"a\\b.cpp", file, false, false});
-  app.explorer.root = root_ / "proj" / "src";
-  explorer::apply_listing(app.explorer, root_ / "proj" / "src", listing);
-  explorer::set_selection(app.explorer, file);
+  app.explorer.tree.root = root_ / "proj" / "src";
+  explorer::apply_listing(app.explorer.tree, root_ / "proj" / "src", listing);
+  explorer::set_selection(app.explorer.tree, file);
   const auto values = known_prompt_values(app);
   ASSERT_TRUE(values.count("file"));
   EXPECT_EQ(values.at("file"), "src/a\\b.cpp");  // "\" is part of the name here

@@ -1,4 +1,4 @@
-#include "app/commands/menus.hpp"
+#include "app/menus/menus.hpp"
 
 #include <gtest/gtest.h>
 

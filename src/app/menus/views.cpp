@@ -1,4 +1,4 @@
-#include "app/commands/views.hpp"
+#include "app/menus/views.hpp"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/command_table.hpp"
-#include "app/commands/menus.hpp"
+#include "app/menus/menus.hpp"
 #include "app/registry.hpp"
 #include "app/style/view_text.hpp"
 

@@ -1,9 +1,9 @@
-#include "app/commands/keys.hpp"
+#include "app/menus/keys.hpp"
 
 #include <vector>
 
 #include "app/command_table.hpp"
-#include "app/commands/menus.hpp"
+#include "app/menus/menus.hpp"
 #include "app/terminals.hpp"
 #include "terminal/operations.hpp"
 

@@ -10,7 +10,7 @@
 
 namespace brisklane::app {
 
-struct CommandsHandlers {
+struct MenusHandlers {
   App& app;
   Task operator()(msg::MenuOpen& m);
   Task operator()(msg::MenuHover& m);

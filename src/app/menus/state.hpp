@@ -8,7 +8,7 @@
 
 #include "app/command.hpp"
 #include "app/keymap.hpp"
-#include "app/commands/menus.hpp"
+#include "app/menus/menus.hpp"
 
 namespace brisklane::app {
 
@@ -19,7 +19,7 @@ struct MenuBar {
   bool is_open() const { return open_menu.has_value(); }
 };
 
-struct CommandsSlice {
+struct MenusSlice {
   KeyMap key_map;
   MenuBar menu_bar;
   std::vector<Menu> menus;

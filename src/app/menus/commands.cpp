@@ -1,4 +1,4 @@
-#include "app/commands/commands.hpp"
+#include "app/menus/commands.hpp"
 
 namespace brisklane::app::run {
 

@@ -1,11 +1,11 @@
-#include "app/commands/handlers.hpp"
+#include "app/menus/handlers.hpp"
 
-#include "app/commands/menus.hpp"
+#include "app/menus/menus.hpp"
 #include "terminal/ssh.hpp"
 
 namespace brisklane::app {
 
-Task CommandsHandlers::operator()(msg::MenuOpen& m) {
+Task MenusHandlers::operator()(msg::MenuOpen& m) {
   if (app.menu_bar.open_menu == m.menu) {
     app.menu_bar = MenuBar{};
   } else {
@@ -14,28 +14,28 @@ Task CommandsHandlers::operator()(msg::MenuOpen& m) {
   return Task::none();
 }
 
-Task CommandsHandlers::operator()(msg::MenuHover& m) {
+Task MenusHandlers::operator()(msg::MenuHover& m) {
   if (app.menu_bar.is_open() && app.menu_bar.open_menu != m.menu)
     app.menu_bar = MenuBar{m.menu, std::nullopt};
   return Task::none();
 }
 
-Task CommandsHandlers::operator()(msg::MenuItemHover& m) {
+Task MenusHandlers::operator()(msg::MenuItemHover& m) {
   if (app.menu_bar.is_open()) app.menu_bar.hovered_item = m.item;
   return Task::none();
 }
 
-Task CommandsHandlers::operator()(msg::MenuClose&) {
+Task MenusHandlers::operator()(msg::MenuClose&) {
   app.menu_bar = MenuBar{};
   return Task::none();
 }
 
-Task CommandsHandlers::operator()(msg::CloseShortcuts&) {
+Task MenusHandlers::operator()(msg::CloseShortcuts&) {
   app.shortcuts_shown = false;
   return Task::none();
 }
 
-Task CommandsHandlers::operator()(const msg::Tick&) {
+Task MenusHandlers::operator()(const msg::Tick&) {
   watch_ssh_config(app, terminal::ssh_config_path());
   return Task::none();
 }
