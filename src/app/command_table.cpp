@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 #include "app/agents/commands.hpp"
-#include "app/menus/commands.hpp"
 #include "app/compare/commands.hpp"
 #include "app/docker/commands.hpp"
 #include "app/explorer/commands.hpp"
 #include "app/find/commands.hpp"
 #include "app/git/commands.hpp"
+#include "app/menus/commands.hpp"
 #include "app/monitor/commands.hpp"
 #include "app/palette/commands.hpp"
 #include "app/panes/commands.hpp"
@@ -25,11 +26,28 @@
 namespace brisklane::app {
 namespace {
 
+// A command of a slice that owns its state takes that record to change and
+// the whole state to read: `Task f(DockerSlice&, const App&, const Command&)`.
+template <auto F>
+Task run_row(App& app, const Command& command) {
+  if constexpr (std::is_invocable_v<decltype(F), App&, const Command&>)
+    return F(app, command);
+  else
+    return F(app, std::as_const(app), command);
+}
+
 constexpr std::array<CommandRow, kCommandKindCount> kTable = {{
 #define BRISKLANE_COMMAND(kind, id, title, category, payload, places, flags, is_enabled, action, \
                           labeler)                                                               \
-  {CommandKind::kind,    id,           title,           category, PayloadKind::payload, flags,   \
-   &enabled::is_enabled, &run::action, &labels::labeler},
+  {CommandKind::kind,                                                                            \
+   id,                                                                                           \
+   title,                                                                                        \
+   category,                                                                                     \
+   PayloadKind::payload,                                                                         \
+   flags,                                                                                        \
+   &enabled::is_enabled,                                                                         \
+   &run_row<&run::action>,                                                                       \
+   &labels::labeler},
 #include "app/command_table.inc"
 #undef BRISKLANE_COMMAND
 }};
@@ -94,7 +112,7 @@ Task run_command(App& app, const Command& command) {
   }
   if (recorded_as_recent(command)) remember(app, command);
   const KeysBefore before = keys_before(app);
-  Task task = command_row(command.kind).run(app, command);
+  Task task = handle_now(app, command_row(command.kind).run(app, command));
   task.append(keys_to_new_terminal(app, before));
   task.append(tell_slices(app, CommandRan{command}));
   return task;

@@ -5,12 +5,12 @@
 
 #include "app/agents/keys.hpp"
 #include "app/command_table.hpp"
-#include "app/menus/keys.hpp"
 #include "app/compare/keys.hpp"
 #include "app/explorer/keys.hpp"
 #include "app/find/keys.hpp"
 #include "app/git/keys.hpp"
 #include "app/keymap_ui.hpp"
+#include "app/menus/keys.hpp"
 #include "app/palette/fuzzy.hpp"
 #include "app/palette/keys.hpp"
 #include "app/palette/palette.hpp"
@@ -91,7 +91,8 @@ Task handle_key(App& app, const msg::KeyEvent& key) {
   for (const KeyOwner& owner : kKeyOwners) {
     if (!owner.holds_keys(app)) continue;
     KeyResult result = owner.on_key(app, key);
-    if (result.kind != KeyResult::Kind::Pass) return settle(app, std::move(result), key);
+    if (result.kind != KeyResult::Kind::Pass)
+      return handle_now(app, settle(app, std::move(result), key));
   }
   return Task::none();
 }

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/agent_kind.hpp"
 #include "app/agents/state.hpp"
 #include "app/command.hpp"
 #include "app/compare/state.hpp"
@@ -25,8 +26,10 @@
 #include "app/panes/pane_action.hpp"
 #include "app/prompts/state.hpp"
 #include "app/viewer/state.hpp"
+#include "app/workspace/state.hpp"
 #include "base/result.hpp"
 #include "terminal/events.hpp"
+#include "terminal/shell.hpp"
 #include "ui/events.hpp"
 #include "ui/task.hpp"
 
@@ -325,6 +328,24 @@ struct OpenerDone {
   std::optional<std::string> failure;
 };
 
+// Asked of one slice by another, with `Task::now`, and handled within the
+// same update.
+// Shows the notice line, replacing the one shown.
+struct ShowNotice {
+  std::string text;
+};
+// Shows that side panel, or none.
+struct ShowSidePanel {
+  std::optional<SidePanel> panel;
+};
+// A new tab with a terminal of that shell in that folder, made the active
+// tab.
+struct OpenTab {
+  terminal::ShellProfile profile;
+  std::optional<std::filesystem::path> folder;
+  AgentKind agent = AgentKind::None;
+};
+
 }  // namespace msg
 
 // The order is the dispatcher's order of cases.
@@ -353,9 +374,10 @@ using Message = std::variant<
     msg::WorktreeRemoved, msg::CompareLoaded, msg::ComparePickA, msg::ComparePickB,
     msg::CompareSelectFile, msg::CompareFileLoaded, msg::CompareTestCommandChanged,
     msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
-    msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone>;
+    msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone, msg::ShowNotice, msg::ShowSidePanel,
+    msg::OpenTab>;
 
-inline constexpr std::size_t kMessageVariants = 104;
+inline constexpr std::size_t kMessageVariants = 107;
 static_assert(std::variant_size_v<Message> == kMessageVariants);
 
 using Task = ui::Task<Message>;

@@ -1,7 +1,12 @@
 #pragma once
 // How the update function reaches the subsystems. Each slice of the
-// application (a folder of src/app) has one handler set: a struct holding
-// `App&` with an `operator()` for each message it handles. The message
+// application (a folder of src/app) has one handler set: a struct with an
+// `operator()` for each message it handles. A slice that owns its state
+// names its record (`using Record = DockerSlice;`) and holds that record to
+// change and the whole `App` only to read (`DockerSlice& self; const App&
+// app;`), so writing another slice's field does not compile; what it needs
+// of another slice it asks with `Task::now(message)`, which that slice
+// handles within the same update. The message
 // visitor offers a message to every slice in the list, in order, and joins
 // the tasks they return. A message most slices ignore reaches only the one
 // that handles it; a message several slices follow (a tick, a failed job)
@@ -9,6 +14,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "app/app.hpp"
 #include "app/command.hpp"
@@ -27,6 +33,12 @@ struct Settled {
 // command of another (the palette opening asks Docker for containers).
 struct CommandRan {
   Command command;
+};
+
+// A handler set that changes only its own record.
+template <class S>
+concept OwnsItsRecord = requires {
+  typename S::Record;
 };
 
 template <class... Slices>
@@ -50,7 +62,12 @@ struct SliceList {
  private:
   template <class S, class M>
   static void offer_one(App& app, M& m, Task& task) {
-    if constexpr (std::is_invocable_v<S, M&>) task.append(S{app}(m));
+    if constexpr (std::is_invocable_v<S, M&>) {
+      if constexpr (OwnsItsRecord<S>)
+        task.append(S{static_cast<typename S::Record&>(app), std::as_const(app)}(m));
+      else
+        task.append(S{app}(m));
+    }
   }
 };
 

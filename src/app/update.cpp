@@ -5,14 +5,14 @@
 
 #include "app/agents/handlers.hpp"
 #include "app/command_table.hpp"
-#include "app/menus/handlers.hpp"
-#include "app/menus/menus.hpp"
 #include "app/compare/handlers.hpp"
 #include "app/docker/handlers.hpp"
 #include "app/explorer/handlers.hpp"
 #include "app/find/handlers.hpp"
 #include "app/git/handlers.hpp"
 #include "app/keys.hpp"
+#include "app/menus/handlers.hpp"
+#include "app/menus/menus.hpp"
 #include "app/monitor/handlers.hpp"
 #include "app/palette/handlers.hpp"
 #include "app/panes/handlers.hpp"
@@ -50,34 +50,29 @@ struct RouterHandlers {
 
 // Every slice, in the order in which a message several of them handle
 // reaches them.
-using Slices = SliceList<RouterHandlers,
-                         WorkspaceHandlers,
-                         PanesHandlers,
-                         MenusHandlers,
-                         PaletteHandlers,
-                         SettingsHandlers,
-                         FindHandlers,
-                         ExplorerHandlers,
-                         ViewerHandlers,
-                         GitHandlers,
-                         MonitorHandlers,
-                         DockerHandlers,
-                         AgentsHandlers,
-                         CompareHandlers,
-                         PromptsHandlers>;
+using Slices =
+    SliceList<RouterHandlers, WorkspaceHandlers, PanesHandlers, MenusHandlers, PaletteHandlers,
+              SettingsHandlers, FindHandlers, ExplorerHandlers, ViewerHandlers, GitHandlers,
+              MonitorHandlers, DockerHandlers, AgentsHandlers, CompareHandlers, PromptsHandlers>;
 
 }  // namespace
 
 Task dispatch_message(App& app, Message message) {
-  return std::visit([&app](auto& m) { return Slices::offer<true>(app, m); }, message);
+  return handle_now(app,
+                    std::visit([&app](auto& m) { return Slices::offer<true>(app, m); }, message));
+}
+
+Task handle_now(App& app, Task task) {
+  for (Message& m : task.take_now()) task.append(dispatch_message(app, std::move(m)));
+  return task;
 }
 
 Task tell_slices(App& app, const Settled& settled) {
-  return Slices::offer<false>(app, settled);
+  return handle_now(app, Slices::offer<false>(app, settled));
 }
 
 Task tell_slices(App& app, const CommandRan& ran) {
-  return Slices::offer<false>(app, ran);
+  return handle_now(app, Slices::offer<false>(app, ran));
 }
 
 Task update(App& app, Message message) {

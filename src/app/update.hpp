@@ -16,6 +16,11 @@ Task update(App& app, Message message);
 // The message alone, without the settling step.
 Task dispatch_message(App& app, Message message);
 
+// Handles the task's `Task::now` messages at once, in order (and those
+// their handlers ask for in turn), and returns the task without them, with
+// the tasks those handlers started.
+Task handle_now(App& app, Task task);
+
 // Tells every slice that follows it.
 Task tell_slices(App& app, const Settled& settled);
 Task tell_slices(App& app, const CommandRan& ran);

@@ -285,7 +285,8 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
       std::visit(
           [&](auto& o) {
             using T = std::decay_t<decltype(o)>;
-            if constexpr (std::is_same_v<T, typename Task<M>::Send>) {
+            if constexpr (std::is_same_v<T, typename Task<M>::Send> ||
+                          std::is_same_v<T, typename Task<M>::Now>) {
               queue.push_back(std::move(o.message));
             } else if constexpr (std::is_same_v<T, typename Task<M>::Job>) {
               detail::start_job<M>(std::move(o), inbox);

@@ -36,6 +36,13 @@ class Task {
   struct Send {
     M message;
   };
+  // Handle a message within the update that returned it, before the loop
+  // sees the task: how one part of the application asks another to change
+  // its own state. The application takes these out (`take_now`); one that
+  // reaches the loop all the same is delivered like Send.
+  struct Now {
+    M message;
+  };
   // Run `run` on a detached thread of its own; it yields exactly one message.
   // An exception escaping `run` (or a job that otherwise ends without a
   // value) yields `on_failure(what)` instead.
@@ -81,13 +88,14 @@ class Task {
   struct CloseWindow {};
 
   using Op =
-      std::variant<Send, Job, Focus, FocusNext, FocusPrevious, UnfocusAll, SelectAll, SnapTo,
+      std::variant<Send, Now, Job, Focus, FocusNext, FocusPrevious, UnfocusAll, SelectAll, SnapTo,
                    ReadClipboard, WriteClipboard, RequestAttention, TakeScreenshot, CloseWindow>;
 
   Task() = default;
 
   static Task none() { return {}; }
   static Task message(M m) { return of(Send{std::move(m)}); }
+  static Task now(M m) { return of(Now{std::move(m)}); }
   static Task job(std::function<M()> run, std::function<M(const std::string&)> on_failure) {
     return of(Job{std::move(run), std::move(on_failure)});
   }
@@ -128,6 +136,20 @@ class Task {
   }
 
   bool empty() const { return ops_.empty(); }
+
+  // Removes the Now operations, in order, leaving the rest in theirs.
+  std::vector<M> take_now() {
+    std::vector<M> out;
+    std::vector<Op> rest;
+    for (auto& op : ops_) {
+      if (Now* n = std::get_if<Now>(&op))
+        out.push_back(std::move(n->message));
+      else
+        rest.push_back(std::move(op));
+    }
+    ops_ = std::move(rest);
+    return out;
+  }
   const std::vector<Op>& ops() const { return ops_; }
   std::vector<Op>& ops() { return ops_; }
 

@@ -3,15 +3,6 @@
 #include "app/docker/actions.hpp"
 
 namespace brisklane::app {
-namespace {
-
-const Container* find_container(const App& app, std::uint64_t key) {
-  for (const Container& c : app.docker.containers)
-    if (container_key(c.id) == key) return &c;
-  return nullptr;
-}
-
-}  // namespace
 
 namespace enabled {
 
@@ -37,16 +28,16 @@ bool container_stopped(const App& app, const Command& c) {
 
 namespace run {
 
-Task docker_refresh(App& app, const Command&) {
-  return docker_refresh_task(app, true);
+Task docker_refresh(DockerSlice& self, const App& app, const Command&) {
+  return docker_refresh_task(self, app, true);
 }
 
-Task docker_terminal(App& app, const Command& c) {
+Task docker_terminal(DockerSlice&, const App& app, const Command& c) {
   return app::docker_terminal(app, c.key(), c.kind == CommandKind::DockerShell);
 }
 
-Task docker_start_stop(App& app, const Command& c) {
-  return app::docker_start_stop(app, c.key(), c.kind == CommandKind::DockerStart);
+Task docker_start_stop(DockerSlice& self, const App& app, const Command& c) {
+  return app::docker_start_stop(self, app, c.key(), c.kind == CommandKind::DockerStart);
 }
 
 }  // namespace run

@@ -17,9 +17,9 @@ bool container_stopped(const App& app, const Command& c);
 }  // namespace enabled
 
 namespace run {
-Task docker_refresh(App& app, const Command& c);
-Task docker_terminal(App& app, const Command& c);
-Task docker_start_stop(App& app, const Command& c);
+Task docker_refresh(DockerSlice& self, const App& app, const Command& c);
+Task docker_terminal(DockerSlice& self, const App& app, const Command& c);
+Task docker_start_stop(DockerSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 namespace labels {

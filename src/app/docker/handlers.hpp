@@ -13,7 +13,9 @@ inline constexpr std::string_view kDockerListJob = "docker-list";
 inline constexpr std::string_view kDockerActionJob = "docker-action";
 
 struct DockerHandlers {
-  App& app;
+  using Record = DockerSlice;
+  DockerSlice& self;
+  const App& app;
   Task operator()(msg::ContainersListed&);
   Task operator()(msg::ContainerActionDone&);
   Task operator()(const msg::TaskFailed& m);

@@ -16,8 +16,8 @@ constexpr std::string_view kTarget = "brisklane::app::monitor";
 
 // Shutting the GPU library down may take as long as starting it: never on
 // the main thread.
-void release_gpu(App& app) {
-  system::GpuTake take = system::take_gpu_source(*app.monitor.gpu_source);
+void release_gpu(MonitorSlice& self) {
+  system::GpuTake take = system::take_gpu_source(*self.monitor.gpu_source);
   if (!take.source || !take.source->loaded()) return;
   auto source = std::make_shared<std::optional<system::GpuSource>>(std::move(take.source));
   std::thread([source] { source->reset(); }).detach();
@@ -49,13 +49,13 @@ system::MonitorJobInput sample_job_input(const App& app) {
   return input;
 }
 
-Task start_sample_job(App& app) {
+Task start_sample_job(MonitorSlice& self, const App& app) {
   if (app.side_panel != SidePanel::Monitor) {
-    release_gpu(app);
+    release_gpu(self);
     if (!app.screen.shows(Page::MissionControl)) return Task::none();
   }
-  if (app.monitor.sampling) return Task::none();
-  app.monitor.sampling = true;
+  if (self.monitor.sampling) return Task::none();
+  self.monitor.sampling = true;
   return Task::job(
       [input = sample_job_input(app)]() -> Message {
         return msg::MonitorSampled{system::monitor_sample_job(input)};

@@ -17,6 +17,6 @@ system::MonitorJobInput sample_job_input(const App& app);
 // Starts a sample when the monitor panel or Mission Control shows one and
 // none runs. With the panel closed the GPU library is let go first, on a
 // thread of its own; a job busy in its GPU step keeps it until a later call.
-Task start_sample_job(App& app);
+Task start_sample_job(MonitorSlice& self, const App& app);
 
 }  // namespace brisklane::app

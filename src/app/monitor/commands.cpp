@@ -4,13 +4,11 @@
 
 namespace brisklane::app::run {
 
-Task toggle_monitor(App& app, const Command&) {
-  if (app.side_panel == SidePanel::Monitor) {
-    app.side_panel.reset();
-    return start_sample_job(app);  // lets the GPU library go
-  }
-  app.side_panel = SidePanel::Monitor;
-  return start_sample_job(app);
+// The sample (or, on closing, letting the GPU library go) follows once the
+// panel changed (the handlers' CommandRan).
+Task toggle_monitor(MonitorSlice&, const App& app, const Command&) {
+  const bool shown = app.side_panel == SidePanel::Monitor;
+  return Task::now(msg::ShowSidePanel{shown ? std::nullopt : std::optional(SidePanel::Monitor)});
 }
 
 }  // namespace brisklane::app::run

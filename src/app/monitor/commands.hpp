@@ -10,7 +10,7 @@
 namespace brisklane::app {
 
 namespace run {
-Task toggle_monitor(App& app, const Command& c);
+Task toggle_monitor(MonitorSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 }  // namespace brisklane::app

@@ -12,11 +12,14 @@ namespace brisklane::app {
 inline constexpr std::string_view kMonitorSampleJob = "monitor-sample";
 
 struct MonitorHandlers {
-  App& app;
+  using Record = MonitorSlice;
+  MonitorSlice& self;
+  const App& app;
   Task operator()(const msg::MonitorSampled&);
   Task operator()(const msg::Tick&);
   Task operator()(const msg::TaskFailed& m);
-  // Mission Control's cards show a sample as soon as it opens.
+  // The panel and Mission Control's cards show a sample as soon as they
+  // open; a closed panel lets the GPU library go.
   Task operator()(const CommandRan& ran);
 };
 

@@ -126,6 +126,11 @@ Task PanesHandlers::operator()(msg::InsertPath& m) {
   return Task::none();
 }
 
+Task PanesHandlers::operator()(msg::OpenTab& m) {
+  push_tab(app, new_terminal_pane(app, m.profile, std::move(m.folder), m.agent));
+  return Task::none();
+}
+
 Task PanesHandlers::operator()(const Settled&) {
   acknowledge_visible_panes(app);
   return follow_tab_strip(app);

@@ -23,6 +23,7 @@ struct PanesHandlers {
   Task operator()(msg::ConfirmClose&);
   Task operator()(msg::CancelClose&);
   Task operator()(msg::InsertPath& m);
+  Task operator()(msg::OpenTab& m);
   Task operator()(const Settled&);
 };
 

@@ -60,6 +60,16 @@ Task WorkspaceHandlers::operator()(msg::OpenerDone& m) {
   return Task::none();
 }
 
+Task WorkspaceHandlers::operator()(msg::ShowNotice& m) {
+  app.notice = std::move(m.text);
+  return Task::none();
+}
+
+Task WorkspaceHandlers::operator()(msg::ShowSidePanel& m) {
+  app.side_panel = m.panel;
+  return Task::none();
+}
+
 Task WorkspaceHandlers::operator()(msg::CloseAbout&) {
   app.about_shown = false;
   return Task::none();

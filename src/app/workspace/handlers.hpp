@@ -20,6 +20,8 @@ struct WorkspaceHandlers {
   Task operator()(msg::DismissNotice&);
   Task operator()(msg::CloseAbout&);
   Task operator()(msg::OpenerDone& m);
+  Task operator()(msg::ShowNotice& m);
+  Task operator()(msg::ShowSidePanel& m);
   Task operator()(const msg::TaskFailed& m);
 };
 

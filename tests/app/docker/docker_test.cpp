@@ -82,10 +82,12 @@ class DockerActions : public fs::test::TempDirTest {
   }
   // Refreshes and delivers the listing as the runtime would.
   void list(bool requested) {
-    Task task = docker_refresh_task(app_, requested);
+    Task task = docker_refresh_task(app_, app_, requested);
     ASSERT_EQ(task.all<Task::Job>().size(), 1u);
     update(app_, run_job(task));
   }
+  // What the slice asks of the others is done, as within an update.
+  Task act_now(Task task) { return handle_now(app_, std::move(task)); }
   stdfs::path program_;
   App app_;
 };
@@ -101,23 +103,23 @@ TEST_F(DockerActions, ListingsAreThrottledUnlessAskedForAndNoticedOnlyWhenAsked)
   EXPECT_EQ(runs(), (std::vector<std::vector<std::string>>{ps}));
 
   // A second palette opening within 3 s lists nothing; the user's refresh does.
-  EXPECT_TRUE(docker_refresh_task(app_, false).empty());
+  EXPECT_TRUE(docker_refresh_task(app_, app_, false).empty());
   list(true);
   EXPECT_EQ(app_.notice,
             "Docker: 1 container, 1 running. Their actions are in the command palette.");
   EXPECT_EQ(runs().size(), 2u);
 
   // One listing at a time.
-  Task first = docker_refresh_task(app_, true);
+  Task first = docker_refresh_task(app_, app_, true);
   EXPECT_FALSE(first.empty());
-  EXPECT_TRUE(docker_refresh_task(app_, true).empty());
+  EXPECT_TRUE(docker_refresh_task(app_, app_, true).empty());
   // A job that ended without a value frees the flag.
   update(app_, msg::TaskFailed{kDockerListJob});
-  EXPECT_FALSE(docker_refresh_task(app_, true).empty());
+  EXPECT_FALSE(docker_refresh_task(app_, app_, true).empty());
 
   app_.docker_program.reset();
   app_.docker.listing_busy = false;
-  EXPECT_TRUE(docker_refresh_task(app_, true).empty());
+  EXPECT_TRUE(docker_refresh_task(app_, app_, true).empty());
 }
 
 // Opening the palette starts a listing of its own; the user's refresh that
@@ -204,7 +206,7 @@ TEST_F(DockerActions, StopNamesTheContainerThenListsAgainQuietly) {
 
   // A failure is shown as docker said it, and the list is read again too.
   std::ofstream(dir_ / "fail.txt") << "Error response from daemon: No such container\n";
-  Task start = docker_start_stop(app_, container_key(kWebId), true);
+  Task start = act_now(docker_start_stop(app_, app_, container_key(kWebId), true));
   EXPECT_EQ(app_.notice, "Docker: starting web\u2026");
   Task relist = update(app_, run_job(start));
   EXPECT_EQ(app_.notice, "Docker: Error response from daemon: No such container");
@@ -226,7 +228,7 @@ TEST_F(DockerActions, ContainerTabsRunDockerWithTheArgumentList) {
       {false, "Logs: web", {"logs", "--follow", "--tail", "500", kWebId}},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(docker_terminal(app_, key, c.shell).empty());
+    EXPECT_TRUE(act_now(docker_terminal(app_, key, c.shell)).empty());
     ASSERT_FALSE(app_.tabs.empty());
     EXPECT_EQ(app_.active_tab, app_.tabs.size() - 1);
     const TerminalPane& pane = app_.terminals.at(app_.tabs.back().focused);
@@ -247,7 +249,7 @@ TEST_F(DockerActions, RefusedContainersOpenNothingAndRunNothing) {
   list(true);
   ASSERT_EQ(app_.docker.containers.size(), 1u);
   // A name is data: it reaches notices unchanged and no command line.
-  Task stop = docker_start_stop(app_, container_key("abc"), false);
+  Task stop = act_now(docker_start_stop(app_, app_, container_key("abc"), false));
   EXPECT_EQ(app_.notice, "Docker: stopping " + name + "\u2026");
   Task relist = update(app_, run_job(stop));
   EXPECT_EQ(runs().back(), (std::vector<std::string>{"stop", "abc"}));
@@ -258,11 +260,12 @@ TEST_F(DockerActions, RefusedContainersOpenNothingAndRunNothing) {
   // one; a list is checked again where it is used).
   app_.docker.containers = {Container{"abc;rm", "bad", "x", "running", "Up", ""}};
   std::size_t runs_before = runs().size();
-  EXPECT_TRUE(docker_terminal(app_, container_key("abc;rm"), true).empty());
+  EXPECT_TRUE(act_now(docker_terminal(app_, container_key("abc;rm"), true)).empty());
   EXPECT_EQ(app_.notice, "Docker: not a container id: abc;rm");
   EXPECT_TRUE(app_.tabs.empty());
   // Its start is refused by the job before docker runs.
-  Task refused = update(app_, run_job(docker_start_stop(app_, container_key("abc;rm"), true)));
+  Task refused =
+      update(app_, run_job(act_now(docker_start_stop(app_, app_, container_key("abc;rm"), true))));
   EXPECT_EQ(app_.notice, "Docker: not a container id: abc;rm");
   EXPECT_EQ(runs().size(), runs_before);
   update(app_, run_job(refused));  // the list is read again after it
@@ -274,11 +277,12 @@ TEST_F(DockerActions, RefusedContainersOpenNothingAndRunNothing) {
     if (!has_docker) app_.docker_program.reset();
     for (bool shell : {true, false}) {
       app_.notice.reset();
-      EXPECT_TRUE(docker_terminal(app_, container_key("gone"), shell).empty());
+      EXPECT_TRUE(act_now(docker_terminal(app_, container_key("gone"), shell)).empty());
       EXPECT_EQ(app_.notice, "Docker: that container is no longer in the list.");
       app_.notice.reset();
-      EXPECT_TRUE(
-          docker_start_stop(app_, container_key(has_docker ? "gone" : "abc;rm"), shell).empty());
+      EXPECT_TRUE(act_now(docker_start_stop(app_, app_,
+                                            container_key(has_docker ? "gone" : "abc;rm"), shell))
+                      .empty());
       EXPECT_EQ(app_.notice, "Docker: that container is no longer in the list.");
     }
   }
@@ -319,7 +323,7 @@ TEST(RealDockerCli, AMissingEngineIsLoggedAndShownWhenAsked) {
   if (!program) GTEST_SKIP() << "no docker command on PATH";
   App app;
   app.docker_program = program;
-  Task task = docker_refresh_task(app, true);
+  Task task = docker_refresh_task(app, app, true);
   update(app, run_job(task));
   if (!app.docker.containers.empty() ||
       app.notice.value_or("").find("container") != std::string::npos)

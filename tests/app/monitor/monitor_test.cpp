@@ -59,7 +59,7 @@ TEST(MonitorTexts, SizesAndTerminalLines) {
 
 TEST(SampleJob, RunsOnlyForThePanelOrMissionControlAndOneAtATime) {
   App app;
-  EXPECT_TRUE(start_sample_job(app).empty());
+  EXPECT_TRUE(start_sample_job(app, app).empty());
   EXPECT_TRUE(update(app, msg::Tick{}).all<Task::Job>().empty());
   EXPECT_FALSE(app.monitor.sampling);
 
@@ -86,7 +86,7 @@ TEST(SampleJob, RunsOnlyForThePanelOrMissionControlAndOneAtATime) {
   EXPECT_TRUE(update(app, msg::Tick{}).all<Task::Job>().empty());
   app.screen.page = Page::MissionControl;
   EXPECT_FALSE(sample_job_input(app).gpu_wanted);
-  EXPECT_EQ(start_sample_job(app).all<Task::Job>().size(), 1u);
+  EXPECT_EQ(start_sample_job(app, app).all<Task::Job>().size(), 1u);
 }
 
 // Real bash in real pseudo-terminals.
@@ -127,7 +127,7 @@ TEST_F(MonitorShells, RowsNameRunningShellsInTabOrderAndTheirTreesAreMeasured) {
   app.side_panel = SidePanel::Monitor;
   std::string detail;
   ASSERT_TRUE(wait_until([&] {
-    Message m = run_job(start_sample_job(app));
+    Message m = run_job(start_sample_job(app, app));
     update(app, std::move(m));
     auto it = app.monitor.latest->process_trees.find(pid);
     if (it == app.monitor.latest->process_trees.end()) return false;

@@ -1,0 +1,36 @@
+// A handler set of a slice that owns its record, offered a message the way
+// the message visitor offers it. Built three ways by the tests beside it:
+// as it stands it compiles; writing another slice's field, or holding the
+// whole state to change, must not.
+
+#include <utility>
+
+#include "app/app.hpp"
+#include "app/message.hpp"
+#include "app/slices.hpp"
+
+namespace brisklane::app {
+
+struct DockerProbe {
+  using Record = DockerSlice;
+  DockerSlice& self;
+#ifdef PROBE_HOLDS_THE_APP
+  App& app;
+#else
+  const App& app;
+#endif
+  Task operator()(const msg::Tick&) {
+    self.docker.listings += 1;
+#ifdef PROBE_WRITES_ANOTHER_SLICE
+    app.about_shown = true;  // the workspace's field
+#endif
+    return Task::none();
+  }
+};
+
+Task offer_tick(App& app) {
+  const msg::Tick tick;
+  return SliceList<DockerProbe>::offer<true>(app, tick);
+}
+
+}  // namespace brisklane::app
