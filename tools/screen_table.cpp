@@ -323,8 +323,11 @@ std::vector<Screen> make_table() {
         .hidden = {"Loading\u2026"}}},
       {"ai-workspace",
        cmd(CommandKind::ToggleAiPanel),
-       {.shown = {"AI WORKSPACE", "AGENTS", "`claude` not found on PATH", "PROJECT"},
-        .shown_wide = {"Git repository root", "No agent files"}}},
+       // Whether the agents are installed is the machine's: the row only
+       // asks that their lookup ended.
+       {.shown = {"AI WORKSPACE", "AGENTS", "Claude Code", "PROJECT"},
+        .shown_wide = {"Git repository root", "No agent files"},
+        .hidden = {"Detecting\u2026"}}},
       {"git-panel",
        cmd(CommandKind::ToggleGitPanel),
        {.shown = {"GIT", "main.cpp", "prices.cpp", "notes.txt"},
@@ -409,7 +412,7 @@ std::vector<Screen> make_table() {
       page("control-center-failed", CommandKind::GitDashboard, &Files::broken,
            {.shown = {"git reported an error"}, .hidden = {reading}}),
       page("mission-control", CommandKind::MissionControl, &Files::repo,
-           {.shown = {"Mission Control", "No agents running", "not installed (not on PATH)"},
+           {.shown = {"Mission Control", "No agents running", "Claude Code"},
             .hidden = {"detecting\u2026"}}),
       page_loading("mission-control-looking-for-agents", CommandKind::MissionControl,
                    {.shown = {"Mission Control", "detecting\u2026"}, .hidden = {"not installed"}}),
