@@ -157,7 +157,9 @@ void ScreenFiles::make() {
   git(repo, {"add", "-A"});
   git(repo, {"commit", "-q", "-m", "Sample orders"});
   write(repo / "src" / "cart.cpp",
-        std::string(kCart) + "\n// Lines keep the order items came in.\n");
+        std::string(kCart) +
+            "\n// Lines keep the order items came in, so a receipt lists them as they were "
+            "bought.\n");
   git(repo, {"commit", "-q", "-am", "Note on the order of lines"});
   linked = root / "shop-discounts";
   git(repo, {"worktree", "add", "-q", "-b", "feature/discounts", linked.string()});
@@ -263,7 +265,15 @@ void history_with_commit(ScreenDriver& d) {
     d.send(msg::ShowCommit{history->history->log.value().front().hash});
 }
 
+// The focused pane's shell starts when the pane widget gives the pane its
+// first size; a paste before that has no shell to go to.
+void start_shell(ScreenDriver& d) {
+  const auto& tab = d.app.tabs.at(d.app.active_tab);
+  d.send(msg::Pane{tab.focused, app::PaneAction::Resize{80, 24}});
+}
+
 void paste(ScreenDriver& d) {
+  start_shell(d);
   d.send(msg::ClipboardRead{"make clean\nmake test\n", std::nullopt, false});
 }
 
@@ -286,112 +296,227 @@ std::vector<Screen> make_table() {
       then(d);
     };
   };
-  auto page = [](std::string name, CommandKind k, stdfs::path Files::*folder) {
-    return Screen{std::move(name), [k](ScreenDriver& d) { d.command(k); }, folder};
+  auto page = [](std::string name, CommandKind k, stdfs::path Files::*folder, ScreenTexts texts) {
+    return Screen{std::move(name), [k](ScreenDriver& d) { d.command(k); }, std::move(texts),
+                  folder};
   };
-  auto page_loading = [](std::string name, CommandKind k) {
+  auto page_loading = [](std::string name, CommandKind k, ScreenTexts texts) {
     return Screen{std::move(name), [k](ScreenDriver& d) { d.post(msg::RunCommand{Command(k)}); },
-                  &Files::repo, false};
+                  std::move(texts), &Files::repo, false};
   };
+  // What a page shows while the git panel reads the folder, and where the
+  // compare page waits for its first comparison.
+  const std::string reading = "Reading the repository\u2026";
+  const std::string reading_worktrees = "Reading the worktrees\u2026";
   std::vector<Screen> t = {
       // The workspace and its side panels.
-      {"workspace", [](ScreenDriver&) {}},
+      {"workspace",
+       [](ScreenDriver&) {},
+       // The status bar's last items give way in a narrow window.
+       {.shown = {"\u25cf Running"}, .shown_wide = {"Tab 1/1 \u00b7 1 pane", "Brisklane 0.2.1"}}},
       {"explorer",
        [](ScreenDriver& d) {
          d.command(CommandKind::ToggleExplorer);
          d.send(msg::ExplorerToggle{d.files.repo / "data"});
-       }},
-      {"ai-workspace", cmd(CommandKind::ToggleAiPanel)},
-      {"git-panel", cmd(CommandKind::ToggleGitPanel)},
+       },
+       {.shown = {"EXPLORER", "data", "orders-001.csv", "Open tab here"},
+        .hidden = {"Loading\u2026"}}},
+      {"ai-workspace",
+       cmd(CommandKind::ToggleAiPanel),
+       // Whether the agents are installed is the machine's: the row only
+       // asks that their lookup ended.
+       {.shown = {"AI WORKSPACE", "AGENTS", "Claude Code", "PROJECT"},
+        .shown_wide = {"Git repository root", "No agent files"},
+        .hidden = {"Detecting\u2026"}}},
+      {"git-panel",
+       cmd(CommandKind::ToggleGitPanel),
+       {.shown = {"GIT", "main.cpp", "prices.cpp", "notes.txt"},
+        .shown_wide = {"BRANCHES", "feature/discounts", "RECENT COMMITS",
+                       "Note on the order of lines", "History & activity\u2026"},
+        .hidden = {reading}}},
+      // The message is painted by the editor's canvas, out of the layout's
+      // sight: the row checks the block around it.
       {"git-panel-commit-message",
        panel_and(CommandKind::ToggleGitPanel,
                  [](ScreenDriver& d) {
                    d.send(msg::CommitEditorAction{
                        ui::TextEditorAction::insert("Say why an order is empty")});
-                 })},
+                 }),
+       {.shown = {"COMMIT"}, .shown_wide = {"Commit 1 staged file"}}},
       {"git-panel-new-branch",
        panel_and(CommandKind::ToggleGitPanel,
-                 [](ScreenDriver& d) { d.send(msg::NewBranchNameChanged{"fix/rounding"}); })},
-      {"monitor", panel_and(CommandKind::ToggleMonitor,
-                            [](ScreenDriver& d) {
-                              d.send(msg::Tick{});
-                              d.send(msg::Tick{});
-                            })},
-      // The file viewer.
-      {"viewer-empty", cmd(CommandKind::ToggleViewer)},
-      {"viewer-file", open_file},
+                 [](ScreenDriver& d) { d.send(msg::NewBranchNameChanged{"fix/rounding"}); }),
+       {.shown = {"GIT"}, .shown_wide = {"fix/rounding"}}},
+      {"monitor",
+       panel_and(CommandKind::ToggleMonitor,
+                 [](ScreenDriver& d) {
+                   d.send(msg::Tick{});
+                   d.send(msg::Tick{});
+                 }),
+       {.shown = {"MONITOR", "SYSTEM", "Memory"},
+        .shown_wide = {"TERMINALS"},
+        .hidden = {"Measuring\u2026"}}},
+      // The file viewer. Its tab strip takes what the toolbar leaves: none
+      // in a narrow window.
+      {"viewer-empty",
+       cmd(CommandKind::ToggleViewer),
+       {.shown = {"Find", "Open a file from the explorer (View) or from a Git diff."}}},
+      {"viewer-file",
+       open_file,
+       {.shown = {"C++ \u00b7 24 lines \u00b7 UTF-8 \u00b7 LF"},
+        .shown_wide = {"main.cpp"},
+        .hidden = {"Open a file from the explorer"}}},
       {"viewer-find",
        [](ScreenDriver& d) {
          open_file(d);
          viewer(d, vm::OpenFind{});
          viewer(d, vm::FindQuery{"cart"});
-       }},
-      {"viewer-beside-explorer", panel_and(CommandKind::ToggleExplorer, open_file)},
-      // The Prompt Studio.
+       },
+       {.shown = {"cart", "1 of 6 lines"}, .shown_wide = {"main.cpp"}}},
+      {"viewer-beside-explorer",
+       panel_and(CommandKind::ToggleExplorer, open_file),
+       {.shown = {"EXPLORER", "README.md", "C++ \u00b7 24 lines"}, .shown_wide = {"main.cpp"}}},
+      // The Prompt Studio. Docked in a low window, its template list lies
+      // below the end of its scroll area.
       {"studio-docked",
        [](ScreenDriver& d) {
          d.command(CommandKind::PromptStudio);
          d.command(CommandKind::PromptStudioDock);
-       }},
-      {"studio-floating", cmd(CommandKind::PromptStudio)},
+       },
+       {.shown = {"Prompt Studio", "Inserts into: sh", "Float", "Insert (no Enter)"},
+        .shown_wide = {"Explain error", "PREVIEW"}}},
+      {"studio-floating",
+       cmd(CommandKind::PromptStudio),
+       {.shown = {"Prompt Studio", "Dock beside terminal", "Explain error", "Insert (no Enter)"}}},
       {"studio-docked-beside-viewer",
        [](ScreenDriver& d) {
          open_file(d);
          d.command(CommandKind::PromptStudio);
          d.command(CommandKind::PromptStudioDock);
-       }},
-      // The pages, ready and in each placeholder state.
-      page("control-center", CommandKind::GitDashboard, &Files::repo),
-      page_loading("control-center-reading", CommandKind::GitDashboard),
-      page("control-center-not-repository", CommandKind::GitDashboard, &Files::plain),
-      page("control-center-paused", CommandKind::GitDashboard, &Files::paused),
-      page("control-center-failed", CommandKind::GitDashboard, &Files::broken),
-      page("mission-control", CommandKind::MissionControl, &Files::repo),
-      page_loading("mission-control-looking-for-agents", CommandKind::MissionControl),
+       },
+       {.shown = {"Prompt Studio", "Inserts into: sh"},
+        .shown_wide = {"main.cpp", "C++ \u00b7 24 lines", "Explain error"}}},
+      // The pages, ready and in each placeholder state. In a low window the
+      // Control Center's sections lie below the end of the page.
+      page("control-center", CommandKind::GitDashboard, &Files::repo,
+           {.shown = {"Git Control Center", "Refresh", "STAGED"},
+            .shown_wide = {"WORKTREES", "shop-discounts", "LOCAL BRANCHES",
+                           "Note on the order of lines", "prices.cpp"},
+            .hidden = {reading, "Loading\u2026", "loading\u2026", "counting\u2026"}}),
+      page_loading("control-center-reading", CommandKind::GitDashboard, {.shown = {reading}}),
+      page("control-center-not-repository", CommandKind::GitDashboard, &Files::plain,
+           {.shown = {"The focused terminal is not in a Git repository"}, .hidden = {reading}}),
+      page("control-center-paused", CommandKind::GitDashboard, &Files::paused,
+           {.shown = {"Git is paused for this repository", "core.pager", "Trust this repository"},
+            .hidden = {reading}}),
+      page("control-center-failed", CommandKind::GitDashboard, &Files::broken,
+           {.shown = {"git reported an error"}, .hidden = {reading}}),
+      page("mission-control", CommandKind::MissionControl, &Files::repo,
+           {.shown = {"Mission Control", "No agents running", "Claude Code"},
+            .hidden = {"detecting\u2026"}}),
+      page_loading("mission-control-looking-for-agents", CommandKind::MissionControl,
+                   {.shown = {"Mission Control", "detecting\u2026"}, .hidden = {"not installed"}}),
       {"mission-control-agent-found",
        [](ScreenDriver& d) {
          agent_found(d);
          d.command(CommandKind::MissionControl);
-       }},
+       },
+       // Codex's card lies below the end of the page in a low window.
+       {.shown = {"1.0.0"},
+        .shown_wide = {"not installed (not on PATH)"},
+        .hidden = {"detecting\u2026"}}},
       {"compare",
        [](ScreenDriver& d) {
          d.command(CommandKind::CompareWorktrees);
          // The page's first comparison waits for the git panel's read of
          // the repository; a refresh asked for then compares at once.
          d.command(CommandKind::GitRefresh);
-       }},
-      page_loading("compare-reading", CommandKind::CompareWorktrees),
-      page("compare-one-worktree", CommandKind::CompareWorktrees, &Files::solo),
-      page("compare-not-repository", CommandKind::CompareWorktrees, &Files::plain),
-      page("compare-paused", CommandKind::CompareWorktrees, &Files::paused),
-      page("compare-failed", CommandKind::CompareWorktrees, &Files::broken),
-      // Overlays and dialogs.
-      {"palette", cmd(CommandKind::CommandPalette)},
-      {"menu-first", [](ScreenDriver& d) { d.send(msg::MenuOpen{0}); }},
-      {"menu-last", [](ScreenDriver& d) { d.send(msg::MenuOpen{d.app.menus.size() - 1}); }},
-      {"shortcuts", cmd(CommandKind::KeyboardShortcuts)},
-      {"about", cmd(CommandKind::About)},
-      {"history", panel_and(CommandKind::ToggleGitPanel,
-                            [](ScreenDriver& d) { d.command(CommandKind::GitHistory); })},
-      {"history-commit", history_with_commit},
+       },
+       // The file table's rows are painted by its list, out of the layout's
+       // sight; the cards above it count them.
+       {.shown = {"Compare Worktrees", "common commit", "lines \u00b7 feature/discounts"},
+        .shown_wide = {"A \u00b7 CHANGED", "FILES CHANGED SINCE THE COMMON COMMIT",
+                       "Click a file to see it in A beside B."},
+        .hidden = {reading, reading_worktrees}}},
+      page_loading("compare-reading", CommandKind::CompareWorktrees, {.shown = {reading}}),
+      {"compare-one-worktree",
+       [](ScreenDriver& d) {
+         d.command(CommandKind::CompareWorktrees);
+         // The open page's tick compares once the git panel has read the
+         // repository.
+         d.send(msg::FastTick{});
+       },
+       {.shown = {"Compare needs two worktrees", "Agent in new worktree\u2026"},
+        .hidden = {reading_worktrees}},
+       &Files::solo},
+      page("compare-not-repository", CommandKind::CompareWorktrees, &Files::plain,
+           {.shown = {"The focused terminal is not in a Git repository"},
+            .hidden = {reading, reading_worktrees}}),
+      page("compare-paused", CommandKind::CompareWorktrees, &Files::paused,
+           {.shown = {"Git is paused for this repository", "Trust this repository"},
+            .hidden = {reading, reading_worktrees}}),
+      page("compare-failed", CommandKind::CompareWorktrees, &Files::broken,
+           {.shown = {"git reported an error"}, .hidden = {reading, reading_worktrees}}),
+      // Overlays and dialogs. Their lower rows lie below a low window's
+      // bottom, and the last menus' titles and dropdowns give way in a
+      // narrow one.
+      {"palette",
+       cmd(CommandKind::CommandPalette),
+       {.shown = {"Type a command\u2026", "New Tab"},
+        .shown_wide = {"\u2191\u2193 select \u00b7 Enter run \u00b7 Esc close"}}},
+      {"menu-first",
+       [](ScreenDriver& d) { d.send(msg::MenuOpen{0}); },
+       {.shown = {"New Tab", "Open Settings File"}, .shown_wide = {"Quit Brisklane"}}},
+      {"menu-last",
+       [](ScreenDriver& d) { d.send(msg::MenuOpen{d.app.menus.size() - 1}); },
+       {.shown_wide = {"Keyboard Shortcuts", "About Brisklane"}}},
+      {"shortcuts",
+       cmd(CommandKind::KeyboardShortcuts),
+       {.shown = {"Keyboard Shortcuts", "Close (Esc)", "Ctrl+Shift+A"}}},
+      {"about",
+       cmd(CommandKind::About),
+       {.shown = {"Version 0.2.1", "Terminal font: JetBrains Mono (SIL Open Font License 1.1).",
+                  "Close (Esc)"}}},
+      {"history",
+       panel_and(CommandKind::ToggleGitPanel,
+                 [](ScreenDriver& d) { d.command(CommandKind::GitHistory); }),
+       {.shown = {"History \u00b7 main", "Note on the order of lines",
+                  "Select a commit to see its changes."},
+        .hidden = {"Loading\u2026"}}},
+      // The commit's widest line is its added comment.
+      {"history-commit",
+       history_with_commit,
+       {.shown = {"History \u00b7 main", "Lines keep the order items came in"},
+        .hidden = {"Select a commit to see its changes.", "Loading\u2026"}}},
       {"diff-long-line",
        panel_and(CommandKind::ToggleGitPanel,
                  [](ScreenDriver& d) {
                    d.send(msg::ShowDiff{"src/prices.cpp", app::DiffMode::WorkingTree});
-                 })},
+                 }),
+       {.shown = {"src/prices.cpp", "unstaged changes", "\"SKU-1000\""},
+        .hidden = {"Loading\u2026", "cut off after"}}},
       {"worktree-new",
        [](ScreenDriver& d) {
          agent_found(d);
          d.command(CommandKind::GitRefresh);  // the dialog needs a repository read
          d.command(CommandKind::AgentWorktree);
          d.send(msg::WorktreeBranchInput{"agent/claude-1"});
-       }},
-      {"worktree-remove", remove_worktree_dialog},
+       },
+       {.shown = {"Agent in a new worktree", "NEW BRANCH", "agent/claude-1"},
+        .shown_wide = {"Create and start (Enter)"}}},
+      {"worktree-remove",
+       remove_worktree_dialog,
+       {.shown = {"Remove this worktree?", "Cancel (Esc)", "Remove (Enter)"}}},
       {"close-confirmation",
        [](ScreenDriver& d) {
          d.send(msg::CloseCheckDone{{app::CloseTarget::Quit{}}, {"top"}});
-       }},
-      {"drop", [](ScreenDriver& d) { d.send(msg::FileHovered{}); }},
+       },
+       {.shown = {"Quit Brisklane?", "This program is still running", "\u2022 top",
+                  "Quit (Enter)"}}},
+      {"drop",
+       [](ScreenDriver& d) { d.send(msg::FileHovered{}); },
+       {.shown = {"Drop to insert the path",
+                  "Quoted for sh \u00b7 inserted at the prompt, not executed"}}},
       {"every-overlay",
        [](ScreenDriver& d) {
          agent_found(d);
@@ -406,23 +531,36 @@ std::vector<Screen> make_table() {
          d.send(msg::CloseCheckDone{{app::CloseTarget::Quit{}}, {"top"}});
          d.command(CommandKind::CommandPalette);
          d.send(msg::MenuOpen{1});
-       }},
-      // The strips under the header.
-      {"paste-confirmation", paste},
+       },
+       {.shown = {"Copy Selection", "Type a command\u2026", "Quit Brisklane?"}}},
+      // The strips under the header. The find bar's input keeps its width
+      // and its result text gives way in a narrow window.
+      {"paste-confirmation",
+       paste,
+       {.shown = {"Paste 2 lines?", "Paste and run (Enter)", "Cancel (Esc)"},
+        .shown_wide = {"This shell has not enabled bracketed paste"}}},
       {"find-bar",
        [](ScreenDriver& d) {
          d.command(CommandKind::FindInTerminal);
          d.send(msg::FindQueryChanged{"make"});
-       }},
-      {"settings-banner", settings_problem},
-      {"notice", notice},
+       },
+       {.shown = {"make", "\u00d7 (Esc)"}, .shown_wide = {"Not found"}}},
+      {"settings-banner",
+       settings_problem,
+       {.shown = {"settings.toml: 1 problem", "terminal.font_size", "Open settings"}}},
+      {"notice",
+       notice,
+       {.shown = {"Not opened: src/checkout.cpp is not a file in this terminal's folder"}}},
       {"every-strip",
        [](ScreenDriver& d) {
          settings_problem(d);
          paste(d);
          notice(d);
          d.command(CommandKind::FindInTerminal);
-       }},
+       },
+       {.shown = {"settings.toml: 1 problem", "Paste 2 lines?", "Not opened: src/checkout.cpp",
+                  "in terminal output"},
+        .shown_wide = {"Type to search the output and scrollback"}}},
   };
   return t;
 }

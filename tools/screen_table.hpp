@@ -74,9 +74,25 @@ class ScreenDriver {
   std::size_t budget_ = 2000;  // messages; a loop of jobs ends here
 };
 
+// What a row's state must and must not show, so that a row that lands in
+// another state (a page stuck on its placeholder, an empty overlay) fails.
+// Each entry matches any text of the window that contains it: a label, an
+// input's value (its placeholder while empty) or a canvas's widest line.
+struct ScreenTexts {
+  // Laid out with a size, inside the window and inside every scroll area
+  // around it (at its start), at the default size and at the smallest.
+  std::vector<std::string> shown;
+  // The same at the default size only: at the smallest the text lies below
+  // the end of its scroll area, or sits in what gives way to keep the rest.
+  std::vector<std::string> shown_wide;
+  // Nowhere to be seen at either size.
+  std::vector<std::string> hidden;
+};
+
 struct Screen {
   std::string name;  // also the PNG's name: lower case and dashes
   std::function<void(ScreenDriver&)> reach;
+  ScreenTexts texts;
   // The folder the window starts in.
   std::filesystem::path ScreenFiles::*folder = &ScreenFiles::repo;
   // Whether the boot's own jobs (listing the folder, looking for agents) ran.

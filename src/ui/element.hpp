@@ -231,6 +231,7 @@ class Element {
   Length height() const { return height_; }
   const std::vector<Element>& children() const { return children_; }
   const std::string& text() const { return text_; }
+  const std::string& placeholder() const { return placeholder_; }
   FontFace font_face() const { return font_; }
   float text_size() const { return font_size_; }
   const std::optional<std::string>& tooltip_text() const { return tooltip_; }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -110,12 +111,13 @@ class RealProgram : public ::testing::Test {
     std::string arg0 = kProgram;
     char* argv[] = {arg0.data(), nullptr};
     ASSERT_EQ(::posix_spawn(&program_, kProgram, nullptr, nullptr, argv, envp.data()), 0);
-    std::string window;
     // Found before it is mapped, a window cannot take the focus yet.
     ASSERT_TRUE(wait_until(
         [&] {
-          return xdotool(server_.display, "search --onlyvisible --classname brisklane", &window) &&
-                 xdotool(server_.display, "windowfocus " + window.substr(0, window.find('\n')));
+          if (!xdotool(server_.display, "search --onlyvisible --classname brisklane", &window_))
+            return false;
+          window_ = window_.substr(0, window_.find('\n'));
+          return xdotool(server_.display, "windowfocus " + window_);
         },
         30s));
     std::this_thread::sleep_for(300ms);
@@ -137,6 +139,27 @@ class RealProgram : public ::testing::Test {
     return sum;
   }
 
+  // The screen's pixels in a rectangle given in the window's coordinates;
+  // empty when unreadable.
+  std::vector<unsigned long> pixels(int x, int y, int width, int height) {
+    std::vector<unsigned long> out;
+    Display* d = XOpenDisplay(server_.display.c_str());
+    if (!d) return out;
+    int wx = 0, wy = 0;
+    Window child;
+    const Window w = std::strtoul(window_.c_str(), nullptr, 10);
+    if (XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &wx, &wy, &child)) {
+      if (XImage* image = XGetImage(d, DefaultRootWindow(d), wx + x, wy + y, width, height,
+                                    AllPlanes, ZPixmap)) {
+        for (int j = 0; j < height; ++j)
+          for (int i = 0; i < width; ++i) out.push_back(XGetPixel(image, i, j));
+        XDestroyImage(image);
+      }
+    }
+    XCloseDisplay(d);
+    return out;
+  }
+
   std::string log_text() const {
     std::ifstream in(dir_ / "events.log");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -155,6 +178,7 @@ class RealProgram : public ::testing::Test {
 
   static constexpr const char* kProgram = BRISKLANE_BINARY_DIR "/src/app/brisklane";
   ui::testing::PrivateXServer server_;
+  std::string window_;  // the program's window id, in decimal
   stdfs::path dir_;
   pid_t program_ = -1;
   std::vector<pid_t> left_;
@@ -195,6 +219,54 @@ TEST_F(RealProgram, ThePaletteRunsTheRowArrowsTypedInOneBurstChose) {
   ASSERT_TRUE(xdotool(server_.display, "key --delay 6 Down Down Return"));
   EXPECT_TRUE(wait_until([&] { return brightness(600, 400) > 600; }, 10s))
       << "another row than the third ran: brightness " << brightness(600, 400);
+}
+
+// The share of pixels that differ between two pictures of one rectangle.
+double changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+  if (a.empty() || a.size() != b.size()) return 1;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return static_cast<double>(n) / static_cast<double>(a.size());
+}
+
+// How many colours a picture holds: text draws more than one.
+std::size_t colours(std::vector<unsigned long> p) {
+  std::sort(p.begin(), p.end());
+  return static_cast<std::size_t>(std::unique(p.begin(), p.end()) - p.begin());
+}
+
+// Ctrl+Shift+A opens the AI Workspace, 290 px wide at the window's left,
+// beside a terminal that still shows its prompt; a second press closes it
+// and the terminal takes the whole width again.
+TEST_F(RealProgram, CtrlShiftATogglesTheAiWorkspaceBesideTheTerminal) {
+  start("");
+  // A band across the window's empty lower part, from inside where the
+  // panel goes to beyond its right edge, and the terminal's first lines
+  // right of the panel.
+  constexpr int kPanel = 290, kBandY = 450;
+  auto band = [&] { return pixels(0, kBandY, 340, 1); };
+  auto prompt_beside_panel = [&] { return pixels(kPanel + 10, 45, 400, 60); };
+  auto inside = [](const std::vector<unsigned long>& row) {
+    return std::vector<unsigned long>(row.begin() + 10, row.begin() + kPanel - 10);
+  };
+  auto beyond = [](const std::vector<unsigned long>& row) {
+    return std::vector<unsigned long>(row.begin() + kPanel + 10, row.end());
+  };
+  ASSERT_TRUE(wait_until([&] { return colours(pixels(5, 45, 400, 60)) > 2; }, 20s))
+      << "the shell printed no prompt";
+  const auto closed = band();
+  ASSERT_EQ(closed.size(), 340u);
+
+  ASSERT_TRUE(keys("ctrl+shift+a"));
+  EXPECT_TRUE(wait_until([&] { return changed(inside(closed), inside(band())) > 0.9; }, 10s))
+      << "no panel at the window's left";
+  EXPECT_LT(changed(beyond(closed), beyond(band())), 0.05) << "the panel is wider than 300 px";
+  EXPECT_TRUE(wait_until([&] { return colours(prompt_beside_panel()) > 2; }, 10s))
+      << "the terminal beside the panel shows no text";
+
+  ASSERT_TRUE(keys("ctrl+shift+a"));
+  EXPECT_TRUE(wait_until([&] { return changed(closed, band()) < 0.02; }, 10s))
+      << "the panel did not close";
 }
 
 }  // namespace

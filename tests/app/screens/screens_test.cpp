@@ -25,6 +25,7 @@ namespace {
 
 using screens::Screen;
 using screens::ScreenFiles;
+using screens::ScreenTexts;
 using Layout = View::Layout;
 using Kind = View::Kind;
 
@@ -47,7 +48,18 @@ const std::vector<std::string> kOverlayOrder = {"brisklane-menu",
 
 // Checks a screen may fail for now, by row, while the fault it finds is
 // being mended elsewhere. Each names the fault.
-enum class Check { Panes, StatusBar, Inside, Text, PanelWidth, Order, Fill, SmallText };
+enum class Check {
+  Panes,
+  StatusBar,
+  Inside,
+  Text,
+  PanelWidth,
+  Order,
+  Fill,
+  SmallText,
+  Shown,
+  Hidden
+};
 // "*" holds for every row.
 const std::map<std::string, std::set<Check>>& known_failures() {
   using enum Check;
@@ -215,6 +227,55 @@ float unused(const Node& n, bool h, std::string& which) {
   return worst;
 }
 
+// A text the window lays out: a label, an input's value (or its
+// placeholder while empty) or a canvas's widest line, and the part of it a
+// user can see: inside the window and inside every scroll area around it
+// (at its start, as a freshly opened one is), in nothing left out.
+struct LaidText {
+  std::string text;
+  std::string path;
+  ui::Rect rect;
+  bool seen;
+};
+
+ui::Rect intersect(const ui::Rect& a, const ui::Rect& b) {
+  const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  const float r = std::min(a.x + a.width, b.x + b.width);
+  const float d = std::min(a.y + a.height, b.y + b.height);
+  return {x, y, std::max(0.0f, r - x), std::max(0.0f, d - y)};
+}
+
+void lay_texts(const View& e, const Layout& l, const std::string& parent, ui::Rect clip,
+               bool dropped, std::vector<LaidText>& out) {
+  const std::string path =
+      parent + "/" + kind_name(e.kind()) + (e.element_id().empty() ? "" : "#" + e.element_id());
+  dropped = dropped || l.dropped;
+  std::string text;
+  if (e.kind() == Kind::Text || e.kind() == Kind::Canvas) text = e.text();
+  if (e.kind() == Kind::TextInput) text = e.text().empty() ? e.placeholder() : e.text();
+  if (!text.empty()) {
+    const ui::Rect shown = intersect(l.rect, clip);
+    out.push_back(
+        {text, path, l.rect,
+         !dropped && l.rect.width > 0 && l.rect.height > 0 && shown.width > 0 && shown.height > 0});
+  }
+  if (e.kind() == Kind::Scrollable) clip = intersect(clip, l.rect);
+  for (std::size_t i = 0; i < e.children().size() && i < l.children.size(); ++i)
+    lay_texts(e.children()[i], l.children[i], path, clip, dropped, out);
+}
+
+std::string rect_text(const ui::Rect& r) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.0f,%.0f %.0fx%.0f", r.x, r.y, r.width, r.height);
+  return buf;
+}
+
+std::vector<LaidText> laid_texts(const View& root, const Layout& l, ui::Size window) {
+  std::vector<LaidText> out;
+  lay_texts(root, l, "", {0, 0, window.width, window.height}, false, out);
+  return out;
+}
+
 float expected_panel_width(SidePanel p) {
   switch (p) {
     case SidePanel::Explorer:
@@ -261,12 +322,38 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
                                  std::to_string(bar.y + bar.height));
   }
 
-  void check_default(const App& app, const char* variant) {
+  // The row's own texts: what it must show is where a user sees it, what
+  // it must not show is nowhere to be seen.
+  void check_texts(const View& root, const View::Layout& l, ui::Size size, bool wide) {
+    const std::vector<LaidText> texts = laid_texts(root, l, size);
+    auto holding = [&](const std::string& want, bool seen) {
+      return std::find_if(texts.begin(), texts.end(), [&](const LaidText& t) {
+        return t.seen == seen && t.text.find(want) != std::string::npos;
+      });
+    };
+    const ScreenTexts& want = GetParam().texts;
+    std::vector<std::string> shown = want.shown;
+    if (wide) shown.insert(shown.end(), want.shown_wide.begin(), want.shown_wide.end());
+    for (const std::string& s : shown) {
+      if (holding(s, true) != texts.end()) continue;
+      const auto unseen = holding(s, false);
+      fail(Check::Shown, "\"" + s + "\" is not shown" +
+                             (unseen == texts.end() ? std::string(": no text holds it")
+                                                    : ": " + unseen->path + " holds it at " +
+                                                          rect_text(unseen->rect)));
+    }
+    for (const std::string& s : want.hidden)
+      if (const auto at = holding(s, true); at != texts.end())
+        fail(Check::Hidden, "\"" + s + "\" is shown: " + at->path);
+  }
+
+  void check_default(const App& app, const char* variant, bool texts) {
     constexpr ui::Size size{1200, 760};
     const View root = app_view(app);
     const View::Layout l = lay_out(root, size);
     size_ += variant;
     status_bar_at_bottom(l, size.height);
+    if (texts) check_texts(root, l, size, true);
     const auto all = nodes(root, l);
 
     std::size_t panes = 0;
@@ -332,6 +419,7 @@ class ScreenLayout : public ::testing::TestWithParam<Screen> {
     const View root = app_view(app);
     const View::Layout l = lay_out(root, size);
     status_bar_at_bottom(l, size.height);
+    check_texts(root, l, size, false);
     for (const Node& n : nodes(root, l)) {
       if (n.header || n.layout->dropped || n.layer == "brisklane-prompt-studio" ||
           n.layer == "brisklane-menu")
@@ -362,13 +450,13 @@ TEST_P(ScreenLayout, HoldsAtTheDefaultAndTheSmallestSize) {
   ScreenFiles files;
   ASSERT_EQ(files.error(), "");
   App app = screens::reach_screen(GetParam(), files, false);
-  check_default(app, "");
+  check_default(app, "", true);
   check_small(app);
   if (!shows_page(app)) {
     screens::ScreenDriver d(app, files);
     d.command(CommandKind::SplitRight);
     ASSERT_EQ(app.tabs.at(app.active_tab).panes.panes().size(), 2u);
-    check_default(app, " with two panes");
+    check_default(app, " with two panes", false);
   }
 }
 
