@@ -144,7 +144,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
   app.window_focused = true;
   app.explorer.follows_terminal = true;
   app.side_panel.reset();
-  build_menus(app, in.ssh_config);
+  build_menus(app, app, in.ssh_config);
 
   SettingsIo io;
   io.load = in.load_settings;

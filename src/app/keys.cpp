@@ -33,7 +33,7 @@ KeyResult captured_key(App&, const msg::KeyEvent& key) {
   return key.captured ? KeyResult::done() : KeyResult::pass();
 }
 
-constexpr KeyOwner kBindings{"bindings", bindings_active, binding_key};
+constexpr KeyOwner kBindings{"bindings", bindings_active, own_key<binding_key>};
 
 // The order in which a key is offered.
 constexpr std::array kKeyOwners = {
@@ -42,11 +42,11 @@ constexpr std::array kKeyOwners = {
     KeyOwner{"paste confirmation", paste_confirmation_open, paste_confirmation_key},
     KeyOwner{"new worktree", worktree_dialog_open, worktree_dialog_key},
     KeyOwner{"remove worktree", remove_worktree_open, remove_worktree_key},
-    KeyOwner{"shortcuts", shortcuts_open, shortcuts_key},
+    KeyOwner{"shortcuts", shortcuts_open, own_key<shortcuts_key>},
     KeyOwner{"about", about_open, about_key},
     // Floating surfaces.
-    KeyOwner{"menu bar", menu_open, menu_bar_key},
-    KeyOwner{"palette", palette_open, palette_key},
+    KeyOwner{"menu bar", menu_open, own_key<menu_bar_key>},
+    KeyOwner{"palette", palette_open, own_key<palette_key>},
     KeyOwner{"floating studio", studio_floating, form_key},
     KeyOwner{"diff", diff_open, diff_key},
     KeyOwner{"history", history_open, history_key},

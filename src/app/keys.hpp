@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/app.hpp"
 #include "app/command.hpp"
@@ -42,6 +43,14 @@ struct KeyOwner {
   bool (*holds_keys)(const App&);
   KeyResult (*on_key)(App&, const msg::KeyEvent&);
 };
+
+// The key function of a slice that owns its state, which takes its record
+// to change and the whole state to read: `KeyResult f(PaletteSlice&, const
+// App&, const msg::KeyEvent&)`.
+template <auto F>
+KeyResult own_key(App& app, const msg::KeyEvent& key) {
+  return F(app, std::as_const(app), key);
+}
 
 Task handle_key(App& app, const msg::KeyEvent& key);
 

@@ -314,7 +314,7 @@ TEST(PaletteSubmit, RunsTheChosenRowOrOnlyCloses) {
 
 TEST(MenuItemClick, RunsOnlyEnabledItemsOfTheOpenMenu) {
   App app = app_with_tabs(1);
-  build_menus(app, std::nullopt);
+  build_menus(app, app, std::nullopt);
   // The Help menu: find the about item.
   const std::size_t help = app.menus.size() - 1;
   auto items = menu_items(app, help);

@@ -18,8 +18,8 @@
 #include "app/agents/mission.hpp"
 #include "app/boot.hpp"
 #include "app/command_table.hpp"
-#include "app/menus/keys.hpp"
 #include "app/explorer/keys.hpp"
+#include "app/menus/keys.hpp"
 #include "app/panes/keys.hpp"
 #include "app/terminals.hpp"
 #include "app/update.hpp"
@@ -304,32 +304,32 @@ TEST(MenuKey, ArrowsSkipSeparatorsAndDisabledItemsAndWrap) {
       {N::Up, 4},   {N::Up, 2},
   };
   for (const auto& [key, expected] : steps) {
-    menu_key(app, key);
+    menu_key(app, app, key);
     EXPECT_EQ(app.menu_bar.hovered_item, expected) << static_cast<int>(key);
   }
   // Up from nothing: the last item is a separator, so the search goes back.
   app.menu_bar.hovered_item.reset();
-  menu_key(app, N::Up);
+  menu_key(app, app, N::Up);
   EXPECT_EQ(app.menu_bar.hovered_item, 4u);
 
   // Left and Right switch menus, wrapping, with nothing highlighted.
-  menu_key(app, N::Right);
+  menu_key(app, app, N::Right);
   EXPECT_EQ(app.menu_bar.open_menu, 1u);
   EXPECT_FALSE(app.menu_bar.hovered_item);
-  menu_key(app, N::Right);
+  menu_key(app, app, N::Right);
   EXPECT_EQ(app.menu_bar.open_menu, 0u);
-  menu_key(app, N::Left);
+  menu_key(app, app, N::Left);
   EXPECT_EQ(app.menu_bar.open_menu, 1u);
 
   // A menu with no item to stop at stays open with nothing highlighted.
-  menu_key(app, N::Down);
+  menu_key(app, app, N::Down);
   EXPECT_TRUE(app.menu_bar.is_open());
   EXPECT_FALSE(app.menu_bar.hovered_item);
 
   // Character keys change nothing; Escape closes.
-  menu_key(app, N::Character);
+  menu_key(app, app, N::Character);
   EXPECT_EQ(app.menu_bar.open_menu, 1u);
-  menu_key(app, N::Escape);
+  menu_key(app, app, N::Escape);
   EXPECT_FALSE(app.menu_bar.is_open());
 }
 

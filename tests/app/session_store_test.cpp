@@ -252,25 +252,25 @@ TEST(WatchSshConfig, RebuildsOnChangeAndOnceOnRemoval) {
   App app = app_with_shells();
   app.ssh_program = "/usr/bin/ssh";
   write("Host alpha\n", 50);
-  watch_ssh_config(app, config);
+  watch_ssh_config(app, app, config);
   ASSERT_EQ(app.ssh_hosts.size(), 1u);
   EXPECT_TRUE(app.ssh_config_mtime);
 
   // Same time: no rebuild (the hand-cleared list stays empty).
   app.ssh_hosts.clear();
-  watch_ssh_config(app, config);
+  watch_ssh_config(app, app, config);
   EXPECT_TRUE(app.ssh_hosts.empty());
 
   write("Host alpha\nHost beta\n", 40);
-  watch_ssh_config(app, config);
+  watch_ssh_config(app, app, config);
   EXPECT_EQ(app.ssh_hosts.size(), 2u);
 
   stdfs::remove(config);
-  watch_ssh_config(app, config);
+  watch_ssh_config(app, app, config);
   EXPECT_TRUE(app.ssh_hosts.empty());
   EXPECT_FALSE(app.ssh_config_mtime);
   app.ssh_hosts.push_back(SshHost{"marker"});
-  watch_ssh_config(app, config);
+  watch_ssh_config(app, app, config);
   EXPECT_EQ(app.ssh_hosts.size(), 1u);
 }
 

@@ -2,8 +2,8 @@
 
 namespace brisklane::app::run {
 
-Task show_shortcuts(App& app, const Command&) {
-  app.shortcuts_shown = true;
+Task show_shortcuts(MenusSlice& self, const App&, const Command&) {
+  self.shortcuts_shown = true;
   return Task::none();
 }
 

@@ -10,7 +10,7 @@
 namespace brisklane::app {
 
 namespace run {
-Task show_shortcuts(App& app, const Command& c);
+Task show_shortcuts(MenusSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 }  // namespace brisklane::app

@@ -6,49 +6,50 @@
 namespace brisklane::app {
 
 Task MenusHandlers::operator()(msg::MenuOpen& m) {
-  if (app.menu_bar.open_menu == m.menu) {
-    app.menu_bar = MenuBar{};
+  if (self.menu_bar.open_menu == m.menu) {
+    self.menu_bar = MenuBar{};
   } else {
-    app.menu_bar = MenuBar{m.menu, std::nullopt};
+    self.menu_bar = MenuBar{m.menu, std::nullopt};
   }
   return Task::none();
 }
 
 Task MenusHandlers::operator()(msg::MenuHover& m) {
-  if (app.menu_bar.is_open() && app.menu_bar.open_menu != m.menu)
-    app.menu_bar = MenuBar{m.menu, std::nullopt};
+  if (self.menu_bar.is_open() && self.menu_bar.open_menu != m.menu)
+    self.menu_bar = MenuBar{m.menu, std::nullopt};
   return Task::none();
 }
 
 Task MenusHandlers::operator()(msg::MenuItemHover& m) {
-  if (app.menu_bar.is_open()) app.menu_bar.hovered_item = m.item;
+  if (self.menu_bar.is_open()) self.menu_bar.hovered_item = m.item;
   return Task::none();
 }
 
 Task MenusHandlers::operator()(msg::MenuClose&) {
-  app.menu_bar = MenuBar{};
+  self.menu_bar = MenuBar{};
   return Task::none();
 }
 
 Task MenusHandlers::operator()(msg::CloseShortcuts&) {
-  app.shortcuts_shown = false;
+  self.shortcuts_shown = false;
   return Task::none();
 }
 
 Task MenusHandlers::operator()(const msg::Tick&) {
-  watch_ssh_config(app, terminal::ssh_config_path());
+  watch_ssh_config(self, app, terminal::ssh_config_path());
   return Task::none();
 }
 
-void watch_ssh_config(App& app, const std::optional<std::filesystem::path>& config) {
+void watch_ssh_config(MenusSlice& self, const App& app,
+                      const std::optional<std::filesystem::path>& config) {
   std::optional<std::filesystem::file_time_type> mtime;
   if (config && config->is_absolute()) {
     std::error_code ec;
     auto t = std::filesystem::last_write_time(*config, ec);
     if (!ec) mtime = t;
   }
-  bool rebuild = mtime ? app.ssh_config_mtime != mtime : app.ssh_config_mtime.has_value();
-  if (rebuild) build_menus(app, config);
+  bool rebuild = mtime ? self.ssh_config_mtime != mtime : self.ssh_config_mtime.has_value();
+  if (rebuild) build_menus(self, app, config);
 }
 
 }  // namespace brisklane::app

@@ -11,7 +11,9 @@
 namespace brisklane::app {
 
 struct MenusHandlers {
-  App& app;
+  using Record = MenusSlice;
+  MenusSlice& self;
+  const App& app;
   Task operator()(msg::MenuOpen& m);
   Task operator()(msg::MenuHover& m);
   Task operator()(msg::MenuItemHover& m);
@@ -22,6 +24,7 @@ struct MenusHandlers {
 
 // Rebuilds the menus, and so the ssh hosts they list, when the ssh
 // configuration's modification time changed or the file went away.
-void watch_ssh_config(App& app, const std::optional<std::filesystem::path>& config);
+void watch_ssh_config(MenusSlice& self, const App& app,
+                      const std::optional<std::filesystem::path>& config);
 
 }  // namespace brisklane::app

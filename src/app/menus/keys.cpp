@@ -18,8 +18,8 @@ bool shortcuts_open(const App& app) {
   return app.shortcuts_shown;
 }
 
-KeyResult shortcuts_key(App& app, const msg::KeyEvent& key) {
-  if (key.key == N::Escape || enter_not_captured(key)) app.shortcuts_shown = false;
+KeyResult shortcuts_key(MenusSlice& self, const App&, const msg::KeyEvent& key) {
+  if (key.key == N::Escape || enter_not_captured(key)) self.shortcuts_shown = false;
   return KeyResult::done();
 }
 
@@ -27,8 +27,8 @@ bool menu_open(const App& app) {
   return app.menu_bar.is_open();
 }
 
-KeyResult menu_bar_key(App& app, const msg::KeyEvent& key) {
-  return menu_key(app, key.key);
+KeyResult menu_bar_key(MenusSlice& self, const App& app, const msg::KeyEvent& key) {
+  return menu_key(self, app, key.key);
 }
 
 bool bindings_active(const App&) {
@@ -38,7 +38,7 @@ bool bindings_active(const App&) {
 // A chord of the key map runs its command when enabled. Not taken: the key
 // goes on towards the terminal, so a plain Ctrl+C always reaches the program,
 // selection or not.
-KeyResult binding_key(App& app, const msg::KeyEvent& key) {
+KeyResult binding_key(MenusSlice&, const App& app, const msg::KeyEvent& key) {
   const std::optional<Command> command = bound_command(app, key);
   if (!command) return KeyResult::pass();
   if (command->kind == CommandKind::FocusPane) {
@@ -50,15 +50,15 @@ KeyResult binding_key(App& app, const msg::KeyEvent& key) {
   return KeyResult::run(*command);
 }
 
-KeyResult menu_key(App& app, N key) {
-  if (!app.menu_bar.is_open()) return KeyResult::done();
-  const std::size_t menu = *app.menu_bar.open_menu;
+KeyResult menu_key(MenusSlice& self, const App& app, N key) {
+  if (!self.menu_bar.is_open()) return KeyResult::done();
+  const std::size_t menu = *self.menu_bar.open_menu;
   switch (key) {
     case N::Enter:
     case N::Space: {
-      if (!app.menu_bar.hovered_item) return KeyResult::done();
+      if (!self.menu_bar.hovered_item) return KeyResult::done();
       const std::vector<MenuItem> items = menu_items(app, menu);
-      const std::size_t i = *app.menu_bar.hovered_item;
+      const std::size_t i = *self.menu_bar.hovered_item;
       if (i >= items.size() || !items[i].enabled || !items[i].command) return KeyResult::done();
       // The command's own task (a clipboard read for Paste, a job, ...)
       // must reach the runtime like a clicked item's does.
@@ -71,7 +71,7 @@ KeyResult menu_key(App& app, N key) {
       auto stop = [&](std::size_t i) { return items[i].enabled && items[i].command.has_value(); };
       std::optional<std::size_t> found;
       if (n > 0) {
-        const std::optional<std::size_t> hovered = app.menu_bar.hovered_item;
+        const std::optional<std::size_t> hovered = self.menu_bar.hovered_item;
         std::size_t i = 0;
         if (key == N::Down) {
           i = hovered ? (*hovered % n + 1) % n : 0;
@@ -86,20 +86,20 @@ KeyResult menu_key(App& app, N key) {
           i = key == N::Down ? (i + 1) % n : (i + n - 1) % n;
         }
       }
-      app.menu_bar.hovered_item = found;
+      self.menu_bar.hovered_item = found;
       return KeyResult::done();
     }
     case N::Left:
     case N::Right: {
-      const std::size_t n = app.menus.size();
+      const std::size_t n = self.menus.size();
       if (n == 0) return KeyResult::done();
       const std::size_t at = menu % n;
-      app.menu_bar.open_menu = key == N::Right ? (at + 1) % n : (at + n - 1) % n;
-      app.menu_bar.hovered_item.reset();
+      self.menu_bar.open_menu = key == N::Right ? (at + 1) % n : (at + n - 1) % n;
+      self.menu_bar.hovered_item.reset();
       return KeyResult::done();
     }
     case N::Escape:
-      app.menu_bar = MenuBar{};
+      self.menu_bar = MenuBar{};
       return KeyResult::done();
     default:
       return KeyResult::done();

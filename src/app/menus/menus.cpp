@@ -4,8 +4,8 @@
 
 #include "app/app.hpp"
 #include "app/command_table.hpp"
-#include "app/registry.hpp"
 #include "app/keymap.hpp"
+#include "app/registry.hpp"
 #include "fs/local_path.hpp"
 #include "settings/theme_id.hpp"
 #include "terminal/ssh.hpp"
@@ -116,24 +116,25 @@ std::vector<MenuItem> menu_items(const App& app, std::size_t index) {
   return menu_items(app, app.menus[index]);
 }
 
-void rebuild_menus(App& app) {
-  app.menus = menu_list(app.shells.size(), app.ssh_program.has_value(), app.ssh_hosts.size());
+void rebuild_menus(MenusSlice& self, const App& app) {
+  self.menus = menu_list(app.shells.size(), app.ssh_program.has_value(), self.ssh_hosts.size());
 }
 
-void build_menus(App& app, const std::optional<std::filesystem::path>& config) {
-  app.ssh_config_mtime.reset();
-  app.ssh_hosts.clear();
+void build_menus(MenusSlice& self, const App& app,
+                 const std::optional<std::filesystem::path>& config) {
+  self.ssh_config_mtime.reset();
+  self.ssh_hosts.clear();
   if (config && config->is_absolute() && fs::is_local_path(*config)) {
     std::error_code ec;
     const auto mtime = std::filesystem::last_write_time(*config, ec);
-    if (!ec) app.ssh_config_mtime = mtime;
-    app.ssh_hosts = terminal::ssh_hosts(*config);
+    if (!ec) self.ssh_config_mtime = mtime;
+    self.ssh_hosts = terminal::ssh_hosts(*config);
   }
-  rebuild_menus(app);
+  rebuild_menus(self, app);
 }
 
-void build_menus(App& app) {
-  build_menus(app, terminal::ssh_config_path());
+void build_menus(MenusSlice& self, const App& app) {
+  build_menus(self, app, terminal::ssh_config_path());
 }
 
 }  // namespace brisklane::app

@@ -14,6 +14,7 @@
 namespace brisklane::app {
 
 struct App;
+struct MenusSlice;
 
 struct Menu {
   std::vector<std::optional<Command>> items;  // none: a separator
@@ -41,14 +42,15 @@ std::vector<MenuItem> menu_items(const App& app, const Menu& menu);
 std::vector<MenuItem> menu_items(const App& app, std::size_t index);
 
 // Replaces the menus from the shells, the ssh program and the hosts in App.
-void rebuild_menus(App& app);
+void rebuild_menus(MenusSlice& self, const App& app);
 
 // Reads the ssh hosts (and remembers the configuration's modification time)
 // from `config`, then rebuilds the menus. A configuration that is missing,
 // not an absolute path or not on a local file system gives no hosts and no
 // time.
-void build_menus(App& app, const std::optional<std::filesystem::path>& config);
+void build_menus(MenusSlice& self, const App& app,
+                 const std::optional<std::filesystem::path>& config);
 // The same with the user's own ssh configuration.
-void build_menus(App& app);
+void build_menus(MenusSlice& self, const App& app);
 
 }  // namespace brisklane::app

@@ -9,6 +9,7 @@
 #include "app/command.hpp"
 #include "app/keymap.hpp"
 #include "app/menus/menus.hpp"
+#include "terminal/ssh.hpp"
 
 namespace brisklane::app {
 
@@ -25,7 +26,9 @@ struct MenusSlice {
   std::vector<Menu> menus;
   std::vector<Command> recent_commands;  // newest first, at most 5, no repeats
   bool shortcuts_shown = false;
-  // The ssh configuration the menus' host list was read from.
+  // The hosts of the ssh configuration, which the menus list, and when
+  // that file was read.
+  std::vector<terminal::SshHost> ssh_hosts;
   std::optional<std::filesystem::file_time_type> ssh_config_mtime;
 };
 

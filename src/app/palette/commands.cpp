@@ -4,13 +4,13 @@
 
 namespace brisklane::app::run {
 
-Task toggle_palette(App& app, const Command&) {
-  if (app.palette) {
-    app.palette.reset();
+Task toggle_palette(PaletteSlice& self, const App& app, const Command&) {
+  if (self.palette) {
+    self.palette.reset();
     return Task::none();
   }
-  app.palette = palette_new(build_palette_items(app), app.recent_commands);
-  app.palette->container_listings = app.docker.listings;
+  self.palette = palette_new(build_palette_items(app), app.recent_commands);
+  self.palette->container_listings = app.docker.listings;
   return Task::focus("brisklane-command-palette");
 }
 

@@ -10,7 +10,7 @@
 namespace brisklane::app {
 
 namespace run {
-Task toggle_palette(App& app, const Command& c);
+Task toggle_palette(PaletteSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 }  // namespace brisklane::app

@@ -5,26 +5,26 @@
 namespace brisklane::app {
 
 Task PaletteHandlers::operator()(msg::PaletteQuery& m) {
-  if (app.palette) palette_set_query(*app.palette, std::move(m.query));
+  if (self.palette) palette_set_query(*self.palette, std::move(m.query));
   return Task::none();
 }
 
 Task PaletteHandlers::operator()(msg::PaletteHover& m) {
-  if (app.palette) palette_hover(*app.palette, m.row);
+  if (self.palette) palette_hover(*self.palette, m.row);
   return Task::none();
 }
 
 Task PaletteHandlers::operator()(msg::PaletteClose&) {
-  app.palette.reset();
+  self.palette.reset();
   return Task::none();
 }
 
 Task PaletteHandlers::operator()(const Settled&) {
   // A listing that arrived while the palette is open makes its container
   // rows current, keeping the user's place.
-  if (app.palette && app.palette->container_listings != app.docker.listings) {
-    app.palette->container_listings = app.docker.listings;
-    palette_replace_items(*app.palette, build_palette_items(app));
+  if (self.palette && self.palette->container_listings != app.docker.listings) {
+    self.palette->container_listings = app.docker.listings;
+    palette_replace_items(*self.palette, build_palette_items(app));
   }
   return Task::none();
 }

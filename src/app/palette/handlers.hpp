@@ -9,7 +9,9 @@
 namespace brisklane::app {
 
 struct PaletteHandlers {
-  App& app;
+  using Record = PaletteSlice;
+  PaletteSlice& self;
+  const App& app;
   Task operator()(msg::PaletteQuery& m);
   Task operator()(msg::PaletteHover& m);
   Task operator()(msg::PaletteClose&);

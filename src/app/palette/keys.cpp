@@ -17,12 +17,12 @@ bool palette_open(const App& app) {
   return app.palette.has_value();
 }
 
-KeyResult palette_key(App& app, const msg::KeyEvent& key) {
-  if (!app.palette) return KeyResult::done();
+KeyResult palette_key(PaletteSlice& self, const App& app, const msg::KeyEvent& key) {
+  if (!self.palette) return KeyResult::done();
   const N k = key.key;
   const ui::Modifiers& mods = key.modifiers;
   if (k == N::Escape || bound_to(app, key, CommandKind::CommandPalette)) {
-    app.palette.reset();
+    self.palette.reset();
     return KeyResult::done();
   }
   if (key.captured) return KeyResult::done();
@@ -48,12 +48,12 @@ KeyResult palette_key(App& app, const msg::KeyEvent& key) {
       break;
   }
   if (step) {
-    palette_move_selection(*app.palette, *step);
+    palette_move_selection(*self.palette, *step);
     return KeyResult::done();
   }
   if (k == N::Tab) return KeyResult::done();
   if (!mods.ctrl && !mods.alt && usable_text(key.text)) {
-    palette_set_query(*app.palette, app.palette->query + *key.text);
+    palette_set_query(*self.palette, self.palette->query + *key.text);
   }
   return KeyResult::done();
 }

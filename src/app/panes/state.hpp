@@ -42,7 +42,6 @@ struct PanesSlice {
   std::map<std::uint64_t, TerminalPane> terminals;
   std::uint64_t next_pane_id = 1;
   std::vector<ShellProfile> shells;
-  std::vector<SshHost> ssh_hosts;
   std::optional<std::filesystem::path> ssh_program;
   std::filesystem::path start_folder = ".";
   // The tab strip follows the active tab when either of these changes.

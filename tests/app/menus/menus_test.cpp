@@ -137,7 +137,7 @@ TEST(Menus, NoSshSectionWithoutTheProgramOrHosts) {
 TEST(MenuItems, LabelsShortcutsAndEnabledFlags) {
   App app;
   app.key_map = default_key_bindings();
-  rebuild_menus(app);
+  rebuild_menus(app, app);
   ASSERT_EQ(app.menus.size(), 7u);
   const auto file = menu_items(app, 0);
   ASSERT_EQ(file.size(), 13u);
@@ -155,7 +155,7 @@ TEST(MenuItems, LabelsShortcutsAndEnabledFlags) {
 
 TEST(MenuItems, CurrentThemeIsMarkedWhenDrawn) {
   App app;
-  rebuild_menus(app);
+  rebuild_menus(app, app);
   const ThemeId before = current_theme();
   set_current_theme(ThemeId::Graphite);
   auto view = menu_items(app, 2);
@@ -188,7 +188,7 @@ TEST_F(BuildMenus, LoadsHostsIntoTheFileMenu) {
                            "Host beta\n  Port 2200\n";
   App app;
   app.ssh_program = "/usr/bin/ssh";
-  build_menus(app, config);
+  build_menus(app, app, config);
   ASSERT_EQ(app.ssh_hosts.size(), 2u);
   EXPECT_TRUE(app.ssh_config_mtime.has_value());
   const auto file = menu_items(app, 0);
@@ -199,7 +199,7 @@ TEST_F(BuildMenus, LoadsHostsIntoTheFileMenu) {
 
   // Without the ssh program the hosts are loaded but not listed.
   app.ssh_program.reset();
-  build_menus(app, config);
+  build_menus(app, app, config);
   EXPECT_EQ(app.ssh_hosts.size(), 2u);
   EXPECT_EQ(app.menus[0].items.size(), 13u);
 }
@@ -212,7 +212,7 @@ TEST_F(BuildMenus, UnusableConfigurationGivesNoHostsAndNoTime) {
   for (std::optional<std::filesystem::path> config :
        {std::optional<std::filesystem::path>{}, std::optional<std::filesystem::path>{"config"},
         std::optional<std::filesystem::path>{dir_ / "missing"}}) {
-    build_menus(app, config);
+    build_menus(app, app, config);
     EXPECT_TRUE(app.ssh_hosts.empty());
     EXPECT_FALSE(app.ssh_config_mtime.has_value());
     EXPECT_EQ(app.menus.size(), 7u);
