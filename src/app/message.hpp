@@ -4,6 +4,7 @@
 // interactions. Every payload is a plain value, so a copy is deep and two
 // copies share nothing.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -237,6 +238,12 @@ struct Viewer {
 
 // Close, find, monitor, Docker.
 struct CloseRequested {};
+// A pane is about to leave the pane map: handled within the closing update,
+// while its record is still there to be read. Several slices may follow it.
+struct PaneClosing {
+  std::uint64_t pane_id = 0;
+  std::chrono::steady_clock::time_point at;
+};
 struct CloseCheckDone {
   CloseTarget target;
   std::vector<std::string> running;
@@ -353,9 +360,9 @@ using Message = std::variant<
     msg::WorktreeRemoved, msg::CompareLoaded, msg::ComparePickA, msg::ComparePickB,
     msg::CompareSelectFile, msg::CompareFileLoaded, msg::CompareTestCommandChanged,
     msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
-    msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone>;
+    msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone, msg::PaneClosing>;
 
-inline constexpr std::size_t kMessageVariants = 104;
+inline constexpr std::size_t kMessageVariants = 105;
 static_assert(std::variant_size_v<Message> == kMessageVariants);
 
 using Task = ui::Task<Message>;

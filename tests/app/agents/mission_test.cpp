@@ -8,11 +8,11 @@
 
 #include "../view_fixture.hpp"
 #include "app/agents/actions.hpp"
+#include "app/agents/ended.hpp"
 #include "app/agents/handlers.hpp"
 #include "app/agents/mission.hpp"
 #include "app/agents/mission_jobs.hpp"
 #include "app/command_table.hpp"
-#include "app/ended_agents.hpp"
 #include "app/panes/close.hpp"
 #include "app/terminals.hpp"
 #include "app/update.hpp"

@@ -1,4 +1,4 @@
-#include "app/ended_agents.hpp"
+#include "app/agents/ended.hpp"
 
 #include <variant>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Closing an agent pane leaves a record for Mission Control's "recently
-// ended" list. Called by whatever closes panes, before the pane goes.
+// ended" list. The agents slice follows msg::PaneClosing, which the panes
+// slice sends before the pane's record goes.
 
 #include <cstdint>
 #include <filesystem>
