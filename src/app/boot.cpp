@@ -1,6 +1,6 @@
 #include "app/boot.hpp"
 
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 #include <algorithm>
 #include <string>

@@ -5,7 +5,7 @@
 #include "app/agents/actions.hpp"
 #include "app/agents/ended.hpp"
 #include "app/agents/mission_jobs.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "fs/path_equal.hpp"
 
 namespace brisklane::app {

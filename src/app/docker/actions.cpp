@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/docker/handlers.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "docker/docker.hpp"
 #include "log/log.hpp"
 

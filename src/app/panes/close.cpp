@@ -9,7 +9,7 @@
 
 #include "app/agent_kind.hpp"
 #include "app/command_table.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/panes/pane_events.hpp"
 #include "app/session_store.hpp"
 #include "app/update.hpp"

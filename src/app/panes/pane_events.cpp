@@ -10,7 +10,7 @@
 #include "app/command_table.hpp"
 #include "app/opener.hpp"
 #include "app/panes/close.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/session_store.hpp"
 #include "explorer/file_jobs.hpp"
 #include "log/log.hpp"

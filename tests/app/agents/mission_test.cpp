@@ -14,7 +14,7 @@
 #include "app/agents/mission_jobs.hpp"
 #include "app/command_table.hpp"
 #include "app/panes/close.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 #include "fs/path_equal.hpp"
 
