@@ -14,7 +14,7 @@
 
 #include "app/app.hpp"
 #include "app/monitor/actions.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 #include "proc_table.hpp"
 #include "terminal/session.hpp"

@@ -1,19 +1,19 @@
 #include "app/boot.hpp"
 
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 #include <algorithm>
 #include <string>
 #include <system_error>
 
-#include "app/agents/actions.hpp"
-#include "app/menus/menus.hpp"
-#include "app/explorer/actions.hpp"
+#include "app/agents/start.hpp"
+#include "app/explorer/start.hpp"
 #include "app/keymap.hpp"
-#include "app/prompts/actions.hpp"
+#include "app/menus/start.hpp"
+#include "app/prompts/start.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
-#include "app/viewer/actions.hpp"
+#include "app/viewer/start.hpp"
 #include "base/ascii.hpp"
 #include "docker/docker.hpp"
 #include "fs/find_on_path.hpp"
@@ -90,7 +90,7 @@ Task restore_session_layout(App& app, const settings::SavedSession& session,
   }
   if (app.tabs.size() > before) {
     app.active_tab = std::min(before + session.active, app.tabs.size() - 1);
-    return reopen_viewer_files(app, session.viewer_files);
+    return start_viewer(app, session.viewer_files);
   }
   new_tab_with_shell(app, std::nullopt, std::nullopt);
   return Task::none();
@@ -131,20 +131,17 @@ std::pair<App, Task> boot(const BootInputs& in) {
   app.settings = settings::Settings{};
   app.key_map = default_key_bindings();
   std::filesystem::path launch = in.current_folder.value_or(std::filesystem::path("."));
-  app.explorer.tree = explorer::new_explorer_tree(launch);
+  start_explorer(app, launch);
   app.settings_path = in.settings_path;
   app.start_folder = launch;
-  app.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
   app.ssh_program = in.ssh_program;
   app.docker_program = in.docker_program;
   app.font_size = 14.0f;
   app.cell_width = 8.4f;
   app.line_height = 19.0f;
-  app.menu_bar = MenuBar{};
   app.window_focused = true;
-  app.explorer.follows_terminal = true;
   app.side_panel.reset();
-  build_menus(app, app, in.ssh_config);
+  start_menus(app, app, in.ssh_config);
 
   SettingsIo io;
   io.load = in.load_settings;
@@ -166,12 +163,9 @@ std::pair<App, Task> boot(const BootInputs& in) {
            in.is_folder(p);
   };
   Task first = restore_session_layout(app, session, usable_folder);
-  if (session.prompt_studio_docked) {
-    app.studio_docked = true;
-    first.append(open_prompt_studio(app));
-  }
-  first.append(explorer_listing_task(app, app.explorer.tree.root));
-  first.append(find_agents_task(app));
+  first.append(start_prompts(app, session.prompt_studio_docked));
+  first.append(explorer_first_listing(app));
+  first.append(start_agents(app));
   return {std::move(app), std::move(first)};
 }
 

@@ -4,6 +4,7 @@
 // interactions. Every payload is a plain value, so a copy is deep and two
 // copies share nothing.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "app/monitor/state.hpp"
 #include "app/panes/close_target.hpp"
 #include "app/panes/pane_action.hpp"
+#include "app/panes/terminal_pane.hpp"
 #include "app/prompts/state.hpp"
 #include "app/viewer/state.hpp"
 #include "app/workspace/state.hpp"
@@ -345,6 +347,19 @@ struct OpenTab {
   std::optional<std::filesystem::path> folder;
   AgentKind agent = AgentKind::None;
 };
+// A pane left the pane map, with what it was, for the slices that keep a
+// record of it (the agents' "recently ended" list). Asked within the
+// closing update.
+struct PaneClosing {
+  std::uint64_t pane_id = 0;
+  std::chrono::steady_clock::time_point at;
+  AgentKind agent = AgentKind::None;
+  bool remote = false;                          // ssh or a container: its folder is not local
+  std::optional<std::filesystem::path> folder;  // the one it reported, else its start folder
+  PaneState state;
+  std::optional<std::chrono::steady_clock::time_point> started_at;
+  std::optional<std::chrono::steady_clock::time_point> exited_at;
+};
 
 }  // namespace msg
 
@@ -375,9 +390,9 @@ using Message = std::variant<
     msg::CompareSelectFile, msg::CompareFileLoaded, msg::CompareTestCommandChanged,
     msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
     msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone, msg::ShowNotice, msg::ShowSidePanel,
-    msg::OpenTab>;
+    msg::OpenTab, msg::PaneClosing>;
 
-inline constexpr std::size_t kMessageVariants = 107;
+inline constexpr std::size_t kMessageVariants = 108;
 static_assert(std::variant_size_v<Message> == kMessageVariants);
 
 using Task = ui::Task<Message>;

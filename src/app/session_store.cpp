@@ -1,6 +1,6 @@
 #include "app/session_store.hpp"
 
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 #include "app/boot.hpp"
 #include "log/log.hpp"

@@ -1,5 +1,5 @@
 #include "app/boot.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -11,9 +11,9 @@
 
 #include "../terminal/session_test_util.hpp"
 #include "app/boot.hpp"
+#include "app/panes/operations.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
-#include "app/terminals.hpp"
 #include "app/workspace/commands.hpp"
 #include "opener_fixture.hpp"
 #include "settings/settings.hpp"

@@ -21,7 +21,7 @@
 #include "app/explorer/keys.hpp"
 #include "app/menus/keys.hpp"
 #include "app/panes/keys.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 #include "app/viewer/keys.hpp"
 #include "terminal/operations.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/boot.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 
 namespace brisklane::app {

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "app/boot.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 namespace brisklane::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 
 #include <gtest/gtest.h>

@@ -19,8 +19,8 @@
 #include <variant>
 
 #include "app/boot.hpp"
+#include "app/panes/operations.hpp"
 #include "app/subscriptions.hpp"
-#include "app/terminals.hpp"
 
 namespace brisklane::app {
 namespace {

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/find/views.hpp"
 #include "app/menus/menus.hpp"
 #include "app/menus/views.hpp"
-#include "app/find/views.hpp"
 #include "app/palette/views.hpp"
+#include "app/panes/operations.hpp"
 #include "app/panes/views.hpp"
 #include "app/settings/views.hpp"
-#include "app/terminals.hpp"
 #include "app/update.hpp"
 #include "app/view.hpp"
 #include "app/workspace/views.hpp"

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brisklane::base {
@@ -117,9 +118,11 @@ std::vector<Finding> check_tree(const stdfs::path& src_root) {
 }
 
 // Inside the application, a slice (a folder of src/app) includes the spine
-// (the files directly in src/app), the shared style kit and itself; never
-// another slice.
+// (the files directly in src/app), the shared style kit, itself and the one
+// header in which another slice says what others may ask of it; nothing else
+// of another slice.
 const std::set<std::string> kSharedAppFolders = {"style"};
+constexpr std::string_view kSliceOperations = "operations.hpp";
 
 std::vector<Finding> check_slices(const stdfs::path& src_root) {
   std::vector<Finding> found;
@@ -138,6 +141,7 @@ std::vector<Finding> check_slices(const stdfs::path& src_root) {
         if (parts.size() < 3 || parts[0] != "app") continue;
         const std::string& target = parts[1];
         if (target == slice || kSharedAppFolders.count(target) != 0) continue;
+        if (parts.size() == 3 && parts[2] == kSliceOperations) continue;
         found.push_back({stdfs::relative(entry.path(), src_root.parent_path()).string() + ":" +
                              std::to_string(number),
                          "slice " + slice + " may not include slice " + target + ": " + line});
@@ -239,6 +243,22 @@ TEST(Layering, TheCheckFindsCrossingsWrittenAsRelativePaths) {
                                   "src/app/explorer/tree.cpp:7",
                                   "src/vt/screen.cpp:1",
                                   "src/git/deep/log.cpp:1",
+                              }));
+}
+
+// Another slice's operations header is open to every slice, however it is
+// written; another file of that slice, or an operations header deeper in it,
+// is not.
+TEST(Layering, ASliceMayIncludeOnlyTheOperationsHeaderOfAnother) {
+  TempTree tree;
+  tree.write("app/palette/rows.cpp",
+             "#include \"app/panes/operations.hpp\"\n"
+             "#include \"../agents/operations.hpp\"\n"
+             "#include \"app/panes/close.hpp\"\n"
+             "#include \"app/panes/deep/operations.hpp\"\n");
+  EXPECT_EQ(tree.crossings(), (std::set<std::string>{
+                                  "src/app/palette/rows.cpp:3",
+                                  "src/app/palette/rows.cpp:4",
                               }));
 }
 

@@ -6,7 +6,7 @@
 #include "agents/tools.hpp"
 #include "app/agents/mission.hpp"
 #include "app/agents/mission_jobs.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
 #include "fs/repo_root.hpp"
 #include "log/log.hpp"

@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "app/agents/actions.hpp"
+#include "app/agents/ended.hpp"
 #include "app/agents/mission_jobs.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "fs/path_equal.hpp"
 
 namespace brisklane::app {
@@ -47,6 +48,11 @@ Task AgentsHandlers::operator()(const msg::TaskFailed& m) {
         install.found = AgentInstall::Found::Missing;
   // A wedged dialog could not be closed.
   if (m.job == kWorktreeCreateJob && app.worktree_dialog) app.worktree_dialog->creating = false;
+  return Task::none();
+}
+
+Task AgentsHandlers::operator()(const msg::PaneClosing& m) {
+  record_ended_agent(app, m);
   return Task::none();
 }
 

@@ -28,6 +28,8 @@ struct AgentsHandlers {
   Task operator()(msg::WorktreeBranchInput& m);
   Task operator()(msg::WorktreeCancel&);
   Task operator()(const msg::TaskFailed& m);
+  // A closed agent pane goes to Mission Control's "recently ended" list.
+  Task operator()(const msg::PaneClosing& m);
   // While the AI Workspace is shown, the project of the work folder is
   // scanned whenever that folder changes.
   Task operator()(const Settled&);

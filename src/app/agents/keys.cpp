@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/agents/mission.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 namespace brisklane::app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "fs/path_equal.hpp"
 #include "terminal/status.hpp"
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "agents/agent_state.hpp"
+#include "app/agents/operations.hpp"
 #include "app/app.hpp"
 #include "app/style/theme.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "agents/agent_state.hpp"
 #include "agents/durations.hpp"
+#include "app/agents/ended.hpp"
 #include "app/command_table.hpp"
-#include "app/ended_agents.hpp"
 #include "app/keymap.hpp"
 #include "app/style/view_text.hpp"
 #include "base/utf8.hpp"

@@ -8,8 +8,8 @@
 
 #include "app/agents/actions.hpp"
 #include "app/agents/handlers.hpp"
+#include "app/panes/operations.hpp"
 #include "app/style/dialog.hpp"
-#include "app/terminals.hpp"
 #include "base/utf8.hpp"
 #include "git/head.hpp"
 #include "git/worktrees.hpp"

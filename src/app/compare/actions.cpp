@@ -8,7 +8,7 @@
 
 #include "agents/compare.hpp"
 #include "agents/compare_file.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
 #include "fs/local_path.hpp"
 #include "fs/path_equal.hpp"

@@ -1,7 +1,7 @@
 #include "app/compare/commands.hpp"
 
 #include "app/compare/actions.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::app {

@@ -7,7 +7,7 @@
 #include "app/command_table.hpp"
 #include "app/explorer/actions.hpp"
 #include "app/focus.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::app {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/explorer/actions.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "explorer/file_jobs.hpp"
 #include "explorer/listing.hpp"
 #include "fs/path_equal.hpp"

@@ -1,6 +1,6 @@
 #include "app/find/find.hpp"
 
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/search.hpp"
 #include "terminal/session.hpp"

@@ -1,6 +1,6 @@
 #include "app/find/keys.hpp"
 
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "terminal/operations.hpp"
 
 namespace brisklane::app {

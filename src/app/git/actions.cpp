@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
 #include "git/paths.hpp"

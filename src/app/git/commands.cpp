@@ -1,7 +1,7 @@
 #include "app/git/commands.hpp"
 
 #include "app/git/actions.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 namespace brisklane::app {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/git/actions.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
 #include "fs/path_equal.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "app/command_table.hpp"
 #include "app/menus/menus.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "terminal/operations.hpp"
 
 namespace brisklane::app {

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/agents/operations.hpp"
 #include "app/app.hpp"
 #include "app/command_table.hpp"
 #include "app/keymap.hpp"
 #include "app/palette/fuzzy.hpp"
+#include "app/panes/operations.hpp"
 #include "app/registry.hpp"
-#include "app/terminals.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::app {

@@ -1,6 +1,6 @@
 #include "app/panes/actions.hpp"
 
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "terminal/ssh.hpp"
 
 namespace brisklane::app {

@@ -9,10 +9,10 @@
 
 #include "app/agent_kind.hpp"
 #include "app/command_table.hpp"
-#include "app/ended_agents.hpp"
+#include "app/panes/operations.hpp"
 #include "app/panes/pane_events.hpp"
 #include "app/session_store.hpp"
-#include "app/terminals.hpp"
+#include "app/update.hpp"
 #include "log/log.hpp"
 #include "terminal/session.hpp"
 
@@ -57,10 +57,11 @@ Task quit(App& app) {
 }
 
 // Drops a pane: its session ends the shell and everything it started.
-void drop_pane(App& app, std::uint64_t pane_id) {
-  record_ended_agent(app, pane_id, std::chrono::steady_clock::now());
+Task drop_pane(App& app, std::uint64_t pane_id) {
+  Task told = tell_pane_closing(app, pane_id);
   app.terminals.erase(pane_id);
   if (app.pending_paste && app.pending_paste->pane_id == pane_id) app.pending_paste.reset();
+  return told;
 }
 
 Task close_tab(App& app, const std::vector<std::uint64_t>& listed) {
@@ -74,10 +75,14 @@ Task close_tab(App& app, const std::vector<std::uint64_t>& listed) {
     }
   }
   if (!index) return Task::none();
-  for (std::uint64_t id : remove_tab(app, *index)) drop_pane(app, id);
-  if (app.tabs.empty()) return quit(app);
+  Task task = Task::none();
+  for (std::uint64_t id : remove_tab(app, *index)) task.append(drop_pane(app, id));
+  if (app.tabs.empty()) {
+    task.append(quit(app));
+    return task;
+  }
   refresh_active_tab(app);
-  return Task::none();
+  return task;
 }
 
 }  // namespace
@@ -133,6 +138,22 @@ Task request_close(App& app, CloseTarget target) {
         log::error(kTarget, "the running-program check failed: {}", what);
         return msg::TaskFailed{"close-check"};
       });
+}
+
+Task tell_pane_closing(const App& app, std::uint64_t pane_id) {
+  const auto it = app.terminals.find(pane_id);
+  if (it == app.terminals.end()) return Task::none();
+  const TerminalPane& pane = it->second;
+  return Task::now(msg::PaneClosing{
+      .pane_id = pane_id,
+      .at = std::chrono::steady_clock::now(),
+      .agent = pane.agent,
+      .remote = pane.profile.kind == ProgramKind::Remote,
+      .folder = pane.reported_folder ? pane.reported_folder : pane.start_folder,
+      .state = pane.state,
+      .started_at = pane.started_at,
+      .exited_at = pane.exited_at,
+  });
 }
 
 Task perform_close(App& app, CloseTarget target) {

@@ -15,6 +15,11 @@
 namespace brisklane::app {
 
 Task request_close(App& app, CloseTarget target);
+
+// Tells the slices that follow a closing pane (Mission Control keeps its
+// ended agents) while the pane's record is still there: msg::PaneClosing,
+// handled at once as a nested update. Call it before the pane goes.
+Task tell_pane_closing(const App& app, std::uint64_t pane_id);
 Task perform_close(App& app, CloseTarget target);
 
 // Removes the tab at `index`; its pane ids, or none past the end. The active

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "app/panes/close.hpp"
+#include "app/panes/operations.hpp"
 #include "app/panes/pane_events.hpp"
-#include "app/terminals.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/session.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "app/panes/operations.hpp"
 #include "app/panes/pane_events.hpp"
-#include "app/terminals.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/session.hpp"
 

@@ -1,7 +1,6 @@
 #include "app/panes/pane_events.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -9,11 +8,10 @@
 #include <fmt/format.h>
 
 #include "app/command_table.hpp"
-#include "app/ended_agents.hpp"
 #include "app/opener.hpp"
 #include "app/panes/close.hpp"
+#include "app/panes/operations.hpp"
 #include "app/session_store.hpp"
-#include "app/terminals.hpp"
 #include "explorer/file_jobs.hpp"
 #include "log/log.hpp"
 #include "terminal/operations.hpp"
@@ -241,17 +239,18 @@ Task close_pane_by_id(App& app, std::uint64_t pane_id) {
     }
     break;
   }
-  record_ended_agent(app, pane_id, std::chrono::steady_clock::now());
+  Task task = tell_pane_closing(app, pane_id);
   // Dropping the record ends its session and the shell with it.
   app.terminals.erase(pane_id);
   ui::forget_terminal_canvas(pane_id);
   if (app.pending_paste && app.pending_paste->pane_id == pane_id) app.pending_paste.reset();
   if (!app.tabs.empty()) {
     refresh_active_tab(app);
-    return Task::none();
+    return task;
   }
   save_session(app);
-  return Task::close_window();
+  task.append(Task::close_window());
+  return task;
 }
 
 Task clipboard_request(App& app, std::uint64_t pane_id, std::string text) {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/focus.hpp"
+#include "app/panes/operations.hpp"
 #include "app/prompts_folder.hpp"
-#include "app/terminals.hpp"
 #include "base/utf8.hpp"
 #include "explorer/tree.hpp"
 #include "fs/path_equal.hpp"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
 #include "explorer/file_jobs.hpp"
 #include "fs/path_equal.hpp"

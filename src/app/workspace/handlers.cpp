@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/panes/operations.hpp"
 #include "app/subscriptions.hpp"
-#include "app/terminals.hpp"
 #include "log/log.hpp"
 #include "ui/png.hpp"
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/panes/operations.hpp"
 #include "app/style/view_text.hpp"
-#include "app/terminals.hpp"
 #include "app/workspace/views.hpp"
 #include "ui/paint.hpp"
 #include "ui/pick_list.hpp"

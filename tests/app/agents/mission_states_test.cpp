@@ -15,7 +15,7 @@
 #include "agents/durations.hpp"
 #include "app/agents/mission.hpp"
 #include "app/agents/mission_views.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 namespace brisklane::app {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "../view_fixture.hpp"
 #include "app/agents/actions.hpp"
+#include "app/agents/ended.hpp"
 #include "app/agents/handlers.hpp"
 #include "app/agents/mission.hpp"
 #include "app/agents/mission_jobs.hpp"
 #include "app/command_table.hpp"
-#include "app/ended_agents.hpp"
 #include "app/panes/close.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 #include "fs/path_equal.hpp"
 
@@ -140,9 +140,13 @@ TEST(MissionEnded, ClosedAgentsAreRecordedNewestFirst) {
   app.terminals.at(6).profile.kind = ProgramKind::Remote;
   app.mission_selection = 5;
 
-  perform_close(app, CloseTarget{CloseTarget::Pane{1}});  // a shell
+  // What the closing asks of the agents slice is done within the update.
+  auto close = [&app](CloseTarget target) {
+    handle_now(app, perform_close(app, std::move(target)));
+  };
+  close(CloseTarget{CloseTarget::Pane{1}});  // a shell
   EXPECT_TRUE(app.recently_ended.empty());
-  for (std::uint64_t id = 2; id <= 5; ++id) perform_close(app, CloseTarget{CloseTarget::Pane{id}});
+  for (std::uint64_t id = 2; id <= 5; ++id) close(CloseTarget{CloseTarget::Pane{id}});
   EXPECT_FALSE(app.mission_selection);
   ASSERT_EQ(app.recently_ended.size(), 4u);
   const EndedAgent& running = app.recently_ended[0];
@@ -161,10 +165,9 @@ TEST(MissionEnded, ClosedAgentsAreRecordedNewestFirst) {
   EXPECT_EQ(code.kind, AgentKind::Claude);
 
   // A closed tab records each of its agents; the remote one has no label.
-  perform_close(app, CloseTarget{CloseTarget::Tab{{6}}});
+  close(CloseTarget{CloseTarget::Tab{{6}}});
   EXPECT_EQ(app.recently_ended.front().label, "");
-  for (std::uint64_t id = 7; id <= 15; ++id)
-    perform_close(app, CloseTarget{CloseTarget::Tab{{id}}});
+  for (std::uint64_t id = 7; id <= 15; ++id) close(CloseTarget{CloseTarget::Tab{{id}}});
   ASSERT_EQ(app.recently_ended.size(), kRecentlyEndedLimit);
   EXPECT_EQ(app.recently_ended.front().label, "p15");
   // Fourteen were closed: the first two (p2, p3) are gone.

@@ -6,7 +6,7 @@
 #include "agent_fixture.hpp"
 #include "app/agents/actions.hpp"
 #include "app/command_table.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "terminal/operations.hpp"
 
 namespace brisklane::app {

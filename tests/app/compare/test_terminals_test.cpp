@@ -8,7 +8,7 @@
 #include "../../terminal/session_test_util.hpp"
 #include "../view_fixture.hpp"
 #include "app/compare/actions.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 #include "terminal/operations.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "../../terminal/session_test_util.hpp"
 #include "app/boot.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/session.hpp"

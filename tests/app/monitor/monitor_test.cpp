@@ -9,7 +9,7 @@
 #include "app/command_table.hpp"
 #include "app/monitor/handlers.hpp"
 #include "app/monitor/views.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/session.hpp"

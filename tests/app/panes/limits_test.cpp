@@ -11,8 +11,8 @@
 #include "app/boot.hpp"
 #include "app/command_table.hpp"
 #include "app/panes/commands.hpp"
+#include "app/panes/operations.hpp"
 #include "app/session_store.hpp"
-#include "app/terminals.hpp"
 #include "settings/session.hpp"
 
 namespace brisklane::app {

@@ -22,7 +22,7 @@
 #include "app/boot.hpp"
 #include "app/command_table.hpp"
 #include "app/opener.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 #include "explorer/file_jobs.hpp"
 #include "log/setup.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/command_table.hpp"
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 namespace brisklane::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/terminals.hpp"
+#include "app/panes/operations.hpp"
 
 #include <utility>
 #include <variant>
@@ -6,8 +6,6 @@
 #include <fmt/format.h>
 
 #include "app/focus.hpp"
-#include "app/panes/pane_events.hpp"
-#include "app/prompts/actions.hpp"
 #include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "fs/path_equal.hpp"

@@ -1,5 +1,6 @@
 #pragma once
-// The tabs and terminals as every subsystem may use them: opening a tab,
+// What the panes slice lets every other slice do with the tabs and
+// terminals; the rest of the slice is its own. Opening a tab,
 // the focused pane's session and folder, focusing and redrawing panes, and
 // text typed into a terminal for the user (dropped and selected paths, agent
 // mentions, a command's output). Typed text goes in like a paste and is never
@@ -56,10 +57,6 @@ void insert_path_into_terminal(App& app, const std::filesystem::path& path);
 
 // The first agent pane with a session, the active tab first.
 std::optional<std::uint64_t> find_agent_pane(const App& app);
-
-// The agent panes in Mission Control's order (most urgent first, then tab
-// and creation order); the agents slice owns the rule.
-std::vector<std::uint64_t> mission_pane_order(const App& app);
 
 // The last command's output of the focused terminal, handed to the agent.
 Task insert_into_agent(App& app);

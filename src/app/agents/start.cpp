@@ -1,0 +1,12 @@
+#include "app/agents/start.hpp"
+
+#include "app/agents/actions.hpp"
+
+namespace brisklane::app {
+
+Task start_agents(App& app) {
+  app.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
+  return find_agents_task(app);
+}
+
+}  // namespace brisklane::app
