@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "app/agents/commands.hpp"
-#include "app/menus/commands.hpp"
 #include "app/compare/commands.hpp"
 #include "app/docker/commands.hpp"
 #include "app/explorer/commands.hpp"
 #include "app/find/commands.hpp"
 #include "app/git/commands.hpp"
+#include "app/menus/commands.hpp"
 #include "app/monitor/commands.hpp"
 #include "app/palette/commands.hpp"
 #include "app/panes/commands.hpp"

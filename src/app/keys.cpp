@@ -5,12 +5,12 @@
 
 #include "app/agents/keys.hpp"
 #include "app/command_table.hpp"
-#include "app/menus/keys.hpp"
 #include "app/compare/keys.hpp"
 #include "app/explorer/keys.hpp"
 #include "app/find/keys.hpp"
 #include "app/git/keys.hpp"
 #include "app/keymap_ui.hpp"
+#include "app/menus/keys.hpp"
 #include "app/palette/fuzzy.hpp"
 #include "app/palette/keys.hpp"
 #include "app/palette/palette.hpp"

@@ -4,8 +4,8 @@
 
 #include "app/app.hpp"
 #include "app/command_table.hpp"
-#include "app/registry.hpp"
 #include "app/keymap.hpp"
+#include "app/registry.hpp"
 #include "fs/local_path.hpp"
 #include "settings/theme_id.hpp"
 #include "terminal/ssh.hpp"
