@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "app/agents/actions.hpp"
+#include "app/menus/menus.hpp"
 #include "app/explorer/actions.hpp"
 #include "app/keymap.hpp"
-#include "app/menus/menus.hpp"
 #include "app/prompts/actions.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
