@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "app/agents/state.hpp"
-#include "app/menus/state.hpp"
 #include "app/compare/state.hpp"
 #include "app/docker/state.hpp"
 #include "app/explorer/state.hpp"
 #include "app/find/state.hpp"
 #include "app/git/state.hpp"
+#include "app/menus/state.hpp"
 #include "app/monitor/state.hpp"
 #include "app/palette/state.hpp"
 #include "app/panes/state.hpp"

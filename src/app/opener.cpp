@@ -22,6 +22,7 @@
 #include "base/utf8.hpp"
 #include "fs/file_io.hpp"
 #include "fs/find_on_path.hpp"
+#include "fs/path_text.hpp"
 #include "log/log.hpp"
 #include "terminal/url.hpp"
 
@@ -31,10 +32,6 @@ namespace brisklane::app {
 namespace {
 
 constexpr std::string_view kTarget = "brisklane::app::handle";
-
-std::string path_text(const std::filesystem::path& path) {
-  return base::to_valid_utf8(path.native());
-}
 
 }  // namespace
 
@@ -224,7 +221,7 @@ std::optional<std::string> run_opener(std::string_view program, const std::strin
 
 std::optional<std::string> open_with_default_app(const std::filesystem::path& path) {
   if (auto error = spawn_detached(kOpener, path.string()))
-    return fmt::format("could not open {} with {}: {}", path_text(path), kOpener, *error);
+    return fmt::format("could not open {} with {}: {}", fs::path_text(path), kOpener, *error);
   return std::nullopt;
 }
 

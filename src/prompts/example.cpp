@@ -8,17 +8,13 @@
 
 #include <fmt/format.h>
 
-#include "base/utf8.hpp"
+#include "fs/path_text.hpp"
 #include "prompts/library.hpp"
 
 namespace brisklane::prompts {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string path_text(const stdfs::path& p) {
-  return base::to_valid_utf8(p.native());
-}
 
 // Writes `text` as `path` only when no file of that name exists: a unique
 // temporary file is written and synced, then linked in under the final
@@ -69,7 +65,7 @@ std::optional<std::string> create_prompts_folder(const stdfs::path& folder) {
   if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
   std::error_code ec;
   stdfs::create_directories(folder, ec);
-  if (ec) return fmt::format("could not create {}: {}", path_text(folder), ec.message());
+  if (ec) return fmt::format("could not create {}: {}", fs::path_text(folder), ec.message());
   if (auto error = write_new_file(folder / std::string(kExampleTemplateName), kExampleTemplate))
     return fmt::format("could not write the example template: {}", *error);
   return std::nullopt;

@@ -12,6 +12,7 @@
 #include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "fs/file_io.hpp"
+#include "fs/path_text.hpp"
 
 namespace brisklane::prompts {
 namespace {
@@ -127,10 +128,6 @@ constexpr BuiltIn kBuiltIns[] = {
      "Check, verify and test everything thoroughly; keep working until you really need me",
      "Check, verify and test everything very thoroughly. Keep going until you really need me.\n"},
 };
-
-std::string path_text(const stdfs::path& p) {
-  return base::to_valid_utf8(p.native());
-}
 
 // Reads a template file without ever blocking on it: only a regular file
 // (checked on the open descriptor, so a swap for a FIFO or a device after
@@ -276,7 +273,7 @@ PromptLibrary load_prompt_library(const std::optional<stdfs::path>& folder) {
     for (; !ec && it != end; it.increment(ec)) {
       const stdfs::directory_entry& entry = *it;
       const stdfs::path name_path = entry.path().filename();
-      const std::string file_name = path_text(name_path);
+      const std::string file_name = fs::path_text(name_path);
       if (!is_template_name(name_path.native())) continue;
       std::error_code info;
       if (!entry.is_regular_file(info) || info) continue;
@@ -304,7 +301,7 @@ PromptLibrary load_prompt_library(const std::optional<stdfs::path>& folder) {
         continue;
       }
       lib.templates.push_back(
-          parse_front_matter(path_text(name_path.stem()), read.data, entry.path()));
+          parse_front_matter(fs::path_text(name_path.stem()), read.data, entry.path()));
     }
   }
   std::vector<std::pair<std::string, std::size_t>> keys;

@@ -152,7 +152,7 @@ class SessionSink final : public pty::OutputSink {
     Clock::time_point due{};  // of the next wake-up, while one is owed
     std::size_t parsed = 0;   // since the last wake-up: a wake-up is owed while not 0
     auto wake = [&] {
-      publish_screen(*term_, *shared_, proxy_->palette(), published_, *screen_);
+      publish_screen(*term_, *shared_, *proxy_, published_, *screen_);
       proxy_->wakeup();
       const auto now = Clock::now();
       gap = wakeup_gap(parsed, now - last_wakeup);

@@ -347,8 +347,9 @@ void ScreenMailbox::discard() {
 }
 
 void publish_screen(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,
-                    const TerminalPalette& palette, PublishedScreen& back, ScreenMailbox& mailbox) {
+                    const SessionEventProxy& proxy, PublishedScreen& back, ScreenMailbox& mailbox) {
   auto locked = term.lock();
+  const TerminalPalette palette = proxy.palette();
   const TerminalModes modes = terminal_modes(*locked);
   const bool selection = locked->selection().has_value();
   bool changed = modes != back.modes || selection != back.selection;

@@ -14,6 +14,7 @@
 
 #include "base/render_cell.hpp"
 #include "terminal/colors.hpp"
+#include "terminal/events.hpp"
 #include "terminal/modes.hpp"
 #include "terminal/shared_state.hpp"
 #include "vt/fair_lock.hpp"
@@ -157,9 +158,11 @@ class ScreenMailbox {
 
 // On the parser's thread: brings `back` up to date under the terminal's lock
 // and publishes a copy when anything drawn, the modes or the selection
-// changed since the last screen it published.
+// changed since the last screen it published. The palette is read from
+// `proxy` under that lock, so a theme change followed by the window's own
+// copy can never be overtaken by a screen in the old colours.
 void publish_screen(vt::FairMutex<vt::Terminal>& term, SharedSession& shared,
-                    const TerminalPalette& palette, PublishedScreen& back, ScreenMailbox& mailbox);
+                    const SessionEventProxy& proxy, PublishedScreen& back, ScreenMailbox& mailbox);
 
 // On the window's thread: the screen published since the last call, if any,
 // never waiting for the terminal. Clears the pending wake-up first, so a

@@ -685,7 +685,11 @@ struct Window::Impl {
       in.woken = true;
       return;
     }
-    const std::uint64_t after = platform.queued_total();
+    // A window event waits for what the toolkit has queued before it. With
+    // no text input focused that is only key releases and modifiers, which
+    // the application's keys need not wait a frame for.
+    const std::uint64_t after =
+        text_focus == keys::TextFocus::None ? platform.fed_total() : platform.queued_total();
     auto emit = [&](WindowEvent ev) {
       in.events.push_back(std::move(ev));
       in.events_after.push_back(after);

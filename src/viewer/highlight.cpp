@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/utf8.hpp"
 #include "viewer/syntax/tokenizer.hpp"
 #include "viewer/syntax_set.hpp"
 
@@ -19,16 +20,9 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
   return cp;
 }
 
-// Unicode's White_Space property.
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 bool blank(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
-    if (!is_space(next_code_point(s, i))) return false;
+    if (!base::is_unicode_space(next_code_point(s, i))) return false;
   }
   return true;
 }

@@ -1,7 +1,4 @@
 #include "app/opener.hpp"
-#include "app/explorer/commands.hpp"
-#include "app/focus.hpp"
-#include "app/prompts_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,67 +20,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 using testing::FakeOpener;
-
-TEST(SelectedFolder, FileGivesItsParentFolderGivesItself) {
-  EXPECT_EQ(selected_folder("/w/src/a.txt", false), stdfs::path("/w/src"));
-  EXPECT_EQ(selected_folder("/w/src", true), stdfs::path("/w/src"));
-  EXPECT_EQ(selected_folder("a.txt", false), stdfs::path("a.txt"));
-}
-
-TEST(PromptsFolder, BesideTheSettingsFile) {
-  EXPECT_EQ(prompts_folder("/home/u/.config/Brisklane/settings.toml"),
-            stdfs::path("/home/u/.config/Brisklane/prompts"));
-  EXPECT_EQ(prompts_folder("settings.toml"), std::nullopt);
-}
-
-// One pane on top, two side by side below it.
-Tab top_and_two_below() {
-  PaneGrid grid;
-  auto top = grid.add_leaf(1);
-  auto left = grid.add_leaf(2);
-  auto right = grid.add_leaf(3);
-  auto bottom = grid.add_split(SplitAxis::SideBySide, 0.5f, left, right);
-  grid.set_root(grid.add_split(SplitAxis::Stacked, 0.5f, top, bottom));
-  return Tab{grid, 3};
-}
-
-TEST(FocusAdjacent, MovesToThePaneThatWay) {
-  struct Case {
-    std::uint64_t from;
-    PaneDirection dir;
-    bool moved;
-    std::uint64_t to;
-  };
-  const Case cases[] = {
-      {3, PaneDirection::Up, true, 1},     {3, PaneDirection::Left, true, 2},
-      {2, PaneDirection::Left, false, 2},  {2, PaneDirection::Right, true, 3},
-      {1, PaneDirection::Down, true, 2},   {1, PaneDirection::Up, false, 1},
-      {3, PaneDirection::Right, false, 3}, {3, PaneDirection::Down, false, 3},
-  };
-  for (const Case& c : cases) {
-    Tab tab = top_and_two_below();
-    tab.focused = c.from;
-    EXPECT_EQ(focus_adjacent(tab, c.dir), c.moved) << c.from << " " << int(c.dir);
-    EXPECT_EQ(tab.focused, c.to) << c.from << " " << int(c.dir);
-  }
-  Tab none = top_and_two_below();
-  none.focused = 0;
-  EXPECT_FALSE(focus_adjacent(none, PaneDirection::Up));
-  Tab empty;
-  EXPECT_FALSE(focus_adjacent(empty, PaneDirection::Up));
-}
-
-TEST(PaneSlotInTab, FindsTheLeafOfAPane) {
-  Tab tab = top_and_two_below();
-  EXPECT_TRUE(pane_slot_in_tab(tab, 2));
-  EXPECT_NE(pane_slot_in_tab(tab, 2), pane_slot_in_tab(tab, 3));
-  EXPECT_FALSE(pane_slot_in_tab(tab, 9));
-  EXPECT_FALSE(pane_slot_in_tab(Tab{}, 1));
-}
-
-TEST(UnfocusTask, TakesTheKeysFromEveryInput) {
-  EXPECT_EQ(unfocus_task().all<Task::UnfocusAll>().size(), 1u);
-}
 
 TEST(OpenLink, OnlyPlainWebAddressesReachTheOpener) {
   FakeOpener opener;
@@ -160,42 +96,6 @@ TEST(OpenWithDefaultApp, FailureNamesFileAndOpener) {
   // A name with braces shows them as they are: it is never a format string.
   EXPECT_EQ(open_with_default_app("/x/{}.toml"),
             "could not open /x/{}.toml with xdg-open: it was not found on PATH");
-}
-
-TEST(OpenTemplatesFolder, CreatesTheFolderAndExampleOnlyWhenMissing) {
-  FakeOpener opener;
-  const stdfs::path folder = opener.dir() / "cfg" / "prompts";
-  EXPECT_EQ(open_templates_folder(folder), std::nullopt);
-  const stdfs::path example = folder / "example.md";
-  ASSERT_TRUE(stdfs::exists(example));
-  EXPECT_EQ(stdfs::file_size(example), 193u);
-  std::ifstream in(example);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), kExampleTemplate);
-  EXPECT_EQ(opener.wait_for_calls(1), (std::vector<std::string>{folder.string()}));
-
-  // An existing folder without the example is left as it is.
-  stdfs::remove(example);
-  EXPECT_EQ(open_templates_folder(folder), std::nullopt);
-  EXPECT_FALSE(stdfs::exists(example));
-  opener.wait_for_calls(2);
-
-  // Deleting the whole folder brings both back.
-  stdfs::remove_all(folder);
-  EXPECT_EQ(open_templates_folder(folder), std::nullopt);
-  EXPECT_TRUE(stdfs::exists(example));
-}
-
-TEST(OpenTemplatesFolder, ReportsAFolderThatCannotBeCreated) {
-  FakeOpener opener;
-  const stdfs::path blocker = opener.dir() / "file";
-  std::ofstream(blocker) << "x";
-  auto failure = open_templates_folder(blocker / "prompts");
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("could not create " + (blocker / "prompts").string() + ": ", 0), 0u)
-      << *failure;
-  EXPECT_TRUE(opener.calls().empty());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "session_test_util.hpp"
 #include "terminal/snapshot.hpp"
 
@@ -187,9 +189,7 @@ TEST(PublishedScreens, NewestChangeOnlyAndStaleAfterTheWindowsOwnCopy) {
   s.screen = std::make_shared<ScreenMailbox>();
   OfflineFeeder feed(s);
   PublishedScreen back;
-  auto publish = [&] {
-    publish_screen(*s.term, *s.shared, default_terminal_palette(), back, *s.screen);
-  };
+  auto publish = [&] { publish_screen(*s.term, *s.shared, *s.proxy, back, *s.screen); };
   auto published_text = [&]() -> std::string {
     auto screen = take_published_screen(s);
     return screen ? testing::screen_text(screen->snapshot) : std::string("none");
@@ -224,6 +224,35 @@ TEST(PublishedScreens, NewestChangeOnlyAndStaleAfterTheWindowsOwnCopy) {
   publish();
   ASSERT_TRUE(take_snapshot(s, default_terminal_palette(), nullptr).snapshot);
   EXPECT_EQ(published_text(), "none");
+}
+
+// A theme change while the parser waits for the terminal: the screen it
+// publishes once it has the lock is in the new colours, so the window's own
+// copy after the change cannot be followed by an old-theme screen.
+TEST(PublishedScreens, TheColoursAreTheOnesSetWhileThePublisherWaitedForTheLock) {
+  TerminalSession s = offline_session(20, 5);
+  s.screen = std::make_shared<ScreenMailbox>();
+  OfflineFeeder feed(s);
+  feed("one");
+  TerminalPalette theme = default_terminal_palette();
+  theme[kPaletteBackground] = Rgb{1, 2, 3};
+  ASSERT_NE(theme, default_terminal_palette());
+
+  PublishedScreen back;
+  std::thread parser;
+  {
+    // Holding the lease as well as the data queues the publisher where the
+    // test can see it waiting.
+    auto turn = s.term->lease();
+    auto held = s.term->lock_unfair();
+    parser = std::thread([&] { publish_screen(*s.term, *s.shared, *s.proxy, back, *s.screen); });
+    while (s.term->lease_waiters() == 0) std::this_thread::yield();
+    set_session_palette(s, theme);
+  }
+  parser.join();
+  auto screen = take_published_screen(s);
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->snapshot.background, theme[kPaletteBackground]);
 }
 
 }  // namespace

@@ -409,5 +409,53 @@ TEST(Run, AKeyIsDrawnBeforeMessagesPostedAheadOfIt) {
   EXPECT_EQ(last.posted_taken, kPosted);
 }
 
+// With no text input focused the toolkit has no keys to take, yet it is
+// still handed key releases: a terminal key typed after one goes to the
+// application without waiting for a frame to feed the release first.
+TEST(Run, AKeyWithoutATextInputDoesNotWaitForAFrameBehindARelease) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
+  Application<Answer, AnswerMsg> app;
+  app.boot = [] { return std::pair{Answer{}, Task<AnswerMsg>{}}; };
+  int frames = 0;
+  int ticks = 0;
+  std::optional<int> frame_of_push;  // the frame whose view sent the keys
+  std::optional<int> frame_at_both;  // frames built when the second key arrived
+  int keys = 0;
+  app.update = [&](Answer&, AnswerMsg m) -> Task<AnswerMsg> {
+    if (std::holds_alternative<Pressed>(m) && ++keys == 2) frame_at_both = frames;
+    if (std::holds_alternative<Tick>(m)) ++ticks;
+    if (frame_at_both || ticks > 100) return Task<AnswerMsg>::close_window();
+    return {};
+  };
+  app.view = [&](const Answer&) {
+    // Sent while a frame is built: the next wait reads them all at once.
+    if (++frames >= 5 && !frame_of_push) {
+      push_key(SDL_SCANCODE_A, "a");  // its release is queued for the toolkit
+      push_key(SDL_SCANCODE_B, "b");
+      frame_of_push = frames;
+    }
+    return Element<AnswerMsg>::text("terminal");
+  };
+  app.subscription = [](const Answer&) { return Subscriptions<AnswerMsg>{{20ms, Tick{}}}; };
+  app.on_window_event = [](const WindowEvent& e) -> std::optional<AnswerMsg> {
+    if (std::holds_alternative<KeyEvent>(e)) return Pressed{};
+    return std::nullopt;
+  };
+  app.title = [](const Answer&) { return std::string("terminal"); };
+  WindowSettings settings;
+  settings.width = 320;
+  settings.height = 200;
+  settings.min_width = 100;
+  settings.min_height = 100;
+  const auto status = run(settings, app);
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("BRISKLANE_GPU_BACKEND");
+  if (!status.ok()) GTEST_SKIP() << "no dummy video driver: " << status.error();
+  ASSERT_TRUE(frame_of_push.has_value());
+  ASSERT_TRUE(frame_at_both.has_value()) << "the keys never arrived";
+  EXPECT_EQ(*frame_at_both, *frame_of_push);
+}
+
 }  // namespace
 }  // namespace brisklane::ui

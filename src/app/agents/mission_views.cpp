@@ -102,8 +102,7 @@ View state_chip(const MissionCard& card, ui::Color colour, float glow) {
           .background(with_alpha(colour, 0.12f))
           .border(with_alpha(colour, 0.4f), 1)
           .radius(12);
-  return std::move(chip).tooltip(std::string(agents::agent_state_tooltip(card.state)),
-                                 workspace_tooltip());
+  return with_tooltip(std::move(chip), std::string(agents::agent_state_tooltip(card.state)));
 }
 
 View folder_block(const MissionCard& card) {
@@ -151,34 +150,34 @@ View measurements(const MissionCard& card, float glow) {
            text(tree ? process_count_text(tree->process_count) : "", 11, slot(UiSlot::TextDim))})
           .spacing(2)
           .width(ui::FillPortion(3));
-  return View::row(views(std::move(run_column), std::move(cpu_column), std::move(memory_column)))
-      .spacing(14)
-      .width(ui::Fill)
-      .tooltip(
-          "Measured by Brisklane: the agent's process and everything it started (CPU as a share "
-          "of the whole machine).",
-          workspace_tooltip());
+  return with_tooltip(
+      View::row(views(std::move(run_column), std::move(cpu_column), std::move(memory_column)))
+          .spacing(14)
+          .width(ui::Fill),
+      "Measured by Brisklane: the agent's process and everything it started (CPU as a share "
+      "of the whole machine).");
 }
 
 View card_buttons(const MissionCard& card) {
   const UiSlot accent = UiSlot::Accent;
   const bool live = state_is_live(card);
   return View::row(
-             views(action_button("Open", pane_command(CommandKind::GoToTerminal, card.pane_id),
-                                 accent, true),
-                   action_button("Files", pane_command(CommandKind::TerminalFolder, card.pane_id),
-                                 accent, false)
-                       .tooltip("Show this agent's folder in the explorer", workspace_tooltip()),
-                   action_button("Changes", pane_command(CommandKind::TerminalGit, card.pane_id),
-                                 accent, false)
-                       .tooltip("Open the terminal with the Git panel: status, diffs, history",
-                                workspace_tooltip()),
-                   View::space(ui::Fill),
-                   action_button(live ? "Stop" : "Close",
-                                 pane_command(CommandKind::StopTerminal, card.pane_id), UiSlot::Red,
-                                 false)
-                       .tooltip(live ? "Ends the agent (asks first)" : "Closes this pane",
-                                workspace_tooltip())))
+             views(
+                 action_button("Open", pane_command(CommandKind::GoToTerminal, card.pane_id),
+                               accent, true),
+                 with_tooltip(
+                     action_button("Files", pane_command(CommandKind::TerminalFolder, card.pane_id),
+                                   accent, false),
+                     "Show this agent's folder in the explorer"),
+                 with_tooltip(
+                     action_button("Changes", pane_command(CommandKind::TerminalGit, card.pane_id),
+                                   accent, false),
+                     "Open the terminal with the Git panel: status, diffs, history"),
+                 View::space(ui::Fill),
+                 with_tooltip(action_button(live ? "Stop" : "Close",
+                                            pane_command(CommandKind::StopTerminal, card.pane_id),
+                                            UiSlot::Red, false),
+                              live ? "Ends the agent (asks first)" : "Closes this pane")))
       .spacing(6)
       .align_y(ui::Align::Center)
       .width(ui::Fill);
@@ -397,12 +396,12 @@ View agent_card(MissionCard card) {
                          .background(slot(UiSlot::Bg0))
                          .border(slot(UiSlot::Border), 1)
                          .radius(6);
-    blocks.push_back(
+    blocks.push_back(with_tooltip(
         View::button(std::move(miniature), pane_command(CommandKind::GoToTerminal, card.pane_id))
             .padding(0)
             .width(ui::Fill)
-            .hand_cursor()
-            .tooltip("Open this terminal", workspace_tooltip()));
+            .hand_cursor(),
+        "Open this terminal"));
   }
   blocks.push_back(measurements(card, glow));
   blocks.push_back(card_buttons(card));
@@ -442,8 +441,8 @@ View agent_detection_row(const AgentInstall& install,
     tooltip = project_folder ? fmt::format("Start {} in {}", name, shown(*project_folder))
                              : fmt::format("Start {} in the project", name);
   }
-  return action_button("+ " + name, std::move(message), UiSlot::Accent, true)
-      .tooltip(std::move(tooltip), workspace_tooltip());
+  return with_tooltip(action_button("+ " + name, std::move(message), UiSlot::Accent, true),
+                      std::move(tooltip));
 }
 
 View mission_page(MissionPageInput input) {
@@ -464,15 +463,14 @@ View mission_page(MissionPageInput input) {
   if (input.agents)
     for (const AgentInstall& install : *input.agents)
       starts.push_back(agent_detection_row(install, input.project_folder));
-  starts.push_back(action_button("+ In new worktree\u2026",
-                                 input.worktree_allowed ? std::optional<Message>(run(
-                                                              Command(CommandKind::AgentWorktree)))
-                                                        : std::nullopt,
-                                 UiSlot::Accent, false)
-                       .tooltip(input.worktree_allowed
-                                    ? "New branch in its own folder, so agents work side by side"
-                                    : "Needs a Git repository (trusted) and an installed agent",
-                                workspace_tooltip()));
+  starts.push_back(with_tooltip(
+      action_button("+ In new worktree\u2026",
+                    input.worktree_allowed
+                        ? std::optional<Message>(run(Command(CommandKind::AgentWorktree)))
+                        : std::nullopt,
+                    UiSlot::Accent, false),
+      input.worktree_allowed ? "New branch in its own folder, so agents work side by side"
+                             : "Needs a Git repository (trusted) and an installed agent"));
 
   View title =
       View::column(views(View::row(views(text("\u25c6", 16, slot(UiSlot::Accent)),

@@ -161,13 +161,12 @@ View file_row(const FileRow& f, std::size_t index, bool selected, std::uint64_t 
   View row = View::row({View::row(std::move(name)).spacing(6).width(ui::Fill),
                         file_cell(largest, f.a), file_cell(largest, f.b)})
                  .width(ui::Fill);
-  View press =
-      View::button(std::move(row), Message{msg::CompareSelectFile{f.path}})
-          .padding(ui::Padding(3, 4))
-          .width(ui::Fill)
-          .hover_background(slot(UiSlot::Bg3))
-          .tooltip(fmt::format("{}\nClick: this file in A beside B", f.path), workspace_tooltip())
-          .id("compare-file-" + std::to_string(index));
+  View press = with_tooltip(View::button(std::move(row), Message{msg::CompareSelectFile{f.path}})
+                                .padding(ui::Padding(3, 4))
+                                .width(ui::Fill)
+                                .hover_background(slot(UiSlot::Bg3)),
+                            fmt::format("{}\nClick: this file in A beside B", f.path))
+                   .id("compare-file-" + std::to_string(index));
   if (selected) press = std::move(press).background(slot(UiSlot::Bg3));
   return press;
 }

@@ -9,13 +9,10 @@
 #include "app/focus.hpp"
 #include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
+#include "fs/path_text.hpp"
 
 namespace brisklane::app {
 namespace {
-
-std::string path_text(const std::filesystem::path& path) {
-  return base::to_valid_utf8(path.native());
-}
 
 bool shown(const App& app) {
   return app.side_panel == SidePanel::Explorer;
@@ -117,7 +114,7 @@ Task explorer_open_selected(App& app, const Command&) {
 
 Task explorer_go_to_folder(App& app, const Command&) {
   take_focus(app);
-  app.explorer.go_to_folder = GoToFolder{path_text(app.explorer.tree.root), std::nullopt};
+  app.explorer.go_to_folder = GoToFolder{fs::path_text(app.explorer.tree.root), std::nullopt};
   return Task::batch(
       {Task::focus("brisklane-explorer-goto"), Task::select_all("brisklane-explorer-goto")});
 }
@@ -128,7 +125,7 @@ Task insert_selected_path(App& app, const Command&) {
 }
 
 Task copy_selected_path(App& app, const Command&) {
-  if (auto sel = explorer_selected(app)) return Task::write_clipboard(path_text(sel->first));
+  if (auto sel = explorer_selected(app)) return Task::write_clipboard(fs::path_text(sel->first));
   return Task::none();
 }
 

@@ -47,8 +47,8 @@ Task ExplorerHandlers::operator()(msg::ExplorerPollDone& m) {
 
 Task ExplorerHandlers::operator()(msg::GoToFolderSubmit&) {
   if (!app.explorer.go_to_folder) return Task::none();
-  Result<std::filesystem::path> parsed =
-      explorer::parse_folder_input(app.explorer.go_to_folder->text, app.explorer.tree.root, home_folder());
+  Result<std::filesystem::path> parsed = explorer::parse_folder_input(
+      app.explorer.go_to_folder->text, app.explorer.tree.root, home_folder());
   return Task::job(
       [parsed = std::move(parsed)]() mutable -> Message {
         return msg::GoToFolderChecked{explorer::check_folder_job(std::move(parsed))};

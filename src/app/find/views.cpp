@@ -8,7 +8,6 @@
 #include "app/style/view_text.hpp"
 
 namespace brisklane::app {
-namespace {}  // namespace
 
 View terminal_find_bar(const App& app) {
   const FindBar bar = app.find_bar.value_or(FindBar{});

@@ -112,17 +112,17 @@ View header_card(const std::filesystem::path& root, const git::GitStatus& status
            action_button("Refresh", run(Command(CommandKind::GitRefresh)), UiSlot::Accent, false),
            action_button("History\u2026", run(Command(CommandKind::GitHistory)), UiSlot::Accent,
                          false),
-           action_button("Agent in new worktree\u2026", run(Command(CommandKind::AgentWorktree)),
-                         UiSlot::Accent, false)
-               .tooltip("New branch in its own folder beside the repository, with an agent "
-                        "started in it (asks first)",
-                        workspace_tooltip()),
-           action_button("Compare\u2026", run(Command(CommandKind::CompareWorktrees)),
-                         UiSlot::Accent, false)
-               .tooltip(std::move(compare_tip), workspace_tooltip()),
-           action_button("Stage & commit", run(Command(CommandKind::ToggleGitPanel)),
-                         UiSlot::Accent, true)
-               .tooltip("Opens the Git panel beside this page", workspace_tooltip())})
+           with_tooltip(
+               action_button("Agent in new worktree\u2026",
+                             run(Command(CommandKind::AgentWorktree)), UiSlot::Accent, false),
+               "New branch in its own folder beside the repository, with an agent "
+               "started in it (asks first)"),
+           with_tooltip(action_button("Compare\u2026", run(Command(CommandKind::CompareWorktrees)),
+                                      UiSlot::Accent, false),
+                        std::move(compare_tip)),
+           with_tooltip(action_button("Stage & commit", run(Command(CommandKind::ToggleGitPanel)),
+                                      UiSlot::Accent, true),
+                        "Opens the Git panel beside this page")})
           .spacing(8)
           .align_y(ui::Align::Center);
 
@@ -237,9 +237,9 @@ View page_file_row(const git::FileChange& e, char letter, UiSlot colour, DiffMod
                     .width(ui::Fixed(90))
                     .align_x(ui::Align::End)
                     .gives_way(1, 40));
-  return View::button(View::row(std::move(row)).spacing(10).align_y(ui::Align::Center),
-                      Message{msg::ShowDiff{e.path, mode}})
-      .tooltip(file_row_tooltip(e), workspace_tooltip())
+  return with_tooltip(View::button(View::row(std::move(row)).spacing(10).align_y(ui::Align::Center),
+                                   Message{msg::ShowDiff{e.path, mode}}),
+                      file_row_tooltip(e))
       .padding(ui::Padding(2, 4))
       .hover_background(slot(UiSlot::Bg2))
       .radius(5)
@@ -377,7 +377,7 @@ View worktrees_section(const std::filesystem::path& root, const DashboardData* d
     std::vector<View> actions;
     for (const AgentPaneRef* a : agents[i]) {
       const std::string name(agent_display_name(static_cast<std::uint8_t>(a->kind)));
-      actions.push_back(
+      actions.push_back(with_tooltip(
           View::button(View::row({agent_presence_icon(a->kind),
                                   text(fmt::format("{} \u00b7 tab {}", name, a->tab_index + 1), 11,
                                        UiSlot::Text)})
@@ -386,19 +386,17 @@ View worktrees_section(const std::filesystem::path& root, const DashboardData* d
               .padding(ui::Padding(2, 6))
               .background(slot(UiSlot::Bg2))
               .hover_background(slot(UiSlot::Bg3))
-              .radius(5)
-              .tooltip(
-                  fmt::format("{} works in this worktree \u2014 click to open its terminal", name),
-                  workspace_tooltip()));
+              .radius(5),
+          fmt::format("{} works in this worktree \u2014 click to open its terminal", name)));
     }
     const bool missing = std::holds_alternative<WorktreeFolderMissing>(state) ||
                          std::holds_alternative<WorktreeNotLocal>(state);
     const std::uint64_t key = git::path_key(wt.path);
     if (!missing && !wt.bare)
-      actions.push_back(
+      actions.push_back(with_tooltip(
           action_button("Terminal here", run(Command::with_key(CommandKind::WorktreeTerminal, key)),
-                        UiSlot::Accent, false)
-              .tooltip("New tab with your default shell in this worktree", workspace_tooltip()));
+                        UiSlot::Accent, false),
+          "New tab with your default shell in this worktree"));
     const bool removable = (std::holds_alternative<WorktreeCurrent>(state) ||
                             std::holds_alternative<WorktreeRead>(state)) &&
                            i != 0 && !shown && !wt.bare && !wt.locked;
@@ -408,8 +406,8 @@ View worktrees_section(const std::filesystem::path& root, const DashboardData* d
       const char* tip = remove ? "Removes the folder (asks first; git refuses if it has changes). "
                                  "The branch is kept."
                                : "A terminal of this window is in this worktree: close it first";
-      actions.push_back(action_button("Remove\u2026", std::move(remove), UiSlot::Red, false)
-                            .tooltip(tip, workspace_tooltip()));
+      actions.push_back(
+          with_tooltip(action_button("Remove\u2026", std::move(remove), UiSlot::Red, false), tip));
     }
     col.push_back(
         styled(View::container(

@@ -9,6 +9,7 @@
 #include "base/utf8.hpp"
 #include "explorer/tree.hpp"
 #include "fs/path_equal.hpp"
+#include "fs/path_text.hpp"
 #include "fs/repo_root.hpp"
 #include "log/log.hpp"
 #include "terminal/operations.hpp"
@@ -18,10 +19,6 @@ namespace brisklane::app {
 namespace {
 
 constexpr std::string_view kTarget = "brisklane::app::prompts";
-
-std::string path_text(const std::filesystem::path& p) {
-  return base::to_valid_utf8(p.native());
-}
 
 bool blank(std::string_view s) {
   return base::trim_unicode_space(s).empty();
@@ -47,9 +44,9 @@ std::map<std::string, std::string> known_prompt_values(App& app) {
   std::map<std::string, std::string> values;
   const std::filesystem::path folder = work_folder(app);
   const std::filesystem::path project = fs::find_repo_root(folder).root;
-  if (project.has_filename()) values["project"] = path_text(project.filename());
-  values["project_path"] = path_text(project);
-  values["cwd"] = path_text(folder);
+  if (project.has_filename()) values["project"] = fs::path_text(project.filename());
+  values["project_path"] = fs::path_text(project);
+  values["cwd"] = fs::path_text(folder);
   if (TerminalPane* pane = focused_terminal(app); pane && pane->session) {
     if (auto text = terminal::selection_text(*pane->session))
       values["selection"] = std::move(*text);
@@ -57,14 +54,14 @@ std::map<std::string, std::string> known_prompt_values(App& app) {
   if (const explorer::FolderEntry* entry = explorer::selected_entry(app.explorer.tree);
       entry && !entry->is_dir) {
     if (fs::path_starts_with(entry->path, project)) {
-      std::string relative = path_text(entry->path.lexically_relative(project));
+      std::string relative = fs::path_text(entry->path.lexically_relative(project));
       // Only a Windows separator would be turned here; on this system "\"
       // is part of a file name and stays.
       if constexpr (std::filesystem::path::preferred_separator == '\\')
         std::replace(relative.begin(), relative.end(), '\\', '/');
       values["file"] = std::move(relative);
     } else {
-      values["file"] = path_text(entry->path);
+      values["file"] = fs::path_text(entry->path);
     }
   }
   return values;

@@ -45,7 +45,9 @@ constexpr OnChange kOnChange[] = {
        app.explorer.followed_folder.reset();
      }},
     {&Settings::show_hidden,
-     [](App& app, const Settings& s) { explorer::set_show_hidden(app.explorer.tree, s.show_hidden); }},
+     [](App& app, const Settings& s) {
+       explorer::set_show_hidden(app.explorer.tree, s.show_hidden);
+     }},
 };
 
 }  // namespace

@@ -22,9 +22,9 @@ View settings_banner(const App& app) {
     // Every problem, one a line, beside the pointer when it rests on the line.
     std::string all;
     for (const std::string& p : problems) all += (all.empty() ? "• " : "\n• ") + p;
-    lines.push_back(
-        label("… and " + std::to_string(n - 3) + " more (see the log)", 12, slot(UiSlot::TextDim))
-            .tooltip(std::move(all), workspace_tooltip()));
+    lines.push_back(with_tooltip(
+        label("… and " + std::to_string(n - 3) + " more (see the log)", 12, slot(UiSlot::TextDim)),
+        std::move(all)));
   }
   std::vector<View> row;
   row.push_back(label("⚙", 16, slot(UiSlot::Yellow)));

@@ -136,6 +136,9 @@ inline ui::TooltipStyle tooltip_look(const BoxStyle& box, const TooltipPlace& pl
 inline ui::TooltipStyle workspace_tooltip() {
   return tooltip_look(tooltip_box_style(), {ui::TooltipSide::Below, 4, ui::Padding(4, 8), 340});
 }
+inline View with_tooltip(View v, std::string tip) {
+  return std::move(v).tooltip(std::move(tip), workspace_tooltip());
+}
 
 // Text input looks: background, border at rest and with the focus, radius.
 struct InputStyle {

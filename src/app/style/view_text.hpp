@@ -23,6 +23,10 @@ std::string last_chars(std::string_view s, std::size_t n);
 
 // Titles of more than 28 characters become their first 27 and "…".
 std::string shorten_label(std::string_view title);
+// A tab title is shortened as any label.
+inline std::string shorten_title(std::string_view title) {
+  return shorten_label(title);
+}
 // Text of more than `max` characters becomes "…" and its last max − 1; a
 // limit of 0 gives an empty text.
 std::string truncate_label(std::string_view text, std::size_t max);
