@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "app/palette/commands.hpp"
+
 namespace brisklane::app {
 
 Task PaletteHandlers::operator()(msg::PaletteQuery& m) {
-  if (app.palette) palette_set_query(*app.palette, std::move(m.query));
-  return Task::none();
+  if (!app.palette) return Task::none();
+  palette_set_query(*app.palette, std::move(m.query));
+  return reveal_palette_selection(*app.palette);
 }
 
 Task PaletteHandlers::operator()(msg::PaletteHover& m) {
@@ -25,6 +28,7 @@ Task PaletteHandlers::operator()(const Settled&) {
   if (app.palette && app.palette->container_listings != app.docker.listings) {
     app.palette->container_listings = app.docker.listings;
     palette_replace_items(*app.palette, build_palette_items(app));
+    return reveal_palette_selection(*app.palette);
   }
   return Task::none();
 }

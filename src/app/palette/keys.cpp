@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/palette/commands.hpp"
 #include "app/palette/palette.hpp"
 
 namespace brisklane::app {
@@ -49,11 +50,12 @@ KeyResult palette_key(App& app, const msg::KeyEvent& key) {
   }
   if (step) {
     palette_move_selection(*app.palette, *step);
-    return KeyResult::done();
+    return KeyResult::done(reveal_palette_selection(*app.palette));
   }
   if (k == N::Tab) return KeyResult::done();
   if (!mods.ctrl && !mods.alt && usable_text(key.text)) {
     palette_set_query(*app.palette, app.palette->query + *key.text);
+    return KeyResult::done(reveal_palette_selection(*app.palette));
   }
   return KeyResult::done();
 }
