@@ -176,6 +176,9 @@ class Element {
   // Upper bounds on the size a Fill or Shrink length resolves to.
   Element max_width(float px) && { return max_width_ = px, std::move(*this); }
   Element max_height(float px) && { return max_height_ = px, std::move(*this); }
+  // The height a filling element asks for, whatever its content holds: a
+  // scroll area around it shows it filled down to this and scrolls below.
+  Element min_height(float px) && { return min_height_ = px, std::move(*this); }
   // In a row or column, this Fill child keeps room for its element `id` at
   // that element's own length (as far as there is room) before the fixed
   // and shrinking children take theirs: a strip keeps its chosen entry.
@@ -441,6 +444,11 @@ class Element {
 
   bool horizontal() const { return kind_ == Kind::Row; }
 
+  bool scrolls_along(bool h) const {
+    return kind_ == Kind::Scrollable &&
+           (scroll_axis_ == ScrollAxis::Both || (scroll_axis_ == ScrollAxis::Horizontal) == h);
+  }
+
   void fill_where_children_fill() {
     for (const Element& c : children_) {
       if (c.width_.kind == Length::Kind::Fill) width_ = Fill;
@@ -595,6 +603,7 @@ class Element {
       n = natural(measure, limit);
     if (width_.kind == Length::Kind::Fixed) n.width = width_.value;
     if (height_.kind == Length::Kind::Fixed) n.height = height_.value;
+    if (height_.kind == Length::Kind::Fill && min_height_) n.height = *min_height_;
     if (max_width_) n.width = std::min(n.width, *max_width_);
     if (max_height_) n.height = std::min(n.height, *max_height_);
     return n;
@@ -758,8 +767,13 @@ class Element {
         kept_total += kept[i];
       }
     }
-    // Fixed and shrinking children next, in order; fill children share the rest.
+    // Fixed and shrinking children next, in order; fill children share the
+    // rest. A scroll area along the axis that shrinks to its content comes
+    // after the others: it takes what they leave, up to its content, and
+    // scrolls the rest, so that in a card too short for all of it the rows
+    // around it keep their lengths.
     std::vector<float> wanted(n, 0.0f);
+    std::vector<bool> yields(n, false);
     float wanted_total = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const Element& c = children_[i];
@@ -770,18 +784,28 @@ class Element {
       }
       const Size s = c.outer_natural(measure, h ? std::nullopt : std::optional(cross_total));
       wanted[i] = h ? s.width : s.height;
-      wanted_total += wanted[i];
+      yields[i] = l.kind == Length::Kind::Shrink && c.scrolls_along(h);
+      if (!yields[i]) wanted_total += wanted[i];
     }
-    if (h && wanted_total > free + kWrapSlack) free += make_way(wanted, wanted_total - free);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Length l = h ? children_[i].width_ : children_[i].height_;
-      if (l.kind == Length::Kind::Fill) continue;
-      if (wanted[i] == kDropped) {
-        main[i] = kDropped;
-        continue;
+    if (h && wanted_total > free + kWrapSlack) {
+      std::vector<float> others = wanted;
+      for (std::size_t i = 0; i < n; ++i)
+        if (yields[i]) others[i] = 0;
+      free += make_way(others, wanted_total - free);
+      for (std::size_t i = 0; i < n; ++i)
+        if (!yields[i]) wanted[i] = others[i];
+    }
+    for (const bool yielding : {false, true}) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const Length l = h ? children_[i].width_ : children_[i].height_;
+        if (l.kind == Length::Kind::Fill || yields[i] != yielding) continue;
+        if (wanted[i] == kDropped) {
+          main[i] = kDropped;
+          continue;
+        }
+        main[i] = std::clamp(wanted[i], 0.0f, std::max(0.0f, free));
+        free -= main[i];
       }
-      main[i] = std::clamp(wanted[i], 0.0f, std::max(0.0f, free));
-      free -= main[i];
     }
     free += kept_total;
     for (std::size_t i = 0; i < n && portions > 0; ++i) {
@@ -900,6 +924,7 @@ class Element {
   TooltipStyle tooltip_style_;
   std::optional<float> max_width_;
   std::optional<float> max_height_;
+  std::optional<float> min_height_;
   std::string room_for_;
   ScrollAxis scroll_axis_ = ScrollAxis::Vertical;
   float scrollbar_width_ = 0;

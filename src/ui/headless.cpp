@@ -116,6 +116,11 @@ float Headless::scroll_offset(std::string_view id) const {
   return layers::kept_scroll_offset(id);
 }
 
+float Headless::layer_scroll_offset(std::string_view id) const {
+  ImGui::SetCurrentContext(context_);
+  return layers::kept_scroll_offset_in_layers(id);
+}
+
 bool Headless::text_input_active() const {
   return ImGui::GetIO().WantTextInput;
 }

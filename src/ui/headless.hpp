@@ -67,6 +67,8 @@ class Headless {
 
   // The offset a scrollable of the base keeps, as the last frame left it.
   float scroll_offset(std::string_view id) const;
+  // The same for a scrollable inside a layer.
+  float layer_scroll_offset(std::string_view id) const;
 
   // Whether a text input had the keyboard in the last frame.
   bool text_input_active() const;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -231,6 +232,16 @@ std::optional<std::pair<float, float>> snap_request(std::string_view name) {
 float kept_scroll_offset(std::string_view id) {
   ImGuiWindow* root = ImGui::FindWindowByName("##brisklane");
   return root ? root->StateStorage.GetFloat(scroll_key(id), 0.0f) : 0.0f;
+}
+
+float kept_scroll_offset_in_layers(std::string_view id) {
+  const ImGuiID key = scroll_key(id);
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (!(w->Flags & ImGuiWindowFlags_ChildWindow)) continue;
+    const float offset = w->StateStorage.GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+    if (!std::isnan(offset)) return offset;
+  }
+  return 0;
 }
 
 float begin_scroll(std::string_view id, const Rect& viewport, float content_extent, bool horizontal,

@@ -77,6 +77,8 @@ inline ScrollBars scroll_bars(float width, float height, Size content, float bar
 }
 // The offset kept for a scrollable of the window's base (not of an overlay).
 float kept_scroll_offset(std::string_view id);
+// The same for a scrollable inside a layer (an overlay's card).
+float kept_scroll_offset_in_layers(std::string_view id);
 // Whether `id`'s offset, viewport or content extent differ from what was
 // last reported for it; remembers them when they do.
 bool scroll_report_changed(std::string_view id, float offset, float view, float content);

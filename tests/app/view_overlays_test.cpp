@@ -1,6 +1,7 @@
 // Overlays, the find bar, split dragging and the tab strip, laid out and
 // clicked in a window-less toolkit context.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,17 +10,19 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "app/menus/menus.hpp"
-#include "app/menus/views.hpp"
 #include "app/find/views.hpp"
 #include "app/keymap.hpp"
+#include "app/menus/menus.hpp"
+#include "app/menus/views.hpp"
 #include "app/palette/palette.hpp"
 #include "app/palette/views.hpp"
 #include "app/panes/views.hpp"
 #include "app/settings/views.hpp"
+#include "app/update.hpp"
 #include "app/view.hpp"
 #include "app/workspace/views.hpp"
 #include "ui/headless.hpp"
+#include "ui/keys.hpp"
 #include "view_fixture.hpp"
 
 namespace brisklane::app {
@@ -105,7 +108,8 @@ TEST(PaletteOverlay, RowsSubmitAndHoverTheCardKeepsPressesTheScrimCloses) {
   View::Layout l;
   h.frame(root, &l);
   const auto& card = top_layer(l).children.at(0).children.at(0).children.at(1);
-  const auto& rows = card.children.at(0).children.at(1);
+  // input, rows (in their scroll area), footer
+  const auto& rows = card.children.at(0).children.at(1).children.at(0);
   ASSERT_EQ(rows.children.size(), 4u);
   const auto& third = rows.children[2].rect;
 
@@ -127,6 +131,61 @@ TEST(PaletteOverlay, RowsSubmitAndHoverTheCardKeepsPressesTheScrimCloses) {
   EXPECT_TRUE(h.click(root, card.rect.x + 3, card.rect.y + 3).empty());
   EXPECT_TRUE(only<msg::PaletteClose>(h.click(root, 20, 400)));
   EXPECT_TRUE(only<msg::PaletteClose>(h.click(root, 640, 790)));
+}
+
+// In a window too low for the card, the rows scroll between the input and
+// the footer, and the keys keep the selected row whole in view: down past
+// the window of ten rows, up, round past the first, a page at a time.
+TEST(PaletteOverlay, InALowWindowTheRowsScrollAndKeysKeepTheSelectionInView) {
+  auto key = [](SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    return msg::KeyEvent{*ui::keys::from_sdl(e, ui::keys::TextFocus::SingleLine)};
+  };
+  ui::Headless h({480, 300});
+  App app = workspace();
+  auto apply = [&](const Task& t) {
+    for (const auto* snap : t.all<Task::SnapTo>()) {
+      if (snap->relative)
+        h.ops().snap_to(snap->id, snap->x, snap->y, snap->keep);
+      else
+        h.ops().reveal(snap->id, snap->keep);
+    }
+  };
+  apply(update(app, msg::RunCommand{Command(CommandKind::CommandPalette)}));
+  ASSERT_TRUE(app.palette);
+  ASSERT_GT(app.palette->rows.size(), 12u);
+  std::vector<msg::KeyEvent> presses(12, key(SDLK_DOWN));
+  for (int i = 0; i < 4; ++i) presses.push_back(key(SDLK_UP));
+  presses.push_back(key(SDLK_PAGEDOWN));
+  presses.push_back(key(SDLK_PAGEUP));
+  for (int i = 0; i < 9; ++i) presses.push_back(key(SDLK_UP));
+  bool scrolled = false;
+  for (const msg::KeyEvent& press : presses) {
+    apply(update(app, press));
+    const std::size_t selected = app.palette->selected;
+    SCOPED_TRACE(selected);
+    const View root = app_view(app);
+    View::Layout l;
+    h.frame(root, &l);
+    const View::Layout* view = root.find(l, kPaletteRowsId);
+    const View::Layout* row = root.find(l, palette_row_id(selected));
+    ASSERT_TRUE(view && row);
+    ASSERT_LT(view->rect.height, view->children.at(0).rect.height) << "the rows do not scroll";
+    const float offset = h.layer_scroll_offset(kPaletteRowsId);
+    scrolled = scrolled || offset > 0;
+    EXPECT_GE(row->rect.y - offset, view->rect.y - 0.5f);
+    EXPECT_LE(row->rect.y + row->rect.height - offset, view->rect.y + view->rect.height + 0.5f);
+    // The input above and the footer below keep their heights in the window.
+    const auto& card = top_layer(l).children.at(0).children.at(0).children.at(1);
+    const auto& parts = card.children.at(0).children;
+    EXPECT_GT(parts.front().rect.height, 20);
+    EXPECT_GT(parts.back().rect.height, 10);
+    EXPECT_LE(parts.back().rect.y + parts.back().rect.height, 300.5f);
+  }
+  EXPECT_TRUE(scrolled);
+  EXPECT_EQ(app.palette->selected, app.palette->rows.size() - 1) << "the last Up goes round";
 }
 
 TEST(PaletteOverlay, MarkedCharactersMakeAccentSpans) {

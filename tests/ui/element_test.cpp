@@ -207,6 +207,63 @@ TEST(Layout, ParentsWithoutALengthFillWhereAChildFills) {
   }
 }
 
+// A card centred in a window lower than itself: the scroll area between
+// its title and its buttons takes what they leave, up to its content, and
+// scrolls the rest, so the title, the buttons and each row of the body keep
+// their heights. In a window high enough nothing changes.
+TEST(Layout, AScrollAreaGivesWayInACardTallerThanTheWindow) {
+  auto card = [] {
+    std::vector<E> rows;
+    for (int i = 0; i < 10; ++i) rows.push_back(E::text("row " + std::to_string(i)));
+    return E::container(E::column({E::text("title"),
+                                   E::scrollable("body", E::column(std::move(rows)).spacing(4),
+                                                 ScrollAxis::Vertical),
+                                   E::row({E::space(), E::button("ok", Msg{1})})})
+                            .spacing(8))
+        .padding(10);
+  };
+  // Rows 10 × 16 + 9 × 4 = 196; the whole card 10 + 16 + 8 + 196 + 8 + 24 + 10 = 272.
+  struct Case {
+    float window, body;
+  };
+  for (const Case& c : {Case{400, 196}, Case{272, 196}, Case{200, 124}, Case{90, 14}}) {
+    SCOPED_TRACE(c.window);
+    const E root = E::container(card()).width(Fill).height(Fill).center();
+    const auto l = root.layout({0, 0, 300, c.window}, fake_measure);
+    const Rect& box = l.children.at(0).rect;
+    EXPECT_FLOAT_EQ(box.height, std::min(c.window, 272.0f));
+    const auto& parts = l.children.at(0).children.at(0).children;
+    EXPECT_FLOAT_EQ(parts.at(0).rect.height, 16);
+    EXPECT_FLOAT_EQ(parts.at(1).rect.height, c.body);
+    for (const auto& row : parts.at(1).children.at(0).children)
+      EXPECT_FLOAT_EQ(row.rect.height, 16);
+    EXPECT_FLOAT_EQ(parts.at(2).rect.height, 24);
+    EXPECT_FLOAT_EQ(parts.at(2).rect.y + 24 + 10, box.y + box.height);
+  }
+  // Across a row alike: a strip of tabs gives way to the button beside it.
+  {
+    const E row =
+        E::row({E::scrollable("tabs", E::text("a long strip of tabs"), ScrollAxis::Horizontal),
+                E::button("+", Msg{1})});
+    const auto l = row.layout({0, 0, 100, 30}, fake_measure);
+    EXPECT_FLOAT_EQ(l.children.at(0).rect.width, 72);
+    EXPECT_FLOAT_EQ(l.children.at(1).rect.width, 28);
+  }
+  // A filling body asking for a least height fills a higher viewport, and
+  // scrolls in a lower one.
+  for (const auto& [window, content] : {std::pair{300.0f, 284.0f}, std::pair{100.0f, 150.0f}}) {
+    const E root = E::column(
+        {E::text("head"),
+         E::scrollable("s",
+                       E::column({E::space(Fill, FillPortion(2)), E::space(Fill, FillPortion(5))})
+                           .min_height(150),
+                       ScrollAxis::Vertical)});
+    const auto l = root.layout({0, 0, 400, window}, fake_measure);
+    EXPECT_FLOAT_EQ(l.children.at(1).rect.height, window - 16);
+    EXPECT_FLOAT_EQ(l.children.at(1).children.at(0).rect.height, content);
+  }
+}
+
 // A text wider than the width it gets wraps at word gaps and grows
 // downwards, and what holds it grows with it: a column, a row that squeezes
 // it beside a fixed child, and a box of bounded width.

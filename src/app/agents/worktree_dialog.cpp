@@ -249,8 +249,9 @@ View new_worktree_overlay(const App& app) {
   View cancel_button =
       action_button("Cancel (Esc)", Message{msg::WorktreeCancel{}}, UiSlot::Accent, false);
 
+  std::vector<View> head;
+  head.push_back(text("Agent in a new worktree", 18, UiSlot::Text));
   std::vector<View> col;
-  col.push_back(text("Agent in a new worktree", 18, UiSlot::Text));
   col.push_back(text(fmt::format("A new branch from the current commit of {}, checked out in its "
                                  "own folder, so the agent works without touching your working "
                                  "tree.",
@@ -267,12 +268,15 @@ View new_worktree_overlay(const App& app) {
       text("Runs git worktree add -b, including the repository's checkout hook, like "
            "the git command. Nothing is forced.",
            11, UiSlot::TextFaint));
-  col.push_back(View::row({View::space(), std::move(cancel_button), std::move(create_button)})
-                    .spacing(8)
-                    .width(ui::Fill));
-  return modal_frame("brisklane-new-worktree",
-                     View::column(std::move(col)).spacing(8).width(ui::Fill),
-                     Message{msg::WorktreeCancel{}});
+  std::vector<View> buttons;
+  buttons.push_back(View::row({View::space(), std::move(cancel_button), std::move(create_button)})
+                        .spacing(8)
+                        .width(ui::Fill));
+  return modal_frame(
+      "brisklane-new-worktree",
+      card_column("brisklane-new-worktree-body", std::move(head),
+                  View::column(std::move(col)).spacing(8).width(ui::Fill), std::move(buttons), 8),
+      Message{msg::WorktreeCancel{}});
 }
 
 }  // namespace brisklane::app

@@ -9,6 +9,12 @@
 
 namespace brisklane::app {
 
+struct CommandPalette;
+
+// Scrolls the palette's rows no more than it takes to show the selected one
+// whole.
+Task reveal_palette_selection(const CommandPalette& p);
+
 namespace run {
 Task toggle_palette(PaletteSlice& self, const App& app, const Command& c);
 }  // namespace run

@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "app/palette/commands.hpp"
+
 namespace brisklane::app {
 
 Task PaletteHandlers::operator()(msg::PaletteQuery& m) {
-  if (self.palette) palette_set_query(*self.palette, std::move(m.query));
-  return Task::none();
+  if (!self.palette) return Task::none();
+  palette_set_query(*self.palette, std::move(m.query));
+  return reveal_palette_selection(*self.palette);
 }
 
 Task PaletteHandlers::operator()(msg::PaletteHover& m) {
@@ -25,6 +28,7 @@ Task PaletteHandlers::operator()(const Settled&) {
   if (self.palette && self.palette->container_listings != app.docker.listings) {
     self.palette->container_listings = app.docker.listings;
     palette_replace_items(*self.palette, build_palette_items(app));
+    return reveal_palette_selection(*self.palette);
   }
   return Task::none();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/palette/commands.hpp"
 #include "app/palette/palette.hpp"
 
 namespace brisklane::app {
@@ -49,11 +50,12 @@ KeyResult palette_key(PaletteSlice& self, const App& app, const msg::KeyEvent& k
   }
   if (step) {
     palette_move_selection(*self.palette, *step);
-    return KeyResult::done();
+    return KeyResult::done(reveal_palette_selection(*self.palette));
   }
   if (k == N::Tab) return KeyResult::done();
   if (!mods.ctrl && !mods.alt && usable_text(key.text)) {
     palette_set_query(*self.palette, self.palette->query + *key.text);
+    return KeyResult::done(reveal_palette_selection(*self.palette));
   }
   return KeyResult::done();
 }

@@ -100,6 +100,10 @@ void palette_refilter(CommandPalette& palette) {
   for (auto& [score, row] : scored) palette.rows.push_back(std::move(row));
 }
 
+std::string palette_row_id(std::size_t index) {
+  return "palette-row-" + std::to_string(index);
+}
+
 void palette_move_selection(CommandPalette& palette, std::int64_t step) {
   const auto n = static_cast<std::int64_t>(palette.rows.size());
   if (n == 0) return;

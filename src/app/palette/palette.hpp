@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command.hpp"
@@ -16,6 +17,10 @@ namespace brisklane::app {
 struct App;
 
 inline constexpr std::size_t kPaletteWindowRows = 10;
+// The scroll area of the rows: in a window too short for the card, the
+// rows scroll between the input and the footer.
+inline constexpr std::string_view kPaletteRowsId = "brisklane-palette-rows";
+std::string palette_row_id(std::size_t index);
 
 struct PaletteItem {
   std::string label;  // "{category}: {text}", e.g. "Tab: New Tab"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/palette/palette.hpp"
+#include "app/style/dialog.hpp"
 #include "app/style/view_text.hpp"
 
 namespace brisklane::app {
@@ -29,7 +30,7 @@ View palette_row(const CommandPalette& p, std::size_t index) {
                     .width(ui::Fill)
                     .padding(ui::Padding(7, 10))
                     .on_hover(Message{msg::PaletteHover{index}})
-                    .id("palette-row-" + std::to_string(index)),
+                    .id(palette_row_id(index)),
                 selected_card_style(index == p.selected));
 }
 
@@ -61,12 +62,14 @@ View palette_overlay(const App& app) {
   std::vector<View> rows;
   const std::size_t end = std::min(p.rows.size(), p.top + kPaletteWindowRows);
   for (std::size_t i = p.top; i < end; ++i) rows.push_back(palette_row(p, i));
+  std::vector<View> head;
+  head.push_back(std::move(input));
+  std::vector<View> foot;
+  foot.push_back(label(palette_footer(p), 11, slot(UiSlot::TextDim)));
   View card =
-      styled(View::container(View::column({std::move(input),
-                                           View::column(std::move(rows)).spacing(2).width(ui::Fill),
-                                           label(palette_footer(p), 11, slot(UiSlot::TextDim))})
-                                 .spacing(8)
-                                 .width(ui::Fill))
+      styled(View::container(card_column(std::string(kPaletteRowsId), std::move(head),
+                                         View::column(std::move(rows)).spacing(2).width(ui::Fill),
+                                         std::move(foot), 8))
                  .width(ui::Fixed(kPaletteWidth))
                  .padding(10),
              modal_style())

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "app/prompts/actions.hpp"
+#include "app/style/dialog.hpp"
 #include "app/style/widgets.hpp"
 #include "ui/text_editor.hpp"
 
 namespace brisklane::app {
 namespace {
+
+inline constexpr float kDockedStudioBodyMinHeight = 420;
 
 View small_button(std::string s, std::optional<Message> m) {
   return button(std::move(s), std::move(m), ButtonLook::Bordered, 11, ui::Padding(3, 8));
@@ -162,25 +165,29 @@ View docked_prompt_studio(const App& app, View main) {
           .align_y(ui::Align::Center)
           .width(ui::Fill);
   const std::string hint = app.screen.focus.studio ? "  \u00b7  Esc returns to the terminal" : "";
-  std::vector<View> column{
-      std::move(header),
-      label(fmt::format("Inserts into: {}{}", target_label(app), hint), 11, slot(UiSlot::TextDim))};
-  if (!studio.library) {
-    column.push_back(label("Loading templates\u2026", 13, slot(UiSlot::TextDim)));
-    column.push_back(View::space(ui::Fill, ui::Fill));
-  } else {
-    column.push_back(
-        View::column({prompt_template_picker(studio.selected, *studio.library, ui::Fill)
-                          .height(ui::FillPortion(2)),
-                      View::container(prompt_studio_view(studio, true))
-                          .width(ui::Fill)
-                          .height(ui::FillPortion(5))})
-            .spacing(10)
-            .width(ui::Fill)
-            .height(ui::Fill));
-  }
-  column.push_back(prompt_insert_view(studio, has_insert_target(app), true));
-  View panel = styled(View::container(View::column(std::move(column)).spacing(8).width(ui::Fill))
+  std::vector<View> head;
+  head.push_back(std::move(header));
+  head.push_back(
+      label(fmt::format("Inserts into: {}{}", target_label(app), hint), 11, slot(UiSlot::TextDim)));
+  View body = studio.library
+                  ? View::column({prompt_template_picker(studio.selected, *studio.library, ui::Fill)
+                                      .height(ui::FillPortion(2)),
+                                  View::container(prompt_studio_view(studio, true))
+                                      .width(ui::Fill)
+                                      .height(ui::FillPortion(5))})
+                        .spacing(10)
+                        .width(ui::Fill)
+                        .height(ui::Fill)
+                        // Below this the lists and editors get too short to use: the
+                        // body scrolls between the title and the insert area instead.
+                        .min_height(kDockedStudioBodyMinHeight)
+                  : View::column({label("Loading templates\u2026", 13, slot(UiSlot::TextDim)),
+                                  View::space(ui::Fill, ui::Fill)})
+                        .width(ui::Fill);
+  std::vector<View> foot;
+  foot.push_back(prompt_insert_view(studio, has_insert_target(app), true));
+  View panel = styled(View::container(card_column("brisklane-prompt-studio-body", std::move(head),
+                                                  std::move(body), std::move(foot), 8))
                           .width(ui::Fixed(400))
                           .height(ui::Fill)
                           .padding(12),

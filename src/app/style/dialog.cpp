@@ -15,6 +15,17 @@ View modal_frame(std::string id, View content, Message dismiss) {
   return modal_layer(std::move(id), std::move(card), dialog_scrim_style(), std::move(dismiss));
 }
 
+View card_column(std::string id, std::vector<View> head, View body, std::vector<View> foot,
+                 float spacing) {
+  // Of no height of its own, the scroll area takes what the rows around it
+  // leave, up to the body's height (or fills, when the body fills).
+  std::vector<View> column = std::move(head);
+  column.push_back(View::scrollable(std::move(id), std::move(body), ui::ScrollAxis::Vertical)
+                       .scrollbar_width(6));
+  for (View& v : foot) column.push_back(std::move(v));
+  return View::column(std::move(column)).spacing(spacing).width(ui::Fill);
+}
+
 ActionButtonLook action_button_style(UiSlot colour, bool enabled, bool primary) {
   if (!enabled) {
     const ui::Color bg = slot(UiSlot::Bg1);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/agent_kind.hpp"
 #include "app/style/view_style.hpp"
@@ -20,6 +21,12 @@ inline constexpr float kDialogPadding = 22;
 // A dialog's layer: the scrim (a press on it sends `dismiss`) and the card,
 // centred, at most 620 px wide, holding `content`.
 View modal_frame(std::string id, View content, Message dismiss);
+
+// A card's column, `spacing` apart: `head` at the top and `foot` at the
+// bottom stay in view, and `body` between them scrolls (scroll id `id`)
+// when the card is shorter than all of it.
+View card_column(std::string id, std::vector<View> head, View body, std::vector<View> foot,
+                 float spacing);
 
 // The looks of an action button: disabled ignores the colour; primary is
 // tinted with it.

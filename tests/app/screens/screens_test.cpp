@@ -64,11 +64,6 @@ enum class Check {
 const std::map<std::string, std::set<Check>>& known_failures() {
   using enum Check;
   static const std::map<std::string, std::set<Check>> known = {
-      // At 300 px high these cards are taller than the window and do not
-      // scroll: the rows below its bottom get no height.
-      {"palette", {SmallText}},
-      {"worktree-new", {SmallText}},
-      {"studio-docked", {SmallText}},
       // Three columns (terminal, viewer, studio), or the git panel beside a
       // page, in 480 px leave the viewer and the page too narrow for a label.
       {"studio-docked-beside-viewer", {SmallText}},
