@@ -419,7 +419,7 @@ TEST(ClosePaneById, FocusGoesToTheSlotThatTakesThePlace) {
 
   // The focused pane's sibling subtree takes its place: its first pane gets the focus.
   tab.focused = b;
-  EXPECT_TRUE(close_pane_by_id(app, b).empty());
+  EXPECT_TRUE(handle_now(app, close_pane_by_id(app, b)).empty());
   EXPECT_EQ(app.tabs[0].focused, c);
   EXPECT_FALSE(app.tabs[0].panes.maximized());
   EXPECT_FALSE(app.pending_paste);
@@ -441,7 +441,7 @@ TEST(ClosePaneById, AnEmptiedTabGoesAndTheActiveTabStays) {
   const std::uint64_t middle = app.tabs[1].focused;
   const std::uint64_t last = app.tabs[2].focused;
   app.active_tab = 1;
-  EXPECT_TRUE(close_pane_by_id(app, first).empty());
+  EXPECT_TRUE(handle_now(app, close_pane_by_id(app, first)).empty());
   ASSERT_EQ(app.tabs.size(), 2u);
   EXPECT_EQ(app.tabs[app.active_tab].focused, middle);  // same tab, index moved down
   app.active_tab = 1;
