@@ -457,13 +457,13 @@ std::vector<Screen> make_table() {
             .hidden = {reading, reading_worktrees}}),
       page("compare-failed", CommandKind::CompareWorktrees, &Files::broken,
            {.shown = {"git reported an error"}, .hidden = {reading, reading_worktrees}}),
-      // Overlays and dialogs. Their lower rows lie below a low window's
-      // bottom, and the last menus' titles and dropdowns give way in a
-      // narrow one.
+      // Overlays and dialogs. A card taller than a low window scrolls its
+      // body between its title and its actions; the last menus' titles and
+      // dropdowns give way in a narrow window.
       {"palette",
        cmd(CommandKind::CommandPalette),
-       {.shown = {"Type a command\u2026", "New Tab"},
-        .shown_wide = {"\u2191\u2193 select \u00b7 Enter run \u00b7 Esc close"}}},
+       {.shown = {"Type a command\u2026", "New Tab",
+                  "\u2191\u2193 select \u00b7 Enter run \u00b7 Esc close"}}},
       {"menu-first",
        [](ScreenDriver& d) { d.send(msg::MenuOpen{0}); },
        {.shown = {"New Tab", "Open Settings File"}, .shown_wide = {"Quit Brisklane"}}},
@@ -502,8 +502,8 @@ std::vector<Screen> make_table() {
          d.command(CommandKind::AgentWorktree);
          d.send(msg::WorktreeBranchInput{"agent/claude-1"});
        },
-       {.shown = {"Agent in a new worktree", "NEW BRANCH", "agent/claude-1"},
-        .shown_wide = {"Create and start (Enter)"}}},
+       {.shown = {"Agent in a new worktree", "NEW BRANCH", "agent/claude-1",
+                  "Create and start (Enter)"}}},
       {"worktree-remove",
        remove_worktree_dialog,
        {.shown = {"Remove this worktree?", "Cancel (Esc)", "Remove (Enter)"}}},

@@ -139,7 +139,11 @@ TEST_F(BashPane, LastOutputGoesToTheAgentPaneWithoutEnter) {
   auto started = terminal::spawn_session(bash_options(200, 24), log.sender());
   ASSERT_TRUE(started.ok());
   std::optional<TerminalSession> agent_shell(std::move(started).value());
-  ASSERT_TRUE(wait_until([&] { return terminal::waiting_at_prompt(*agent_shell); }));
+  // Readline reading a line: the insert is then a paste, not held for a confirmation.
+  ASSERT_TRUE(wait_until([&] {
+    return terminal::waiting_at_prompt(*agent_shell) &&
+           terminal::input_modes(*agent_shell).bracketed_paste;
+  }));
 
   // No agent with a session yet.
   terminal::write_input(*session, "echo marker-out\r");
