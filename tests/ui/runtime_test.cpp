@@ -363,9 +363,24 @@ struct Posted {};
 struct Pressed {};
 using AnswerMsg = std::variant<Tick, Posted, Pressed>;
 
-TEST(Run, AKeyIsDrawnBeforeMessagesPostedAheadOfIt) {
+// Runs `app` in a 320×200 window of the dummy video driver on the software
+// back end.
+template <class S, class M>
+auto run_small_window(Application<S, M>& app) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
+  WindowSettings settings;
+  settings.width = 320;
+  settings.height = 200;
+  settings.min_width = 100;
+  settings.min_height = 100;
+  const auto status = run(settings, app);
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("BRISKLANE_GPU_BACKEND");
+  return status;
+}
+
+TEST(Run, AKeyIsDrawnBeforeMessagesPostedAheadOfIt) {
   constexpr int kPosted = 200;
   Application<Answer, AnswerMsg> app;
   app.boot = [] { return std::pair{Answer{}, Task<AnswerMsg>{}}; };
@@ -394,14 +409,7 @@ TEST(Run, AKeyIsDrawnBeforeMessagesPostedAheadOfIt) {
     return std::nullopt;
   };
   app.title = [](const Answer&) { return std::string("answer"); };
-  WindowSettings settings;
-  settings.width = 320;
-  settings.height = 200;
-  settings.min_width = 100;
-  settings.min_height = 100;
-  const auto status = run(settings, app);
-  ::unsetenv("SDL_VIDEODRIVER");
-  ::unsetenv("BRISKLANE_GPU_BACKEND");
+  const auto status = run_small_window(app);
   if (!status.ok()) GTEST_SKIP() << "no dummy video driver: " << status.error();
   ASSERT_TRUE(last.taken_at_key.has_value()) << "the key never arrived";
   ASSERT_TRUE(taken_at_key_frame.has_value());
@@ -413,8 +421,6 @@ TEST(Run, AKeyIsDrawnBeforeMessagesPostedAheadOfIt) {
 // still handed key releases: a terminal key typed after one goes to the
 // application without waiting for a frame to feed the release first.
 TEST(Run, AKeyWithoutATextInputDoesNotWaitForAFrameBehindARelease) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ::setenv("BRISKLANE_GPU_BACKEND", "software", 1);
   Application<Answer, AnswerMsg> app;
   app.boot = [] { return std::pair{Answer{}, Task<AnswerMsg>{}}; };
   int frames = 0;
@@ -443,14 +449,7 @@ TEST(Run, AKeyWithoutATextInputDoesNotWaitForAFrameBehindARelease) {
     return std::nullopt;
   };
   app.title = [](const Answer&) { return std::string("terminal"); };
-  WindowSettings settings;
-  settings.width = 320;
-  settings.height = 200;
-  settings.min_width = 100;
-  settings.min_height = 100;
-  const auto status = run(settings, app);
-  ::unsetenv("SDL_VIDEODRIVER");
-  ::unsetenv("BRISKLANE_GPU_BACKEND");
+  const auto status = run_small_window(app);
   if (!status.ok()) GTEST_SKIP() << "no dummy video driver: " << status.error();
   ASSERT_TRUE(frame_of_push.has_value());
   ASSERT_TRUE(frame_at_both.has_value()) << "the keys never arrived";
