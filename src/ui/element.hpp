@@ -175,6 +175,15 @@ class Element {
   }
   // Upper bounds on the size a Fill or Shrink length resolves to.
   Element max_width(float px) && { return max_width_ = px, std::move(*this); }
+  // The width below which this Fill child is no longer of use. In a row it
+  // keeps that much, as far as the row has room, before the other children
+  // take theirs, so that those which give way do so first; and a scroller
+  // around it scrolls rather than squeezes it. A row, column or container
+  // without a minimum of its own keeps those of its children (side by side
+  // in a row), and with them the stated widths of the row's children that
+  // give way (each down to its own minimum) while all of that fits; else
+  // these keep nothing, as they can go.
+  Element min_width(float px) && { return min_width_ = px, std::move(*this); }
   Element max_height(float px) && { return max_height_ = px, std::move(*this); }
   // In a row or column, this Fill child keeps room for its element `id` at
   // that element's own length (as far as there is room) before the fixed
@@ -532,6 +541,11 @@ class Element {
           const Size s = c.outer_natural(measure, inner_limit);
           content = {std::max(content.width, s.width), std::max(content.height, s.height)};
         }
+        // Scrolling sideways within the width it will get, it is as tall as
+        // its content and the bar under it.
+        if (kind_ == Kind::Scrollable && scroll_axis_ == ScrollAxis::Both && inner_limit &&
+            content.width > *inner_limit + kWrapSlack)
+          content.height += scrollbar_width_;
         break;
       case Kind::Wrap:
         content = wrapped(measure, inner_limit);
@@ -596,7 +610,40 @@ class Element {
     if (height_.kind == Length::Kind::Fixed) n.height = height_.value;
     if (max_width_) n.width = std::min(n.width, *max_width_);
     if (max_height_) n.height = std::min(n.height, *max_height_);
+    if (min_width_) n.width = std::max(n.width, *min_width_);
     return n;
+  }
+
+  // The width this element keeps in a row (see min_width), with or without
+  // the columns beside a minimum that give way.
+  float floor_width(bool with_columns) const {
+    if (min_width_) return *min_width_;
+    float kept = 0;
+    switch (kind_) {
+      case Kind::Row: {
+        float columns = 0;
+        bool first = true;
+        for (const Element& c : children_) {
+          float f = 0;
+          if (c.give_way_rank_ == 0)
+            f = c.floor_width(with_columns);
+          else if (c.width_.kind == Length::Kind::Fixed)
+            columns += std::min(c.width_.value, c.give_way_min_) + spacing_;
+          if (f <= 0) continue;
+          kept += (first ? 0.0f : spacing_) + f;
+          first = false;
+        }
+        if (kept > 0 && with_columns) kept += columns;
+        break;
+      }
+      case Kind::Column:
+      case Kind::Container:
+        for (const Element& c : children_) kept = std::max(kept, c.floor_width(with_columns));
+        break;
+      default:
+        return 0;
+    }
+    return kept > 0 ? kept + padding_.left + padding_.right : 0.0f;
   }
 
   static float resolve_axis(Length l, float available, float natural, std::optional<float> max) {
@@ -744,18 +791,38 @@ class Element {
     float free = main_total - (n > 1 ? spacing_ * static_cast<float>(n - 1) : 0.0f);
     std::vector<float> main(n, 0.0f);
     float portions = 0;
-    // Room kept by fill children for an entry of theirs comes first.
+    // Room kept by fill children, for an entry of theirs or their minimum
+    // width, comes first.
     std::vector<float> kept(n, 0.0f);
-    float kept_total = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const Element& c = children_[i];
       if ((h ? c.width_ : c.height_).kind != Length::Kind::Fill || c.room_for_.empty()) continue;
       if (const Element* e = c.find_element(c.room_for_)) {
         const Size s = e->outer_natural(measure);
-        kept[i] = std::clamp(h ? s.width : s.height, 0.0f, std::max(0.0f, free));
-        free -= kept[i];
-        kept_total += kept[i];
+        kept[i] = h ? s.width : s.height;
       }
+    }
+    // Minimums keep the columns inside that give way too while all of it
+    // fits; when it does not, those columns go, and the children of this
+    // row that give way, being further out, go before them.
+    bool crowded = false;
+    if (h) {
+      std::vector<float> floors(n, 0.0f);
+      for (const bool with_columns : {true, false}) {
+        float total = 0;
+        for (std::size_t i = 0; i < n; ++i)
+          if (children_[i].width_.kind == Length::Kind::Fill)
+            total += floors[i] = children_[i].floor_width(with_columns);
+        if (total <= free + kWrapSlack) break;
+        crowded = true;
+      }
+      for (std::size_t i = 0; i < n; ++i) kept[i] = std::max(kept[i], floors[i]);
+    }
+    float kept_total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      kept[i] = std::clamp(kept[i], 0.0f, std::max(0.0f, free));
+      free -= kept[i];
+      kept_total += kept[i];
     }
     // Fixed and shrinking children next, in order; fill children share the rest.
     std::vector<float> wanted(n, 0.0f);
@@ -765,6 +832,11 @@ class Element {
       const Length l = h ? c.width_ : c.height_;
       if (l.kind == Length::Kind::Fill) {
         portions += std::max(0.0f, l.value);
+        continue;
+      }
+      if (crowded && c.give_way_rank_ > 0) {
+        wanted[i] = kDropped;
+        free += spacing_;
         continue;
       }
       const Size s = c.outer_natural(measure, h ? std::nullopt : std::optional(cross_total));
@@ -782,11 +854,27 @@ class Element {
       main[i] = std::clamp(wanted[i], 0.0f, std::max(0.0f, free));
       free -= main[i];
     }
-    free += kept_total;
-    for (std::size_t i = 0; i < n && portions > 0; ++i) {
+    // Fill children share the rest by portion; one whose share is less than
+    // it keeps takes what it keeps, and the others share what is left.
+    float rest = std::max(0.0f, free + kept_total);
+    std::vector<bool> settled(n, false);
+    for (bool again = true; again;) {
+      again = false;
+      for (std::size_t i = 0; i < n; ++i) {
+        const Length l = h ? children_[i].width_ : children_[i].height_;
+        if (l.kind != Length::Kind::Fill || settled[i]) continue;
+        const float portion = std::max(0.0f, l.value);
+        if (portions > 0 && rest * portion / portions >= kept[i]) continue;
+        main[i] = kept[i];
+        rest -= kept[i];
+        portions -= portion;
+        settled[i] = again = true;
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
       const Length l = h ? children_[i].width_ : children_[i].height_;
-      if (l.kind == Length::Kind::Fill)
-        main[i] = std::max(kept[i], std::max(0.0f, free) * std::max(0.0f, l.value) / portions);
+      if (l.kind == Length::Kind::Fill && !settled[i])
+        main[i] = std::max(0.0f, rest) * std::max(0.0f, l.value) / portions;
     }
     return main;
   }
@@ -816,7 +904,8 @@ class Element {
     float freed = 0;
     std::vector<std::size_t> ranked;
     for (std::size_t i = 0; i < n; ++i)
-      if (children_[i].give_way_rank_ > 0 && children_[i].width_.kind != Length::Kind::Fill)
+      if (children_[i].give_way_rank_ > 0 && children_[i].width_.kind != Length::Kind::Fill &&
+          wanted[i] != kDropped)
         ranked.push_back(i);
     std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
       return children_[a].give_way_rank_ > children_[b].give_way_rank_;
@@ -899,6 +988,7 @@ class Element {
   TooltipStyle tooltip_style_;
   std::optional<float> max_width_;
   std::optional<float> max_height_;
+  std::optional<float> min_width_;
   std::string room_for_;
   ScrollAxis scroll_axis_ = ScrollAxis::Vertical;
   float scrollbar_width_ = 0;
