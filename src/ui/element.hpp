@@ -176,13 +176,13 @@ class Element {
   // Upper bounds on the size a Fill or Shrink length resolves to.
   Element max_width(float px) && { return max_width_ = px, std::move(*this); }
   // The width below which this Fill child is no longer of use. In a row it
-  // keeps that much, as far as the row has room, before the other children
-  // take theirs, so that those which give way do so first; and a scroller
-  // around it scrolls rather than squeezes it. A row, column or container
-  // without a minimum of its own keeps those of its children (side by side
-  // in a row), and with them the stated widths of the row's children that
-  // give way (each down to its own minimum) while all of that fits; else
-  // these keep nothing, as they can go.
+  // keeps that much, as far as the children that do not give way leave
+  // room, before those that give way take theirs, so that they do so first;
+  // and a scroller around it scrolls rather than squeezes it. A row, column
+  // or container without a minimum of its own keeps those of its children:
+  // side by side in a row, with the stated widths beside them, and with
+  // those of the children that give way (each down to its own minimum)
+  // while all of that fits; else these keep nothing, as they can go.
   Element min_width(float px) && { return min_width_ = px, std::move(*this); }
   Element max_height(float px) && { return max_height_ = px, std::move(*this); }
   // In a row or column, this Fill child keeps room for its element `id` at
@@ -621,19 +621,26 @@ class Element {
     float kept = 0;
     switch (kind_) {
       case Kind::Row: {
-        float columns = 0;
+        // Stated widths beside a minimum count too: those that stay always,
+        // those that give way (down to their own minimum) while they fit.
+        float stated = 0, columns = 0;
         bool first = true;
         for (const Element& c : children_) {
-          float f = 0;
-          if (c.give_way_rank_ == 0)
-            f = c.floor_width(with_columns);
-          else if (c.width_.kind == Length::Kind::Fixed)
-            columns += std::min(c.width_.value, c.give_way_min_) + spacing_;
+          const bool fixed = c.width_.kind == Length::Kind::Fixed;
+          if (c.give_way_rank_ > 0) {
+            if (fixed) columns += std::min(c.width_.value, c.give_way_min_) + spacing_;
+            continue;
+          }
+          if (fixed) {
+            stated += c.width_.value + spacing_;
+            continue;
+          }
+          const float f = c.floor_width(with_columns);
           if (f <= 0) continue;
           kept += (first ? 0.0f : spacing_) + f;
           first = false;
         }
-        if (kept > 0 && with_columns) kept += columns;
+        if (kept > 0) kept += stated + (with_columns ? columns : 0.0f);
         break;
       }
       case Kind::Column:
@@ -789,64 +796,70 @@ class Element {
     const bool h = horizontal();
     const std::size_t n = children_.size();
     float free = main_total - (n > 1 ? spacing_ * static_cast<float>(n - 1) : 0.0f);
-    std::vector<float> main(n, 0.0f);
-    float portions = 0;
-    // Room kept by fill children, for an entry of theirs or their minimum
-    // width, comes first.
-    std::vector<float> kept(n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Element& c = children_[i];
-      if ((h ? c.width_ : c.height_).kind != Length::Kind::Fill || c.room_for_.empty()) continue;
-      if (const Element* e = c.find_element(c.room_for_)) {
-        const Size s = e->outer_natural(measure);
-        kept[i] = h ? s.width : s.height;
-      }
-    }
-    // Minimums keep the columns inside that give way too while all of it
-    // fits; when it does not, those columns go, and the children of this
-    // row that give way, being further out, go before them.
-    bool crowded = false;
-    if (h) {
-      std::vector<float> floors(n, 0.0f);
-      for (const bool with_columns : {true, false}) {
-        float total = 0;
-        for (std::size_t i = 0; i < n; ++i)
-          if (children_[i].width_.kind == Length::Kind::Fill)
-            total += floors[i] = children_[i].floor_width(with_columns);
-        if (total <= free + kWrapSlack) break;
-        crowded = true;
-      }
-      for (std::size_t i = 0; i < n; ++i) kept[i] = std::max(kept[i], floors[i]);
-    }
-    float kept_total = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      kept[i] = std::clamp(kept[i], 0.0f, std::max(0.0f, free));
-      free -= kept[i];
-      kept_total += kept[i];
-    }
-    // Fixed and shrinking children next, in order; fill children share the rest.
+    const auto fills = [&](std::size_t i) {
+      return (h ? children_[i].width_ : children_[i].height_).kind == Length::Kind::Fill;
+    };
+    // What fixed and shrinking children want; fill children share the rest.
     std::vector<float> wanted(n, 0.0f);
-    float wanted_total = 0;
+    float portions = 0;
+    float steady = 0;  // wanted by those that do not give way
     for (std::size_t i = 0; i < n; ++i) {
       const Element& c = children_[i];
-      const Length l = h ? c.width_ : c.height_;
-      if (l.kind == Length::Kind::Fill) {
-        portions += std::max(0.0f, l.value);
-        continue;
-      }
-      if (crowded && c.give_way_rank_ > 0) {
-        wanted[i] = kDropped;
-        free += spacing_;
+      if (fills(i)) {
+        portions += std::max(0.0f, (h ? c.width_ : c.height_).value);
         continue;
       }
       const Size s = c.outer_natural(measure, h ? std::nullopt : std::optional(cross_total));
       wanted[i] = h ? s.width : s.height;
+      if (c.give_way_rank_ == 0) steady += wanted[i];
+    }
+    // Room kept by fill children for an entry of theirs comes first.
+    std::vector<float> room(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Element& c = children_[i];
+      if (!fills(i) || c.room_for_.empty()) continue;
+      if (const Element* e = c.find_element(c.room_for_)) {
+        const Size s = e->outer_natural(measure);
+        room[i] = h ? s.width : s.height;
+      }
+    }
+    // Then their minimum widths, within what the children that stay leave.
+    // The columns inside that give way count while all of it fits; when it
+    // does not, they go, and the children of this row that give way, being
+    // further out, go before them.
+    std::vector<float> floors(n, 0.0f);
+    bool crowded = false;
+    if (h) {
+      for (const bool with_columns : {true, false}) {
+        float total = 0;
+        for (std::size_t i = 0; i < n; ++i)
+          if (fills(i)) total += floors[i] = children_[i].floor_width(with_columns);
+        if (total <= free - steady + kWrapSlack) break;
+        crowded = true;
+      }
+    }
+    std::vector<float> kept(n, 0.0f);
+    float kept_total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      kept[i] = std::clamp(room[i], 0.0f, std::max(0.0f, free));
+      kept[i] = std::max(kept[i], std::min(floors[i], std::max(0.0f, free - steady)));
+      free -= kept[i];
+      kept_total += kept[i];
+    }
+    float wanted_total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (fills(i)) continue;
+      if (crowded && children_[i].give_way_rank_ > 0) {
+        wanted[i] = kDropped;
+        free += spacing_;
+        continue;
+      }
       wanted_total += wanted[i];
     }
     if (h && wanted_total > free + kWrapSlack) free += make_way(wanted, wanted_total - free);
+    std::vector<float> main(n, 0.0f);
     for (std::size_t i = 0; i < n; ++i) {
-      const Length l = h ? children_[i].width_ : children_[i].height_;
-      if (l.kind == Length::Kind::Fill) continue;
+      if (fills(i)) continue;
       if (wanted[i] == kDropped) {
         main[i] = kDropped;
         continue;
@@ -861,9 +874,9 @@ class Element {
     for (bool again = true; again;) {
       again = false;
       for (std::size_t i = 0; i < n; ++i) {
-        const Length l = h ? children_[i].width_ : children_[i].height_;
-        if (l.kind != Length::Kind::Fill || settled[i]) continue;
-        const float portion = std::max(0.0f, l.value);
+        if (!fills(i) || settled[i]) continue;
+        const float portion =
+            std::max(0.0f, (h ? children_[i].width_ : children_[i].height_).value);
         if (portions > 0 && rest * portion / portions >= kept[i]) continue;
         main[i] = kept[i];
         rest -= kept[i];
@@ -871,11 +884,10 @@ class Element {
         settled[i] = again = true;
       }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      const Length l = h ? children_[i].width_ : children_[i].height_;
-      if (l.kind == Length::Kind::Fill && !settled[i])
-        main[i] = std::max(0.0f, rest) * std::max(0.0f, l.value) / portions;
-    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (fills(i) && !settled[i])
+        main[i] = rest * std::max(0.0f, (h ? children_[i].width_ : children_[i].height_).value) /
+                  portions;
     return main;
   }
 

@@ -371,6 +371,32 @@ TEST(Layout, ColumnsGiveWayBeforeTheBodyGoesUnderItsMinimum) {
   }
 }
 
+// A column that stays (it holds the keys) keeps its width, before a
+// minimum beside it, and counts in what the row around keeps: the studio
+// further out goes first.
+TEST(Layout, AColumnThatStaysComesBeforeAMinimum) {
+  const auto row = [](float body_min) {
+    return E::row({E::container(E::row(
+                       {E::space(Fixed(270), Fill), E::space(Fill, Fill).min_width(body_min)})),
+                   E::space(Fixed(400), Fill).gives_way(1, 280)});
+  };
+  struct Case {
+    float body_min, width;
+    float panel, body, studio;  // -1: left out
+  };
+  for (const Case& c : {Case{150, 1000, 270, 330, 400}, Case{150, 700, 270, 150, 280},
+                        Case{150, 480, 270, 210, -1}, Case{420, 480, 270, 210, -1}}) {
+    const auto l = row(c.body_min).layout({0, 0, c.width, 50}, fake_measure);
+    const auto& inner = l.children.at(0).children.at(0).children;
+    EXPECT_FLOAT_EQ(inner.at(0).rect.width, c.panel) << c.width;
+    EXPECT_FLOAT_EQ(inner.at(1).rect.width, c.body) << c.width;
+    EXPECT_EQ(l.children.at(1).dropped, c.studio < 0) << c.width;
+    if (c.studio >= 0) {
+      EXPECT_FLOAT_EQ(l.children.at(1).rect.width, c.studio) << c.width;
+    }
+  }
+}
+
 // Fill children share by portion, but none below its minimum: the others
 // share what that leaves, and the row never overflows.
 TEST(Layout, PortionsYieldToAMinimum) {

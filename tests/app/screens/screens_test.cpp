@@ -57,12 +57,9 @@ const std::map<std::string, std::set<Check>>& known_failures() {
       {"palette", {SmallText}},
       {"worktree-new", {SmallText}},
       {"studio-docked", {SmallText}},
-      // Three columns (terminal, viewer, studio), or the git panel beside a
-      // page, in 480 px leave the viewer and the page too narrow for a label.
-      {"studio-docked-beside-viewer", {SmallText}},
+      // Under its other overlays, the palette's and the worktree dialog's
+      // cards, as in their own rows above.
       {"every-overlay", {SmallText}},
-      // The stored comparison's file table has fixed columns wider than 480 px.
-      {"compare", {SmallText}},
   };
   return known;
 }
