@@ -373,9 +373,10 @@ std::vector<Screen> make_table() {
          viewer(d, vm::FindQuery{"cart"});
        },
        {.shown = {"cart", "1 of 6 lines"}, .shown_wide = {"main.cpp"}}},
+      // In a narrow window the explorer gives way beside the viewer.
       {"viewer-beside-explorer",
        panel_and(CommandKind::ToggleExplorer, open_file),
-       {.shown = {"EXPLORER", "README.md", "C++ \u00b7 24 lines"}, .shown_wide = {"main.cpp"}}},
+       {.shown = {"C++ \u00b7 24 lines"}, .shown_wide = {"EXPLORER", "README.md", "main.cpp"}}},
       // The Prompt Studio. Docked in a low window, its template list lies
       // below the end of its scroll area.
       {"studio-docked",
@@ -394,8 +395,10 @@ std::vector<Screen> make_table() {
          d.command(CommandKind::PromptStudio);
          d.command(CommandKind::PromptStudioDock);
        },
-       {.shown = {"Prompt Studio", "Inserts into: sh"},
-        .shown_wide = {"main.cpp", "C++ \u00b7 24 lines", "Explain error"}}},
+       // In a narrow window the docked studio narrows, then gives way to
+       // the viewer.
+       {.shown = {"C++ \u00b7 24 lines"},
+        .shown_wide = {"Prompt Studio", "Inserts into: sh", "main.cpp", "Explain error"}}},
       // The pages, ready and in each placeholder state. In a low window the
       // Control Center's sections lie below the end of the page.
       page("control-center", CommandKind::GitDashboard, &Files::repo,

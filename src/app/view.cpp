@@ -23,12 +23,19 @@
 #include "app/viewer/views.hpp"
 #include "app/workspace/views.hpp"
 #include "fs/path_equal.hpp"
+#include "ui/cell_painter.hpp"
 
 namespace brisklane::app {
 namespace {
 
+// The narrowest a page stays usable: beside a side panel in a small window
+// the panel goes rather than squeeze the page under this.
+constexpr float kPageMinWidth = 420;
+
 // The chosen side panel in its frame at the left of the body; the frame's
-// border is the only divider.
+// border is the only divider. In a window too narrow for both it keeps its
+// width and goes whole, unless it holds the keys; it comes back when the
+// window grows.
 View side_panel_view(const App& app, View body) {
   if (!app.side_panel) return body;
   View panel = View::column({});
@@ -60,6 +67,8 @@ View side_panel_view(const App& app, View body) {
                           .padding(padding)
                           .id("side-panel"),
                       rule_style());
+  if (!(*app.side_panel == SidePanel::Explorer && app.screen.focus.explorer))
+    frame = std::move(frame).gives_way(1);
   return View::row({std::move(frame), std::move(body)}).spacing(0);
 }
 
@@ -109,10 +118,15 @@ View app_view(const App& app) {
   if (app.pending_paste) base.push_back(paste_confirmation_bar(app));
   if (app.notice) base.push_back(notice_bar(app));
   if (app.find_bar) base.push_back(terminal_find_bar(app));
-  View body = View::container(page_view(app))
-                  .width(ui::Fill)
-                  .height(ui::Fill)
-                  .background(slot(UiSlot::Bg0));
+  // The body keeps room for 16 columns of terminal, or a usable page; the
+  // columns around it give way first.
+  View body =
+      View::container(page_view(app))
+          .width(ui::Fill)
+          .height(ui::Fill)
+          .min_width(app.screen.any_page_open() ? kPageMinWidth
+                                                : 16 * app.cell_width + 2 * ui::kGridPadding)
+          .background(slot(UiSlot::Bg0));
   base.push_back(
       docked_prompt_studio(app, viewer_frame(app, side_panel_view(app, std::move(body)))));
   base.push_back(status_bar_view(app));

@@ -175,6 +175,15 @@ class Element {
   }
   // Upper bounds on the size a Fill or Shrink length resolves to.
   Element max_width(float px) && { return max_width_ = px, std::move(*this); }
+  // The width below which this Fill child is no longer of use. In a row it
+  // keeps that much, as far as the children that do not give way leave
+  // room, before those that give way take theirs, so that they do so first;
+  // and a scroller around it scrolls rather than squeezes it. A row, column
+  // or container without a minimum of its own keeps those of its children:
+  // side by side in a row, with the stated widths beside them, and with
+  // those of the children that give way (each down to its own minimum)
+  // while all of that fits; else these keep nothing, as they can go.
+  Element min_width(float px) && { return min_width_ = px, std::move(*this); }
   Element max_height(float px) && { return max_height_ = px, std::move(*this); }
   // The height a filling element asks for, whatever its content holds: a
   // scroll area around it shows it filled down to this and scrolls below.
@@ -541,6 +550,11 @@ class Element {
           const Size s = c.outer_natural(measure, inner_limit);
           content = {std::max(content.width, s.width), std::max(content.height, s.height)};
         }
+        // Scrolling sideways within the width it will get, it is as tall as
+        // its content and the bar under it.
+        if (kind_ == Kind::Scrollable && scroll_axis_ == ScrollAxis::Both && inner_limit &&
+            content.width > *inner_limit + kWrapSlack)
+          content.height += scrollbar_width_;
         break;
       case Kind::Wrap:
         content = wrapped(measure, inner_limit);
@@ -606,7 +620,47 @@ class Element {
     if (height_.kind == Length::Kind::Fill && min_height_) n.height = *min_height_;
     if (max_width_) n.width = std::min(n.width, *max_width_);
     if (max_height_) n.height = std::min(n.height, *max_height_);
+    if (min_width_) n.width = std::max(n.width, *min_width_);
     return n;
+  }
+
+  // The width this element keeps in a row (see min_width), with or without
+  // the columns beside a minimum that give way.
+  float floor_width(bool with_columns) const {
+    if (min_width_) return *min_width_;
+    float kept = 0;
+    switch (kind_) {
+      case Kind::Row: {
+        // Stated widths beside a minimum count too: those that stay always,
+        // those that give way (down to their own minimum) while they fit.
+        float stated = 0, columns = 0;
+        bool first = true;
+        for (const Element& c : children_) {
+          const bool fixed = c.width_.kind == Length::Kind::Fixed;
+          if (c.give_way_rank_ > 0) {
+            if (fixed) columns += std::min(c.width_.value, c.give_way_min_) + spacing_;
+            continue;
+          }
+          if (fixed) {
+            stated += c.width_.value + spacing_;
+            continue;
+          }
+          const float f = c.floor_width(with_columns);
+          if (f <= 0) continue;
+          kept += (first ? 0.0f : spacing_) + f;
+          first = false;
+        }
+        if (kept > 0) kept += stated + (with_columns ? columns : 0.0f);
+        break;
+      }
+      case Kind::Column:
+      case Kind::Container:
+        for (const Element& c : children_) kept = std::max(kept, c.floor_width(with_columns));
+        break;
+      default:
+        return 0;
+    }
+    return kept > 0 ? kept + padding_.left + padding_.right : 0.0f;
   }
 
   static float resolve_axis(Length l, float available, float natural, std::optional<float> max) {
@@ -752,39 +806,70 @@ class Element {
     const bool h = horizontal();
     const std::size_t n = children_.size();
     float free = main_total - (n > 1 ? spacing_ * static_cast<float>(n - 1) : 0.0f);
-    std::vector<float> main(n, 0.0f);
-    float portions = 0;
-    // Room kept by fill children for an entry of theirs comes first.
-    std::vector<float> kept(n, 0.0f);
-    float kept_total = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Element& c = children_[i];
-      if ((h ? c.width_ : c.height_).kind != Length::Kind::Fill || c.room_for_.empty()) continue;
-      if (const Element* e = c.find_element(c.room_for_)) {
-        const Size s = e->outer_natural(measure);
-        kept[i] = std::clamp(h ? s.width : s.height, 0.0f, std::max(0.0f, free));
-        free -= kept[i];
-        kept_total += kept[i];
-      }
-    }
-    // Fixed and shrinking children next, in order; fill children share the
-    // rest. A scroll area along the axis that shrinks to its content comes
-    // after the others: it takes what they leave, up to its content, and
-    // scrolls the rest, so that in a card too short for all of it the rows
-    // around it keep their lengths.
+    const auto fills = [&](std::size_t i) {
+      return (h ? children_[i].width_ : children_[i].height_).kind == Length::Kind::Fill;
+    };
+    // What fixed and shrinking children want; fill children share the rest.
+    // A scroll area along the axis that shrinks to its content yields: it
+    // takes what the others leave, up to its content, and scrolls the rest,
+    // so that in a card too short for all of it the rows around it keep
+    // their lengths.
     std::vector<float> wanted(n, 0.0f);
     std::vector<bool> yields(n, false);
-    float wanted_total = 0;
+    float portions = 0;
+    float steady = 0;  // wanted by those that neither give way nor yield
     for (std::size_t i = 0; i < n; ++i) {
       const Element& c = children_[i];
-      const Length l = h ? c.width_ : c.height_;
-      if (l.kind == Length::Kind::Fill) {
-        portions += std::max(0.0f, l.value);
+      if (fills(i)) {
+        portions += std::max(0.0f, (h ? c.width_ : c.height_).value);
         continue;
       }
       const Size s = c.outer_natural(measure, h ? std::nullopt : std::optional(cross_total));
       wanted[i] = h ? s.width : s.height;
-      yields[i] = l.kind == Length::Kind::Shrink && c.scrolls_along(h);
+      yields[i] = (h ? c.width_ : c.height_).kind == Length::Kind::Shrink && c.scrolls_along(h);
+      if (c.give_way_rank_ == 0 && !yields[i]) steady += wanted[i];
+    }
+    // Room kept by fill children for an entry of theirs comes first.
+    std::vector<float> room(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Element& c = children_[i];
+      if (!fills(i) || c.room_for_.empty()) continue;
+      if (const Element* e = c.find_element(c.room_for_)) {
+        const Size s = e->outer_natural(measure);
+        room[i] = h ? s.width : s.height;
+      }
+    }
+    // Then their minimum widths, within what the children that stay leave.
+    // The columns inside that give way count while all of it fits; when it
+    // does not, they go, and the children of this row that give way, being
+    // further out, go before them.
+    std::vector<float> floors(n, 0.0f);
+    bool crowded = false;
+    if (h) {
+      for (const bool with_columns : {true, false}) {
+        float total = 0;
+        for (std::size_t i = 0; i < n; ++i)
+          if (fills(i)) total += floors[i] = children_[i].floor_width(with_columns);
+        if (total <= free - steady + kWrapSlack) break;
+        crowded = true;
+      }
+    }
+    std::vector<float> kept(n, 0.0f);
+    float kept_total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      kept[i] = std::clamp(room[i], 0.0f, std::max(0.0f, free));
+      kept[i] = std::max(kept[i], std::min(floors[i], std::max(0.0f, free - steady)));
+      free -= kept[i];
+      kept_total += kept[i];
+    }
+    float wanted_total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (fills(i)) continue;
+      if (crowded && children_[i].give_way_rank_ > 0) {
+        wanted[i] = kDropped;
+        free += spacing_;
+        continue;
+      }
       if (!yields[i]) wanted_total += wanted[i];
     }
     if (h && wanted_total > free + kWrapSlack) {
@@ -795,10 +880,10 @@ class Element {
       for (std::size_t i = 0; i < n; ++i)
         if (!yields[i]) wanted[i] = others[i];
     }
+    std::vector<float> main(n, 0.0f);
     for (const bool yielding : {false, true}) {
       for (std::size_t i = 0; i < n; ++i) {
-        const Length l = h ? children_[i].width_ : children_[i].height_;
-        if (l.kind == Length::Kind::Fill || yields[i] != yielding) continue;
+        if (fills(i) || yields[i] != yielding) continue;
         if (wanted[i] == kDropped) {
           main[i] = kDropped;
           continue;
@@ -807,12 +892,27 @@ class Element {
         free -= main[i];
       }
     }
-    free += kept_total;
-    for (std::size_t i = 0; i < n && portions > 0; ++i) {
-      const Length l = h ? children_[i].width_ : children_[i].height_;
-      if (l.kind == Length::Kind::Fill)
-        main[i] = std::max(kept[i], std::max(0.0f, free) * std::max(0.0f, l.value) / portions);
+    // Fill children share the rest by portion; one whose share is less than
+    // it keeps takes what it keeps, and the others share what is left.
+    float rest = std::max(0.0f, free + kept_total);
+    std::vector<bool> settled(n, false);
+    for (bool again = true; again;) {
+      again = false;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!fills(i) || settled[i]) continue;
+        const float portion =
+            std::max(0.0f, (h ? children_[i].width_ : children_[i].height_).value);
+        if (portions > 0 && rest * portion / portions >= kept[i]) continue;
+        main[i] = kept[i];
+        rest -= kept[i];
+        portions -= portion;
+        settled[i] = again = true;
+      }
     }
+    for (std::size_t i = 0; i < n; ++i)
+      if (fills(i) && !settled[i])
+        main[i] = rest * std::max(0.0f, (h ? children_[i].width_ : children_[i].height_).value) /
+                  portions;
     return main;
   }
 
@@ -841,7 +941,8 @@ class Element {
     float freed = 0;
     std::vector<std::size_t> ranked;
     for (std::size_t i = 0; i < n; ++i)
-      if (children_[i].give_way_rank_ > 0 && children_[i].width_.kind != Length::Kind::Fill)
+      if (children_[i].give_way_rank_ > 0 && children_[i].width_.kind != Length::Kind::Fill &&
+          wanted[i] != kDropped)
         ranked.push_back(i);
     std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
       return children_[a].give_way_rank_ > children_[b].give_way_rank_;
@@ -924,6 +1025,7 @@ class Element {
   TooltipStyle tooltip_style_;
   std::optional<float> max_width_;
   std::optional<float> max_height_;
+  std::optional<float> min_width_;
   std::optional<float> min_height_;
   std::string room_for_;
   ScrollAxis scroll_axis_ = ScrollAxis::Vertical;

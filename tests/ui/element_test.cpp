@@ -397,6 +397,108 @@ TEST(Layout, ANarrowRowSqueezesEveryLabelAndTheSentenceFirst) {
   }
 }
 
+// A body that keeps a minimum width beside columns that give way: the side
+// panel (300, never narrower) goes whole, the studio (400) narrows to 280
+// and then goes; the studio, outermost, before the panel. Above the
+// minimums nothing changes. The body's minimum reaches the outer row
+// through the row and the container around it.
+TEST(Layout, ColumnsGiveWayBeforeTheBodyGoesUnderItsMinimum) {
+  const E row = E::row({E::container(E::row({E::space(Fixed(300), Fill).gives_way(1),
+                                             E::space(Fill, Fill).min_width(180)})),
+                        E::space(Fixed(400), Fill).gives_way(1, 280)});
+  struct Case {
+    float width;
+    float panel, body, studio;  // -1: left out
+  };
+  for (const Case& c : {Case{1200, 300, 500, 400}, Case{880, 300, 180, 400},
+                        Case{780, 300, 180, 300}, Case{760, 300, 180, 280}, Case{680, 300, 380, -1},
+                        Case{480, 300, 180, -1}, Case{479, -1, 479, -1}, Case{100, -1, 100, -1}}) {
+    const auto l = row.layout({0, 0, c.width, 50}, fake_measure);
+    const auto& inner = l.children.at(0).children.at(0).children;
+    const auto& studio = l.children.at(1);
+    EXPECT_EQ(inner.at(0).dropped, c.panel < 0) << c.width;
+    if (c.panel >= 0) {
+      EXPECT_FLOAT_EQ(inner.at(0).rect.width, c.panel) << c.width;
+    }
+    EXPECT_FLOAT_EQ(inner.at(1).rect.width, c.body) << c.width;
+    EXPECT_EQ(studio.dropped, c.studio < 0) << c.width;
+    if (c.studio >= 0) {
+      EXPECT_FLOAT_EQ(studio.rect.width, c.studio) << c.width;
+    }
+  }
+}
+
+// A column that stays (it holds the keys) keeps its width, before a
+// minimum beside it, and counts in what the row around keeps: the studio
+// further out goes first.
+TEST(Layout, AColumnThatStaysComesBeforeAMinimum) {
+  const auto row = [](float body_min) {
+    return E::row({E::container(E::row(
+                       {E::space(Fixed(270), Fill), E::space(Fill, Fill).min_width(body_min)})),
+                   E::space(Fixed(400), Fill).gives_way(1, 280)});
+  };
+  struct Case {
+    float body_min, width;
+    float panel, body, studio;  // -1: left out
+  };
+  for (const Case& c : {Case{150, 1000, 270, 330, 400}, Case{150, 700, 270, 150, 280},
+                        Case{150, 480, 270, 210, -1}, Case{420, 480, 270, 210, -1}}) {
+    const auto l = row(c.body_min).layout({0, 0, c.width, 50}, fake_measure);
+    const auto& inner = l.children.at(0).children.at(0).children;
+    EXPECT_FLOAT_EQ(inner.at(0).rect.width, c.panel) << c.width;
+    EXPECT_FLOAT_EQ(inner.at(1).rect.width, c.body) << c.width;
+    EXPECT_EQ(l.children.at(1).dropped, c.studio < 0) << c.width;
+    if (c.studio >= 0) {
+      EXPECT_FLOAT_EQ(l.children.at(1).rect.width, c.studio) << c.width;
+    }
+  }
+}
+
+// Fill children share by portion, but none below its minimum: the others
+// share what that leaves, and the row never overflows.
+TEST(Layout, PortionsYieldToAMinimum) {
+  const E row = E::row({E::space(FillPortion(5), Fill).min_width(100),
+                        E::space(FillPortion(4), Fill).min_width(300)})
+                    .width(Fill);
+  struct Case {
+    float width, first, second;
+  };
+  for (const Case& c : {Case{900, 500, 400}, Case{600, 300, 300}, Case{400, 100, 300},
+                        Case{350, 100, 250}, Case{50, 50, 0}}) {
+    const auto l = row.layout({0, 0, c.width, 10}, fake_measure);
+    EXPECT_FLOAT_EQ(l.children.at(0).rect.width, c.first) << c.width;
+    EXPECT_FLOAT_EQ(l.children.at(1).rect.width, c.second) << c.width;
+  }
+}
+
+// A table with a minimum width in a scroller narrower than it is laid out
+// at its minimum and scrolls sideways; the scroller, tall as its content,
+// makes room for its bar under it. Wide enough, the table fills it.
+TEST(Layout, AScrollerScrollsWhatHasAMinimumRatherThanSqueezeIt) {
+  const auto table = [] {
+    return E::scrollable(
+               "t",
+               E::column({E::row({E::text("file").width(Fill), E::text("A").width(Fixed(110)),
+                                  E::text("B").width(Fixed(110))})})
+                   .width(Fill)
+                   .min_width(320),
+               ScrollAxis::Both)
+        .scrollbar_width(6)
+        .width(Fill);
+  };
+  const auto narrow = E::column({table()}).layout({0, 0, 170, 200}, fake_measure);
+  const auto& scroller = narrow.children.at(0);
+  EXPECT_FLOAT_EQ(scroller.rect.width, 170);
+  EXPECT_FLOAT_EQ(scroller.rect.height, 16 + 6);
+  const auto& content = scroller.children.at(0);
+  EXPECT_FLOAT_EQ(content.rect.width, 320);
+  EXPECT_FLOAT_EQ(content.children.at(0).children.at(0).rect.width, 100);  // "file"
+
+  const auto wide = E::column({table()}).layout({0, 0, 500, 200}, fake_measure);
+  EXPECT_FLOAT_EQ(wide.children.at(0).rect.height, 16);
+  EXPECT_FLOAT_EQ(wide.children.at(0).children.at(0).rect.width, 500);
+}
+
 TEST(Headless, ClickingAButtonEmitsItsMessage) {
   Headless h({400, 300});
   const E view = E::column({

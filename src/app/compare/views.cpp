@@ -31,6 +31,9 @@ constexpr float kBarWidth = 6;
 // Rows of one height, so that the rows in view follow from the offset alone.
 constexpr float kFileRowHeight = 30;
 constexpr float kSideRowHeight = 18;
+// The file table's columns: the path's at least this, then A's and B's.
+constexpr float kPathMinWidth = 100;
+constexpr float kSideColumnWidth = 110;
 
 // A scrolled list that builds, lays out and draws only the rows in view: a
 // long diff costs what its visible part costs.
@@ -145,7 +148,7 @@ View file_cell(std::uint64_t largest, const std::optional<FileCell>& change) {
     parts.push_back(change->untracked ? label("new", 11, slot(UiSlot::Text))
                                       : label("binary", 11, slot(UiSlot::TextDim)));
   }
-  return View::column(std::move(parts)).spacing(2).width(ui::Fixed(110));
+  return View::column(std::move(parts)).spacing(2).width(ui::Fixed(kSideColumnWidth));
 }
 
 View colored_label(std::string text, UiSlot colour) {
@@ -258,11 +261,12 @@ View files_section(const App& app, const CompareResult& r) {
     for (const auto* side : {&a, &b})
       for (const auto& ch : side->changes.value())
         largest = std::max<std::uint64_t>(largest, ch.added.value_or(0) + ch.removed.value_or(0));
-    col.push_back(View::row({dim("file").width(ui::Fill),
-                             label("A", 10, slot(UiSlot::Accent)).width(ui::Fixed(110)),
-                             label("B", 10, slot(UiSlot::Purple)).width(ui::Fixed(110))})
-                      .padding(ui::Padding(0, 4))
-                      .width(ui::Fill));
+    View header =
+        View::row({dim("file").width(ui::Fill),
+                   label("A", 10, slot(UiSlot::Accent)).width(ui::Fixed(kSideColumnWidth)),
+                   label("B", 10, slot(UiSlot::Purple)).width(ui::Fixed(kSideColumnWidth))})
+            .padding(ui::Padding(0, 4))
+            .width(ui::Fill);
     // The rows' few facts, copied: the list draws them after this build.
     auto rows = std::make_shared<std::vector<FileRow>>();
     const std::size_t shown = std::min(r.files.size(), kFileRows);
@@ -272,12 +276,22 @@ View files_section(const App& app, const CompareResult& r) {
       rows->push_back({f.path, cell_of(f.in_a ? &a.changes.value()[*f.in_a] : nullptr),
                        cell_of(f.in_b ? &b.changes.value()[*f.in_b] : nullptr)});
     }
-    col.push_back(row_list("brisklane-compare-files", shown, kFileRowHeight,
-                           list_height(shown, kFileRowHeight),
-                           [rows, selected = app.compare.selected_file, largest](std::size_t i) {
-                             const FileRow& f = (*rows)[i];
-                             return file_row(f, i, selected == f.path, largest);
-                           }));
+    View list = row_list("brisklane-compare-files", shown, kFileRowHeight,
+                         list_height(shown, kFileRowHeight),
+                         [rows, selected = app.compare.selected_file, largest](std::size_t i) {
+                           const FileRow& f = (*rows)[i];
+                           return file_row(f, i, selected == f.path, largest);
+                         });
+    // Narrower than its columns, the table scrolls sideways rather than
+    // squeeze the paths to nothing.
+    col.push_back(View::scrollable("brisklane-compare-table",
+                                   View::column({std::move(header), std::move(list)})
+                                       .spacing(6)
+                                       .width(ui::Fill)
+                                       .min_width(kPathMinWidth + 2 * kSideColumnWidth + 8),
+                                   ui::ScrollAxis::Both)
+                      .scrollbar_width(kBarWidth)
+                      .width(ui::Fill));
     if (r.files.size() > kFileRows)
       col.push_back(dim(fmt::format("\u2026 and {} more files (only the first {} are listed)",
                                     r.files.size() - kFileRows, kFileRows)));

@@ -193,6 +193,9 @@ View docked_prompt_studio(const App& app, View main) {
                           .padding(12),
                       studio_frame_style(app.screen.focus.studio))
                    .id("brisklane-prompt-studio");
+  // In a narrow window it narrows, then goes, before what lies beside it
+  // does; not while it holds the keys.
+  if (!app.screen.focus.studio) panel = std::move(panel).gives_way(1, 280);
   return View::row({std::move(main), std::move(panel)}).spacing(0);
 }
 

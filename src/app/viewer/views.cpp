@@ -227,8 +227,11 @@ View viewer_frame(const App& app, View workspace) {
           .width(ui::Fill)
           .height(ui::Fill),
       rule_style());
-  return View::row({View::container(std::move(workspace)).width(ui::FillPortion(5)),
-                    View::container(std::move(frame)).width(ui::FillPortion(4))})
+  // Narrower than this the toolbar's labels would go.
+  constexpr float kMinWidth = 200;
+  return View::row(
+             {View::container(std::move(workspace)).width(ui::FillPortion(5)),
+              View::container(std::move(frame)).width(ui::FillPortion(4)).min_width(kMinWidth)})
       .spacing(0);
 }
 

@@ -63,14 +63,7 @@ enum class Check {
 // "*" holds for every row.
 const std::map<std::string, std::set<Check>>& known_failures() {
   using enum Check;
-  static const std::map<std::string, std::set<Check>> known = {
-      // Three columns (terminal, viewer, studio), or the git panel beside a
-      // page, in 480 px leave the viewer and the page too narrow for a label.
-      {"studio-docked-beside-viewer", {SmallText}},
-      {"every-overlay", {SmallText}},
-      // The stored comparison's file table has fixed columns wider than 480 px.
-      {"compare", {SmallText}},
-  };
+  static const std::map<std::string, std::set<Check>> known = {};
   return known;
 }
 
