@@ -36,21 +36,16 @@ Task run_row(App& app, const Command& command) {
     return F(app, std::as_const(app), command);
 }
 
+// clang-format off
 constexpr std::array<CommandRow, kCommandKindCount> kTable = {{
 #define BRISKLANE_COMMAND(kind, id, title, category, payload, places, flags, is_enabled, action, \
                           labeler)                                                               \
-  {CommandKind::kind,                                                                            \
-   id,                                                                                           \
-   title,                                                                                        \
-   category,                                                                                     \
-   PayloadKind::payload,                                                                         \
-   flags,                                                                                        \
-   &enabled::is_enabled,                                                                         \
-   &run_row<&run::action>,                                                                       \
-   &labels::labeler},
+  {CommandKind::kind, id, title, category, PayloadKind::payload, flags,                          \
+   &enabled::is_enabled, &run_row<&run::action>, &labels::labeler},
 #include "app/command_table.inc"
 #undef BRISKLANE_COMMAND
 }};
+// clang-format on
 
 // Indexed by kind: each row sits at its own kind's number.
 constexpr bool rows_in_kind_order() {

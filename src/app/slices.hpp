@@ -1,16 +1,17 @@
 #pragma once
 // How the update function reaches the subsystems. Each slice of the
 // application (a folder of src/app) has one handler set: a struct with an
-// `operator()` for each message it handles. A slice that owns its state
-// names its record (`using Record = DockerSlice;`) and holds that record to
-// change and the whole `App` only to read (`DockerSlice& self; const App&
-// app;`), so writing another slice's field does not compile; what it needs
-// of another slice it asks with `Task::now(message)`, which that slice
-// handles within the same update. The message
-// visitor offers a message to every slice in the list, in order, and joins
-// the tasks they return. A message most slices ignore reaches only the one
-// that handles it; a message several slices follow (a tick, a failed job)
-// reaches each, so such handlers take it by const reference.
+// `operator()` for each message it handles. The message visitor offers a
+// message to every slice in the list, in order, and joins the tasks they
+// return. A message most slices ignore reaches only the one that handles
+// it; a message several slices follow (a tick, a failed job) reaches each,
+// so such handlers take it by const reference.
+//
+// A slice that owns its state names its record (`using Record =
+// DockerSlice;`) and holds that record to change and the whole `App` only
+// to read (`DockerSlice& self; const App& app;`), so writing another slice's
+// field does not compile. What it needs of another slice it asks with
+// `Task::now(message)`, which that slice handles within the same update.
 
 #include <cstddef>
 #include <type_traits>
