@@ -184,6 +184,12 @@ class RealProgram : public ::testing::Test {
   std::vector<pid_t> left_;
 };
 
+// How many colours a picture holds: text draws more than one.
+std::size_t colours(std::vector<unsigned long> p) {
+  std::sort(p.begin(), p.end());
+  return static_cast<std::size_t>(std::unique(p.begin(), p.end()) - p.begin());
+}
+
 // A `docker` that never answers: the palette's own listing hangs in it.
 // Quitting then ends it; it does not live on.
 TEST_F(RealProgram, QuittingEndsAHangingDockerListing) {
@@ -191,6 +197,9 @@ TEST_F(RealProgram, QuittingEndsAHangingDockerListing) {
   script("docker", "echo $$ > '" + pid_file.string() + ".tmp'; mv '" + pid_file.string() +
                        ".tmp' '" + pid_file.string() + "'\nexec /bin/sleep 60\n");
   start("[keys]\n\"Ctrl+Alt+Q\" = \"quit\"\n");
+  // A strip across the middle of the window: the palette's rows cover it,
+  // the empty terminal below them is one colour.
+  auto palette_shown = [&] { return colours(pixels(400, 200, 400, 1)) > 1; };
   ASSERT_TRUE(keys("ctrl+shift+p"));
   ASSERT_TRUE(wait_until([&] { return stdfs::exists(pid_file); }, 20s))
       << "the palette started no listing";
@@ -198,7 +207,11 @@ TEST_F(RealProgram, QuittingEndsAHangingDockerListing) {
   std::ifstream(pid_file) >> docker;
   ASSERT_GT(docker, 0);
   left_.push_back(docker);
+  ASSERT_TRUE(wait_until(palette_shown, 20s)) << "the palette was not drawn";
   ASSERT_TRUE(keys("Escape"));
+  // The chord goes once the palette and its input are gone, as a person
+  // would press it, not in the same frame as the Escape.
+  ASSERT_TRUE(wait_until([&] { return !palette_shown(); }, 20s)) << "the palette stayed open";
   ASSERT_TRUE(keys("ctrl+alt+q"));
   ASSERT_TRUE(ended(20s)) << "the program did not quit; its log:\n" << log_text();
   EXPECT_TRUE(wait_until([&] { return gone(docker); }, 2s))
@@ -227,12 +240,6 @@ double changed(const std::vector<unsigned long>& a, const std::vector<unsigned l
   std::size_t n = 0;
   for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
   return static_cast<double>(n) / static_cast<double>(a.size());
-}
-
-// How many colours a picture holds: text draws more than one.
-std::size_t colours(std::vector<unsigned long> p) {
-  std::sort(p.begin(), p.end());
-  return static_cast<std::size_t>(std::unique(p.begin(), p.end()) - p.begin());
 }
 
 // Ctrl+Shift+A opens the AI Workspace, 290 px wide at the window's left,
