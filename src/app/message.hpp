@@ -340,12 +340,46 @@ struct ShowNotice {
 struct ShowSidePanel {
   std::optional<SidePanel> panel;
 };
+// Shows that page over the tabs, or none.
+struct ShowPage {
+  Page page = Page::None;
+};
+// Moves the keys between the terminal, the explorer, the viewer and the
+// docked studio.
+struct MoveKeys {
+  KeyMove move = KeyMove::ToTerminal;
+};
 // A new tab with a terminal of that shell in that folder, made the active
-// tab.
+// tab; `beside_focused`: a pane beside the active tab's focused pane
+// instead, which takes the focus (none opens without a focused pane). The
+// pane takes the id `next_pane_id` holds when it is handled, so an asker
+// knows it: each ask takes one id, in order, whether or not its pane opens
+// (at the tab or pane limit, or with no focused pane, nothing opens).
 struct OpenTab {
   terminal::ShellProfile profile;
   std::optional<std::filesystem::path> folder;
   AgentKind agent = AgentKind::None;
+  bool beside_focused = false;
+};
+// Typed into that pane as a paste, never followed by Enter; 0: the focused
+// pane.
+struct PasteIntoPane {
+  std::uint64_t pane_id = 0;
+  std::string text;
+};
+// The path quoted for the focused terminal's shell, and a space; the
+// explorer lets go of the keys.
+struct InsertQuotedPath {
+  std::filesystem::path path;
+};
+// Makes that pane the focused one, switching to its tab, and gives it the
+// keys.
+struct GoToPane {
+  std::uint64_t pane_id = 0;
+};
+// Draws that pane again; none: every pane of the active tab.
+struct RefreshPanes {
+  std::optional<std::uint64_t> pane_id;
 };
 // A pane left the pane map, with what it was, for the slices that keep a
 // record of it (the agents' "recently ended" list). Asked within the
@@ -390,9 +424,10 @@ using Message = std::variant<
     msg::CompareSelectFile, msg::CompareFileLoaded, msg::CompareTestCommandChanged,
     msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
     msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone, msg::ShowNotice, msg::ShowSidePanel,
-    msg::OpenTab, msg::PaneClosing>;
+    msg::ShowPage, msg::MoveKeys, msg::OpenTab, msg::PasteIntoPane, msg::InsertQuotedPath,
+    msg::GoToPane, msg::RefreshPanes, msg::PaneClosing>;
 
-inline constexpr std::size_t kMessageVariants = 108;
+inline constexpr std::size_t kMessageVariants = 114;
 static_assert(std::variant_size_v<Message> == kMessageVariants);
 
 using Task = ui::Task<Message>;

@@ -127,7 +127,50 @@ Task PanesHandlers::operator()(msg::InsertPath& m) {
 }
 
 Task PanesHandlers::operator()(msg::OpenTab& m) {
-  push_tab(app, new_terminal_pane(app, m.profile, std::move(m.folder), m.agent));
+  const std::uint64_t id = new_terminal_pane(app, m.profile, std::move(m.folder), m.agent);
+  if (!m.beside_focused) {
+    push_tab(app, id);
+    return Task::none();
+  }
+  Tab* tab = active_tab(app);
+  if (!tab || tab->focused == 0) {
+    app.terminals.erase(id);
+    return Task::none();
+  }
+  tab->panes.restore();
+  if (!tab->panes.split(tab->focused, SplitAxis::SideBySide, id)) {
+    app.terminals.erase(id);
+    return Task::none();
+  }
+  tab->focused = id;
+  give_keys_to_terminal(app);
+  refresh_active_tab(app);
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::PasteIntoPane& m) {
+  if (m.pane_id == 0)
+    paste_into_focused_pane(app, std::move(m.text));
+  else
+    paste_into_pane(app, m.pane_id, std::move(m.text));
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::InsertQuotedPath& m) {
+  insert_quoted_path(app, m.path);
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::GoToPane& m) {
+  focus_pane_by_id(app, m.pane_id);
+  return Task::none();
+}
+
+Task PanesHandlers::operator()(msg::RefreshPanes& m) {
+  if (m.pane_id)
+    refresh_pane_by_id(app, *m.pane_id);
+  else
+    refresh_active_tab(app);
   return Task::none();
 }
 

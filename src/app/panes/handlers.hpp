@@ -24,6 +24,10 @@ struct PanesHandlers {
   Task operator()(msg::CancelClose&);
   Task operator()(msg::InsertPath& m);
   Task operator()(msg::OpenTab& m);
+  Task operator()(msg::PasteIntoPane& m);
+  Task operator()(msg::InsertQuotedPath& m);
+  Task operator()(msg::GoToPane& m);
+  Task operator()(msg::RefreshPanes& m);
   Task operator()(const Settled&);
 };
 

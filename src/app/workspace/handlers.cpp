@@ -1,8 +1,8 @@
 #include "app/workspace/handlers.hpp"
 
 #include <cstdlib>
+#include <utility>
 
-#include "app/panes/operations.hpp"
 #include "app/subscriptions.hpp"
 #include "log/log.hpp"
 #include "ui/png.hpp"
@@ -16,8 +16,8 @@ constexpr std::string_view kTasksTarget = "brisklane::app::tasks";
 }  // namespace
 
 Task WorkspaceHandlers::operator()(msg::WindowFocused& m) {
-  bool regained = m.focused && !app.window_focused;
-  app.window_focused = m.focused;
+  bool regained = m.focused && !self.window_focused;
+  self.window_focused = m.focused;
   // The 2 s timer only ticks one period after it restarts; the work it does
   // is due now, and so is the git panel's refresh.
   if (!regained) return Task::none();
@@ -25,19 +25,18 @@ Task WorkspaceHandlers::operator()(msg::WindowFocused& m) {
 }
 
 Task WorkspaceHandlers::operator()(msg::FileHovered&) {
-  app.file_hover = true;
+  self.file_hover = true;
   return Task::none();
 }
 
 Task WorkspaceHandlers::operator()(msg::FilesHoveredLeft&) {
-  app.file_hover = false;
+  self.file_hover = false;
   return Task::none();
 }
 
 Task WorkspaceHandlers::operator()(msg::FileDropped& m) {
-  app.file_hover = false;
-  insert_quoted_path(app, m.path);
-  return Task::none();
+  self.file_hover = false;
+  return Task::now(msg::InsertQuotedPath{std::move(m.path)});
 }
 
 Task WorkspaceHandlers::operator()(msg::ScreenshotTick&) {
@@ -51,33 +50,43 @@ Task WorkspaceHandlers::operator()(msg::ScreenshotTaken& m) {
 }
 
 Task WorkspaceHandlers::operator()(msg::DismissNotice&) {
-  app.notice.reset();
+  self.notice.reset();
   return Task::none();
 }
 
 Task WorkspaceHandlers::operator()(msg::OpenerDone& m) {
-  if (m.failure) app.notice = std::move(*m.failure);
+  if (m.failure) self.notice = std::move(*m.failure);
   return Task::none();
 }
 
 Task WorkspaceHandlers::operator()(msg::ShowNotice& m) {
-  app.notice = std::move(m.text);
+  self.notice = std::move(m.text);
   return Task::none();
 }
 
 Task WorkspaceHandlers::operator()(msg::ShowSidePanel& m) {
-  app.side_panel = m.panel;
+  self.side_panel = m.panel;
+  return Task::none();
+}
+
+Task WorkspaceHandlers::operator()(msg::ShowPage& m) {
+  self.screen.page = m.page;
+  return Task::none();
+}
+
+Task WorkspaceHandlers::operator()(msg::MoveKeys& m) {
+  self.screen.focus.apply(m.move);
   return Task::none();
 }
 
 Task WorkspaceHandlers::operator()(msg::CloseAbout&) {
-  app.about_shown = false;
+  self.about_shown = false;
   return Task::none();
 }
 
 Task WorkspaceHandlers::operator()(const msg::TaskFailed& m) {
   log::error(kHandleTarget, "a background task failed: {}", m.job.empty() ? "unnamed" : m.job);
-  app.notice = std::string(kTaskFailedNotice);
+  self.notice = std::string(kTaskFailedNotice);
   return Task::none();
 }
 

@@ -10,7 +10,9 @@ inline constexpr std::string_view kTaskFailedNotice =
     "A background task failed unexpectedly; it will be retried.";
 
 struct WorkspaceHandlers {
-  App& app;
+  using Record = WorkspaceSlice;
+  WorkspaceSlice& self;
+  const App& app;
   Task operator()(msg::WindowFocused& m);
   Task operator()(msg::FileHovered&);
   Task operator()(msg::FilesHoveredLeft&);
@@ -22,6 +24,8 @@ struct WorkspaceHandlers {
   Task operator()(msg::OpenerDone& m);
   Task operator()(msg::ShowNotice& m);
   Task operator()(msg::ShowSidePanel& m);
+  Task operator()(msg::ShowPage& m);
+  Task operator()(msg::MoveKeys& m);
   Task operator()(const msg::TaskFailed& m);
 };
 

@@ -13,6 +13,18 @@ enum class SidePanel : std::uint8_t { Explorer, AiWorkspace, Git, Monitor };
 // A page covers the tabs; at most one is shown.
 enum class Page : std::uint8_t { None, ControlCenter, MissionControl, Compare };
 
+// A change of who holds the keys, asked of the workspace by the slice that
+// gives or takes them.
+enum class KeyMove : std::uint8_t {
+  ToTerminal,  // every part lets go
+  ToExplorer,  // from the viewer and the studio
+  ToViewer,    // from the explorer; the studio keeps its own
+  ExplorerLetsGo,
+  ViewerLetsGo,
+  StudioTakes,  // beside whoever holds them
+  StudioLetsGo,
+};
+
 // The parts that take the keys before the terminal. Not exclusive: a docked
 // studio editing a variable holds the keys without taking them from the
 // viewer, and key routing asks the studio first.
@@ -33,6 +45,31 @@ struct KeyFocus {
     explorer = false;
   }
   void to_terminal() { *this = KeyFocus{}; }
+  void apply(KeyMove move) {
+    switch (move) {
+      case KeyMove::ToTerminal:
+        to_terminal();
+        break;
+      case KeyMove::ToExplorer:
+        to_explorer();
+        break;
+      case KeyMove::ToViewer:
+        to_viewer();
+        break;
+      case KeyMove::ExplorerLetsGo:
+        explorer = false;
+        break;
+      case KeyMove::ViewerLetsGo:
+        viewer = false;
+        break;
+      case KeyMove::StudioTakes:
+        studio = true;
+        break;
+      case KeyMove::StudioLetsGo:
+        studio = false;
+        break;
+    }
+  }
 };
 
 // What has the screen and the keys.
