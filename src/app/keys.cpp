@@ -52,13 +52,13 @@ constexpr std::array kKeyOwners = {
     KeyOwner{"history", history_open, history_key},
     // Find bars and focused inputs.
     KeyOwner{"terminal find", find_bar_has_keys, find_bar_key},
-    KeyOwner{"viewer find", viewer_find_has_escape, viewer_find_key},
+    KeyOwner{"viewer find", viewer_find_has_escape, own_key<viewer_find_key>},
     KeyOwner{"studio focus", studio_holds_focus, studio_focus_key},
     KeyOwner{"go to folder", go_to_folder_open, go_to_folder_key},
     KeyOwner{"captured", always, captured_key},
     // Panels that hold the keys.
     KeyOwner{"docked studio", studio_holds_focus, studio_bindings_key},
-    KeyOwner{"viewer", viewer_has_keys, viewer_owner_key},
+    KeyOwner{"viewer", viewer_has_keys, own_key<viewer_owner_key>},
     KeyOwner{"explorer", explorer_has_keys, explorer_owner_key},
     // Key bindings, then the full-window pages, then the terminal.
     kBindings,

@@ -7,7 +7,6 @@
 #include <limits>
 #include <utility>
 
-#include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
 #include "explorer/file_jobs.hpp"
 #include "fs/path_equal.hpp"
@@ -46,12 +45,13 @@ void go_to_line(ViewerFile& f, std::uint64_t line) {
   center(f, line);
 }
 
-void take_keys(App& app) {
-  app.screen.focus.to_viewer();
+// The keys move once the viewer's own change is made, within the same update.
+Task take_keys() {
+  return Task::now(msg::MoveKeys{KeyMove::ToViewer});
 }
 
-void give_up_keys(App& app) {
-  app.screen.focus.viewer = false;
+Task give_up_keys() {
+  return Task::now(msg::MoveKeys{KeyMove::ViewerLetsGo});
 }
 
 bool highlight_wanted(const ViewerDocument& d) {
@@ -86,14 +86,14 @@ void replace_document(ViewerFile& f, ViewerDocument doc) {
   f.geometry_cache.clear();
 }
 
-bool is_active(const App& app, std::size_t index) {
-  return app.viewer.active && *app.viewer.active == index;
+bool is_active(const ViewerState& v, std::size_t index) {
+  return v.active && *v.active == index;
 }
 
 // Takes the pending jump for this file, if there is one.
-void take_pending_goto(App& app, std::size_t index) {
-  auto& pending = app.viewer.pending_goto;
-  ViewerFile& f = app.viewer.files[index];
+void take_pending_goto(ViewerState& v, std::size_t index) {
+  auto& pending = v.pending_goto;
+  ViewerFile& f = v.files[index];
   if (pending && fs::paths_equal(pending->first, f.document.path)) {
     go_to_line(f, pending->second);
     f.geometry_cache.clear();
@@ -101,8 +101,8 @@ void take_pending_goto(App& app, std::size_t index) {
   }
 }
 
-bool take_reload(App& app, const std::filesystem::path& path) {
-  auto& reloads = app.viewer.reloads;
+bool take_reload(ViewerState& v, const std::filesystem::path& path) {
+  auto& reloads = v.reloads;
   auto it = std::find_if(reloads.begin(), reloads.end(),
                          [&](const std::filesystem::path& p) { return fs::paths_equal(p, path); });
   if (it == reloads.end()) return false;
@@ -110,9 +110,9 @@ bool take_reload(App& app, const std::filesystem::path& path) {
   return true;
 }
 
-Task opened(App& app, vm::Opened& m) {
-  auto& v = app.viewer;
-  const bool was_reload = take_reload(app, m.path);
+Task opened(ViewerSlice& self, vm::Opened& m) {
+  auto& v = self.viewer;
+  const bool was_reload = take_reload(v, m.path);
   const std::optional<std::size_t> open = viewer_file_index(v.files, m.path);
   if (!m.result.ok()) {
     if (v.pending_goto && fs::paths_equal(v.pending_goto->first, m.path)) v.pending_goto.reset();
@@ -123,6 +123,7 @@ Task opened(App& app, vm::Opened& m) {
     return Task::none();
   }
   std::size_t index;
+  Task task;
   if (open) {
     index = *open;
     replace_document(v.files[index], std::move(m.result).value());
@@ -135,15 +136,16 @@ Task opened(App& app, vm::Opened& m) {
     v.files.push_back(std::move(f));
     index = v.files.size() - 1;
     v.active = index;
-    take_keys(app);
+    task = take_keys();
   }
-  if (is_active(app, index) && v.find_open) viewer_find(app);
-  take_pending_goto(app, index);
-  return start_highlight(v.files[index]);
+  if (is_active(v, index) && v.find_open) viewer_find(self);
+  take_pending_goto(v, index);
+  task.append(start_highlight(v.files[index]));
+  return task;
 }
 
-Task highlighted(App& app, vm::Highlighted& m) {
-  for (ViewerFile& f : app.viewer.files) {
+Task highlighted(ViewerState& v, vm::Highlighted& m) {
+  for (ViewerFile& f : v.files) {
     if (!fs::paths_equal(f.document.path, m.path) || f.document.modified != m.modified) continue;
     // Spans for another version of the text would colour the wrong lines.
     if (m.lines && m.lines->size() != f.document.lines.size()) return Task::none();
@@ -155,9 +157,9 @@ Task highlighted(App& app, vm::Highlighted& m) {
   return Task::none();
 }
 
-void step_hit(App& app, bool forward) {
-  auto& v = app.viewer;
-  ViewerFile* f = active_viewer_file(app);
+void step_hit(ViewerSlice& self, bool forward) {
+  auto& v = self.viewer;
+  ViewerFile* f = active_viewer_file(self);
   const std::size_t count = v.find_hits.size();
   if (f == nullptr || count == 0) return;
   std::size_t next = 0;
@@ -172,13 +174,13 @@ void step_hit(App& app, bool forward) {
 
 }  // namespace
 
-const ViewerFile* active_viewer_file(const App& app) {
-  const auto& v = app.viewer;
+const ViewerFile* active_viewer_file(const ViewerSlice& self) {
+  const auto& v = self.viewer;
   return v.active && *v.active < v.files.size() ? &v.files[*v.active] : nullptr;
 }
 
-ViewerFile* active_viewer_file(App& app) {
-  auto& v = app.viewer;
+ViewerFile* active_viewer_file(ViewerSlice& self) {
+  auto& v = self.viewer;
   return v.active && *v.active < v.files.size() ? &v.files[*v.active] : nullptr;
 }
 
@@ -197,9 +199,9 @@ Task open_file_task(const std::filesystem::path& path) {
       [](const std::string&) -> Message { return msg::TaskFailed{kViewerOpenJob}; });
 }
 
-void viewer_find(App& app) {
-  auto& v = app.viewer;
-  ViewerFile* f = active_viewer_file(app);
+void viewer_find(ViewerSlice& self) {
+  auto& v = self.viewer;
+  ViewerFile* f = active_viewer_file(self);
   if (f == nullptr) {
     v.find_hits.clear();
     v.find_current.reset();
@@ -219,8 +221,8 @@ void viewer_find(App& app) {
   f->geometry_cache.clear();
 }
 
-Task view_file(App& app, const std::filesystem::path& path) {
-  return handle_viewer(app, vm::Open{path});
+Task view_file(ViewerSlice& self, const App& app, const std::filesystem::path& path) {
+  return handle_viewer(self, app, vm::Open{path});
 }
 
 namespace {
@@ -228,14 +230,15 @@ namespace {
 // One operator() per viewer message. Those past `Escape`/`Hide` act on the
 // active file and do nothing without one.
 struct ViewerMessageHandler {
-  App& app;
-  ViewerState& v = app.viewer;
-  ViewerFile* f = active_viewer_file(app);
+  ViewerSlice& self;
+  const App& app;
+  ViewerState& v = self.viewer;
+  ViewerFile* f = active_viewer_file(self);
 
-  // The active file is drawn again.
-  Task changed() {
+  // The active file is drawn again; `then` follows.
+  Task changed(Task then = Task::none()) {
     if (f) f->geometry_cache.clear();
-    return Task::none();
+    return then;
   }
 
   Task operator()(vm::Open& m) {
@@ -243,60 +246,58 @@ struct ViewerMessageHandler {
     v.error.reset();
     if (auto i = viewer_file_index(v.files, m.path)) {
       v.active = *i;
-      take_keys(app);
-      take_pending_goto(app, *i);
-      if (v.find_open) viewer_find(app);
-      return Task::none();
+      take_pending_goto(v, *i);
+      if (v.find_open) viewer_find(self);
+      return take_keys();
     }
     return open_file_task(m.path);
   }
-  Task operator()(vm::Opened& m) { return opened(app, m); }
-  Task operator()(vm::Highlighted& m) { return highlighted(app, m); }
+  Task operator()(vm::Opened& m) { return opened(self, m); }
+  Task operator()(vm::Highlighted& m) { return highlighted(v, m); }
   Task operator()(vm::FindQuery& m) {
     v.find_query = std::move(m.text);
-    viewer_find(app);
+    viewer_find(self);
     return Task::none();
   }
   Task operator()(vm::OpenFind&) {
     v.shown = true;
     v.find_open = true;
-    viewer_find(app);
+    viewer_find(self);
     return Task::focus(std::string(kViewerFindId));
   }
   Task operator()(vm::CloseFind&) {
     v.find_open = false;
-    if (v.files.empty()) give_up_keys(app);
-    return changed();
+    return changed(v.files.empty() ? give_up_keys() : Task::none());
   }
   Task operator()(vm::FindNext&) {
-    step_hit(app, true);
+    step_hit(self, true);
     return Task::none();
   }
   Task operator()(vm::FindPrevious&) {
-    step_hit(app, false);
+    step_hit(self, false);
     return Task::none();
   }
   Task operator()(vm::SelectTab& m) {
     if (m.index >= v.files.size()) return Task::none();
     v.active = m.index;
-    take_keys(app);
-    if (v.find_open) viewer_find(app);
+    if (v.find_open) viewer_find(self);
     v.files[m.index].geometry_cache.clear();
-    return Task::none();
+    return take_keys();
   }
   Task operator()(vm::CloseTab& m) {
     if (m.index >= v.files.size()) return Task::none();
     v.files.erase(v.files.begin() + static_cast<std::ptrdiff_t>(m.index));
     if (v.active && m.index < *v.active) --*v.active;
+    Task task;
     if (v.files.empty()) {
       v.active.reset();
-      give_up_keys(app);
+      task = give_up_keys();
     } else if (!v.active || *v.active >= v.files.size()) {
       v.active = v.files.size() - 1;
     }
-    if (auto* now = active_viewer_file(app)) now->geometry_cache.clear();
-    viewer_find(app);
-    return Task::none();
+    if (auto* now = active_viewer_file(self)) now->geometry_cache.clear();
+    viewer_find(self);
+    return task;
   }
   Task operator()(vm::Escape&) {
     // Without a selection there is nothing to clear: the keys go back.
@@ -304,13 +305,11 @@ struct ViewerMessageHandler {
       f->selected_lines.reset();
       return changed();
     }
-    give_up_keys(app);
-    return Task::none();
+    return give_up_keys();
   }
   Task operator()(vm::Hide&) {
     v.shown = false;
-    give_up_keys(app);
-    return Task::none();
+    return give_up_keys();
   }
 
   Task operator()(vm::Scroll& m) {
@@ -324,18 +323,16 @@ struct ViewerMessageHandler {
   }
   Task operator()(vm::CenterOn& m) {
     if (!f) return Task::none();
-    take_keys(app);
     center(*f, m.line);
-    return changed();
+    return changed(take_keys());
   }
   Task operator()(vm::ScrollTo& m) {
     if (!f) return Task::none();
-    take_keys(app);
     const double fraction =
         std::isnan(m.fraction) ? 0.0 : std::clamp(static_cast<double>(m.fraction), 0.0, 1.0);
     f->top_line =
         static_cast<std::uint64_t>(std::round(static_cast<double>(largest_top(*f)) * fraction));
-    return changed();
+    return changed(take_keys());
   }
   Task operator()(vm::Rows& m) {
     if (!f) return Task::none();
@@ -345,10 +342,9 @@ struct ViewerMessageHandler {
   }
   Task operator()(vm::Pointer& m) {
     if (!f) return Task::none();
-    take_keys(app);
     const std::uint64_t anchor = m.extend && f->selected_lines ? f->selected_lines->first : m.line;
     f->selected_lines = std::pair{anchor, m.line};
-    return changed();
+    return changed(take_keys());
   }
   Task operator()(vm::MoveTo& m) {
     if (!f) return Task::none();
@@ -377,8 +373,7 @@ struct ViewerMessageHandler {
   }
   Task operator()(vm::InsertPath&) {
     if (!f) return Task::none();
-    insert_quoted_path(app, f->document.path);
-    return Task::none();
+    return Task::now(msg::InsertQuotedPath{f->document.path});
   }
   Task operator()(vm::Reload&) {
     if (!f) return Task::none();
@@ -390,8 +385,8 @@ struct ViewerMessageHandler {
 
 }  // namespace
 
-Task handle_viewer(App& app, ViewerMessage message) {
-  return std::visit(ViewerMessageHandler{app}, message);
+Task handle_viewer(ViewerSlice& self, const App& app, ViewerMessage message) {
+  return std::visit(ViewerMessageHandler{self, app}, message);
 }
 
 std::vector<std::filesystem::path> reopenable_viewer_files(
@@ -402,25 +397,25 @@ std::vector<std::filesystem::path> reopenable_viewer_files(
   return out;
 }
 
-Task reopen_viewer_files(App& app, const std::vector<std::filesystem::path>& saved) {
+Task reopen_viewer_files(ViewerSlice& self, const std::vector<std::filesystem::path>& saved) {
   Task task;
   for (const auto& p : reopenable_viewer_files(saved)) {
-    app.viewer.shown = true;
+    self.viewer.shown = true;
     task.append(open_file_task(p));
   }
   return task;
 }
 
-Task reload_changed_files(App& app) {
+Task reload_changed_files(ViewerSlice& self) {
   Task task;
-  for (ViewerFile& f : app.viewer.files) {
+  for (ViewerFile& f : self.viewer.files) {
     if (f.reloading) continue;
     struct stat st {};
     if (::stat(f.document.path.c_str(), &st) != 0) continue;
     const viewer::FileTime now{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     if (f.document.modified && *f.document.modified == now) continue;
     f.reloading = true;
-    app.viewer.reloads.push_back(f.document.path);
+    self.viewer.reloads.push_back(f.document.path);
     task.append(open_file_task(f.document.path));
   }
   return task;

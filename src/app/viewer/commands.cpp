@@ -2,9 +2,9 @@
 
 namespace brisklane::app::run {
 
-Task toggle_viewer(App& app, const Command&) {
-  app.viewer.shown = !app.viewer.shown;
-  if (!app.viewer.shown) app.screen.focus.viewer = false;
+Task toggle_viewer(ViewerSlice& self, const App&, const Command&) {
+  self.viewer.shown = !self.viewer.shown;
+  if (!self.viewer.shown) return Task::now(msg::MoveKeys{KeyMove::ViewerLetsGo});
   return Task::none();
 }
 

@@ -10,7 +10,7 @@
 namespace brisklane::app {
 
 namespace run {
-Task toggle_viewer(App& app, const Command& c);
+Task toggle_viewer(ViewerSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 }  // namespace brisklane::app

@@ -7,25 +7,24 @@
 namespace brisklane::app {
 
 Task ViewerHandlers::operator()(msg::Viewer& m) {
-  return handle_viewer(app, std::move(m.message));
+  return handle_viewer(self, app, std::move(m.message));
 }
 
 Task ViewerHandlers::operator()(msg::FileLinkResolved& m) {
   if (!m.file) {
-    app.notice = fmt::format(
-        "Not opened: {} is not a file in this terminal's folder or its project.", m.link);
-    return Task::none();
+    return Task::now(msg::ShowNotice{fmt::format(
+        "Not opened: {} is not a file in this terminal's folder or its project.", m.link)});
   }
-  app.viewer.pending_goto.reset();
+  self.viewer.pending_goto.reset();
   if (m.line)
-    app.viewer.pending_goto =
+    self.viewer.pending_goto =
         std::pair<std::filesystem::path, std::uint64_t>{*m.file, *m.line > 0 ? *m.line - 1 : 0};
-  return view_file(app, *m.file);
+  return view_file(self, app, *m.file);
 }
 
 Task ViewerHandlers::operator()(const Settled&) {
   // The strip keeps the active file in view, as the header does its tab.
-  ViewerState& v = app.viewer;
+  ViewerState& v = self.viewer;
   if (v.active == v.seen_active && v.files.size() == v.seen_count) return Task::none();
   v.seen_active = v.active;
   v.seen_count = v.files.size();
@@ -34,15 +33,15 @@ Task ViewerHandlers::operator()(const Settled&) {
 }
 
 Task ViewerHandlers::operator()(const msg::Tick&) {
-  return reload_changed_files(app);
+  return reload_changed_files(self);
 }
 
 Task ViewerHandlers::operator()(const msg::TaskFailed& m) {
   if (m.job == kViewerOpenJob) {
-    for (ViewerFile& f : app.viewer.files) f.reloading = false;
-    app.viewer.reloads.clear();
+    for (ViewerFile& f : self.viewer.files) f.reloading = false;
+    self.viewer.reloads.clear();
   } else if (m.job == kViewerHighlightJob) {
-    for (ViewerFile& f : app.viewer.files) f.highlighting = false;
+    for (ViewerFile& f : self.viewer.files) f.highlighting = false;
   }
   return Task::none();
 }

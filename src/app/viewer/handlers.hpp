@@ -9,7 +9,9 @@
 namespace brisklane::app {
 
 struct ViewerHandlers {
-  App& app;
+  using Record = ViewerSlice;
+  ViewerSlice& self;
+  const App& app;
   Task operator()(msg::Viewer& m);
   Task operator()(msg::FileLinkResolved& m);
   Task operator()(const msg::Tick&);

@@ -30,8 +30,8 @@ ViewerMessage to_message(const ViewerKeyAction& action) {
   return viewer_msg::Escape{};
 }
 
-std::uint64_t active_viewer_rows(const App& app) {
-  const ViewerFile* f = active_viewer_file(app);
+std::uint64_t active_viewer_rows(const ViewerSlice& self) {
+  const ViewerFile* f = active_viewer_file(self);
   return f ? f->visible_rows : kViewerDefaultRows;
 }
 
@@ -41,9 +41,9 @@ bool viewer_find_has_escape(const App& app) {
   return app.viewer.shown && app.viewer.find_open;
 }
 
-KeyResult viewer_find_key(App& app, const msg::KeyEvent& key) {
+KeyResult viewer_find_key(ViewerSlice& self, const App& app, const msg::KeyEvent& key) {
   if (key.key == N::Escape && (viewer_has_keys(app) || key.captured))
-    return KeyResult::done(handle_viewer(app, viewer_msg::CloseFind{}));
+    return KeyResult::done(handle_viewer(self, app, viewer_msg::CloseFind{}));
   return KeyResult::pass();
 }
 
@@ -51,9 +51,9 @@ bool viewer_has_keys(const App& app) {
   return app.viewer.shown && app.screen.focus.viewer;
 }
 
-KeyResult viewer_owner_key(App& app, const msg::KeyEvent& key) {
-  if (auto action = viewer_key(key, active_viewer_rows(app)))
-    return KeyResult::done(handle_viewer(app, to_message(*action)));
+KeyResult viewer_owner_key(ViewerSlice& self, const App& app, const msg::KeyEvent& key) {
+  if (auto action = viewer_key(key, active_viewer_rows(self)))
+    return KeyResult::done(handle_viewer(self, app, to_message(*action)));
   return KeyResult::bindings();
 }
 

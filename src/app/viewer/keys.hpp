@@ -32,8 +32,8 @@ inline constexpr std::uint64_t kViewerDefaultRows = 30;
 std::optional<ViewerKeyAction> viewer_key(const msg::KeyEvent& key, std::uint64_t visible_rows);
 
 bool viewer_find_has_escape(const App& app);
-KeyResult viewer_find_key(App& app, const msg::KeyEvent& key);
+KeyResult viewer_find_key(ViewerSlice& self, const App& app, const msg::KeyEvent& key);
 bool viewer_has_keys(const App& app);
-KeyResult viewer_owner_key(App& app, const msg::KeyEvent& key);
+KeyResult viewer_owner_key(ViewerSlice& self, const App& app, const msg::KeyEvent& key);
 
 }  // namespace brisklane::app

@@ -4,8 +4,8 @@
 
 namespace brisklane::app {
 
-Task start_viewer(App& app, const std::vector<std::filesystem::path>& saved_files) {
-  return reopen_viewer_files(app, saved_files);
+Task start_viewer(ViewerSlice& self, const std::vector<std::filesystem::path>& saved_files) {
+  return reopen_viewer_files(self, saved_files);
 }
 
 }  // namespace brisklane::app

@@ -11,6 +11,6 @@ namespace brisklane::app {
 
 // Opens again the files the saved session showed, those that still may be;
 // the viewer shows when any is.
-Task start_viewer(App& app, const std::vector<std::filesystem::path>& saved_files);
+Task start_viewer(ViewerSlice& self, const std::vector<std::filesystem::path>& saved_files);
 
 }  // namespace brisklane::app
