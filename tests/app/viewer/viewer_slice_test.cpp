@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "../../fs/temp_dir.hpp"
+#include "../../terminal/session_test_util.hpp"
 #include "app/keymap.hpp"
+#include "app/panes/operations.hpp"
 #include "app/update.hpp"
 #include "app/viewer/actions.hpp"
 #include "app/viewer/keys.hpp"
@@ -273,6 +275,32 @@ TEST_F(ViewerSliceTest, AFileLinkWithALineSelectsAndCentresIt) {
   // A failed open drops the jump it was waiting for.
   settle(app_, update(app_, msg::FileLinkResolved{"m", dir_ / "missing.txt", 3}));
   EXPECT_FALSE(app_.viewer.pending_goto);
+}
+
+// The viewer asks the panes to type the open file's path into the focused
+// shell: one quoted word on the line, not run.
+TEST_F(ViewerSliceTest, InsertPathTypesTheOpenFileIntoTheFocusedShell) {
+  using terminal::testing::grid_text;
+  using terminal::testing::wait_until;
+  app_.shells = {terminal::shell_profile_new("bash", "/bin/bash", {})};
+  new_tab_with_shell(app_, std::nullopt, std::nullopt);
+  terminal::testing::EventLog log;
+  auto started = terminal::spawn_session(terminal::testing::bash_options(200, 24), log.sender());
+  ASSERT_TRUE(started.ok());
+  terminal::TerminalSession& session =
+      app_.terminals.at(app_.tabs[0].focused).session.emplace(std::move(started).value());
+  ASSERT_TRUE(wait_until([&] {
+    return terminal::waiting_at_prompt(session) && terminal::input_modes(session).bracketed_paste;
+  }));
+
+  const stdfs::path p = file("a;b c.txt", "x\n");
+  open(p);
+  viewer(app_, vm::InsertPath{});
+  EXPECT_TRUE(wait_until([&] {
+    return grid_text(session).find("$ '" + p.string() + "'") != std::string::npos;
+  })) << grid_text(session);
+  EXPECT_TRUE(terminal::waiting_at_prompt(session));
+  EXPECT_TRUE(app_.screen.focus.viewer);
 }
 
 TEST_F(ViewerSliceTest, HighlightsLandOnlyOnTheTextTheyWereMadeFor) {
