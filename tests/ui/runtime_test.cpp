@@ -252,11 +252,12 @@ struct DownKey {};
 struct Submitted {};
 using BurstMsg = std::variant<Tick, Edit, DownKey, Submitted>;
 
-void push_key(SDL_Scancode code, const char* text) {
+void push_key(SDL_Scancode code, const char* text, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = code;
   e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  e.key.keysym.mod = mod;
   SDL_PushEvent(&e);
   if (text) {
     SDL_Event t{};
@@ -473,28 +474,11 @@ struct Seen {
 };
 using SurfaceMsg = std::variant<Tick, Open, Close, Seen, Edit>;
 
-void push_key_with(SDL_Scancode code, Uint16 mod, const char* text) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  e.key.keysym.mod = mod;
-  SDL_PushEvent(&e);
-  if (text) {
-    SDL_Event t{};
-    t.type = SDL_TEXTINPUT;
-    SDL_strlcpy(t.text.text, text, sizeof t.text.text);
-    SDL_PushEvent(&t);
-  }
-  e.type = SDL_KEYUP;
-  SDL_PushEvent(&e);
-}
-
 // Ctrl and Shift held around the key, as a person presses a chord.
 void push_ctrl_shift(SDL_Scancode code) {
-  push_key_with(SDL_SCANCODE_LCTRL, KMOD_NONE, nullptr);
-  push_key_with(SDL_SCANCODE_LSHIFT, KMOD_LCTRL, nullptr);
-  push_key_with(code, KMOD_LCTRL | KMOD_LSHIFT, nullptr);
+  push_key(SDL_SCANCODE_LCTRL, nullptr);
+  push_key(SDL_SCANCODE_LSHIFT, nullptr, KMOD_LCTRL);
+  push_key(code, nullptr, KMOD_LCTRL | KMOD_LSHIFT);
 }
 
 struct SurfaceRun {
@@ -554,7 +538,7 @@ SurfaceRun run_surface(bool open, const std::function<void()>& push) {
 
 TEST(Run, AChordRightAfterTheEscapeThatClosesATextInputIsNotTheInputs) {
   const SurfaceRun run = run_surface(true, [] {
-    push_key_with(SDL_SCANCODE_ESCAPE, KMOD_NONE, nullptr);
+    push_key(SDL_SCANCODE_ESCAPE, nullptr);
     push_ctrl_shift(SDL_SCANCODE_Q);
   });
   if (!run.pushed) GTEST_SKIP() << "no dummy video driver";
@@ -567,8 +551,8 @@ TEST(Run, AChordRightAfterTheEscapeThatClosesATextInputIsNotTheInputs) {
 TEST(Run, TextTypedRightAfterTheChordThatOpensATextInputGoesIntoIt) {
   const SurfaceRun run = run_surface(false, [] {
     push_ctrl_shift(SDL_SCANCODE_P);
-    push_key_with(SDL_SCANCODE_A, KMOD_NONE, "a");
-    push_key_with(SDL_SCANCODE_B, KMOD_NONE, "b");
+    push_key(SDL_SCANCODE_A, "a");
+    push_key(SDL_SCANCODE_B, "b");
   });
   if (!run.pushed) GTEST_SKIP() << "no dummy video driver";
   EXPECT_TRUE(run.last.open);
