@@ -142,6 +142,11 @@ bool text_input_takes(const KeyEvent& key, TextFocus focus) {
   }
 }
 
+bool only_types(const KeyEvent& key) {
+  const Modifiers& m = key.modifiers;
+  return key.text && !key.text->empty() && !m.ctrl && !m.alt && !m.logo;
+}
+
 std::optional<KeyEvent> from_sdl(const SDL_Event& event, TextFocus focus) {
   const SDL_Keysym& sym = event.key.keysym;
   if (modifier_only(sym.sym)) return std::nullopt;

@@ -17,6 +17,11 @@ enum class TextFocus { None, SingleLine, MultiLine };
 // application's even while the input has the keyboard.
 bool text_input_takes(const KeyEvent& key, TextFocus focus);
 
+// Whether the key only typed its text (no Ctrl, Alt or logo key held):
+// such a key leaves the keyboard with whoever has it, so the keys after it
+// need not wait for a frame to learn where they go.
+bool only_types(const KeyEvent& key);
+
 // The key event for an SDL key press, without its text; nothing for keys
 // that are only modifiers. Captured when a text input of `focus`'s kind
 // takes the key.

@@ -424,7 +424,10 @@ base::Status run(const WindowSettings& settings, Application<State, M> app) {
     }
 
     std::optional<std::chrono::milliseconds> timeout;
-    if (!queue.empty() || !posted.empty() || !screenshot_waiters.empty() ||
+    // Posted messages left behind input need no busy loop: that input is
+    // read at once, or waits for a frame that comes in its time.
+    if (!queue.empty() || (!posted.empty() && !window.user_input_waiting()) ||
+        !screenshot_waiters.empty() ||
         (!held.empty() && window.input_fed() >= held.front().after)) {
       timeout = std::chrono::milliseconds(0);
     } else if (frames_due > 0) {

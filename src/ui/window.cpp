@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <future>
 #include <mutex>
 #include <string>
@@ -280,13 +281,22 @@ bool measuring_window() {
   return false;
 }
 
-// The kind of text input that has the keyboard after the frame just built.
+// The kind of text input that takes the keys of the next frame: the one
+// active and drawn in the frame just built, or the one a focus request of
+// that frame makes active (only text inputs ask for the keyboard). The
+// toolkit's own flag for it runs a frame behind: it still names an input
+// in the frame that closed it.
 keys::TextFocus text_focus_now() {
-  if (!ImGui::GetIO().WantTextInput) return keys::TextFocus::None;
   const ImGuiContext& g = *ImGui::GetCurrentContext();
-  const bool multi_line = g.InputTextState.ID != 0 && g.InputTextState.ID == g.ActiveId &&
-                          (g.InputTextState.Flags & ImGuiInputTextFlags_Multiline) != 0;
-  return multi_line ? keys::TextFocus::MultiLine : keys::TextFocus::SingleLine;
+  const bool editing =
+      g.ActiveId != 0 && g.ActiveIdIsAlive == g.ActiveId && g.InputTextState.ID == g.ActiveId;
+  if (editing)
+    return (g.InputTextState.Flags & ImGuiInputTextFlags_Multiline) != 0
+               ? keys::TextFocus::MultiLine
+               : keys::TextFocus::SingleLine;
+  if (g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi) != 0)
+    return keys::TextFocus::SingleLine;
+  return keys::TextFocus::None;
 }
 
 bool whole_number(float v) {
@@ -314,6 +324,14 @@ struct Window::Impl {
   keys::TextFocus text_focus = keys::TextFocus::None;  // as of the last frame drawn
   std::optional<KeyEvent> pending_key;
   std::uint64_t pending_key_after = 0;  // its text-input changes queued before it
+  // A key other than typing may close or open a text input: whether one
+  // takes the input after it is known only once a frame has drawn what the
+  // key did. That input waits here, in order, until then. Set while it
+  // waits: the key's place among the toolkit's input (the application has
+  // it once the toolkit has been fed that far).
+  std::optional<std::uint64_t> deferring_after;
+  std::deque<SDL_Event> deferred;
+  bool key_frame = false;  // the frame being built shows what that key did
   bool drop_had_files = false;
   // Drags entering and leaving, on X11; watched from the first frame on, as
   // asking the server for its atoms would hold that frame back.
@@ -349,6 +367,8 @@ struct Window::Impl {
 
   ~Impl() {
     populate.finish();
+    for (SDL_Event& e : deferred)
+      if ((e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) && e.drop.file) SDL_free(e.drop.file);
     {
       std::lock_guard lock(wake->mutex);
       wake->closed = true;
@@ -673,17 +693,23 @@ struct Window::Impl {
 
   void flush_key(Input& in) {
     if (pending_key) {
+      if (!keys::only_types(*pending_key)) deferring_after = pending_key_after;
       in.events.emplace_back(std::move(*pending_key));
       in.events_after.push_back(pending_key_after);
     }
     pending_key.reset();
   }
 
-  void handle(const SDL_Event& e, Input& in) {
+  // Takes `e` in; false when it must wait for the frame of a key before it.
+  bool handle(const SDL_Event& e, Input& in) {
     if (e.type == wake->type) {
       wake->pending.store(false);
       in.woken = true;
-      return;
+      return true;
+    }
+    if (e.type == SDL_QUIT) {
+      in.quit = true;
+      return true;
     }
     // A window event waits for what the toolkit has queued before it. With
     // no text input focused that is only key releases and modifiers, which
@@ -694,19 +720,9 @@ struct Window::Impl {
       in.events.push_back(std::move(ev));
       in.events_after.push_back(after);
     };
-    const bool escape =
-        (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE;
-    // Escape would revert a text input's edits; the application decides what it means.
-    if (!escape) platform.on_event(e, text_focus != keys::TextFocus::None);
-
-    if (e.type == SDL_TEXTINPUT) {
-      if (pending_key && !pending_key->text) pending_key->text = std::string(e.text.text);
-      flush_key(in);
-      in.redraw = true;
-      return;
-    }
     // X events come between a key and its text (dead keys, Compose): they
-    // must not send the key on without it.
+    // must not send the key on without it. They tell of drags only, which
+    // need not wait behind keys.
     if (e.type == SDL_SYSWMEVENT) {
       if (drag_watch && e.syswm.msg) {
         switch (drag_watch->on_event(*e.syswm.msg)) {
@@ -722,9 +738,22 @@ struct Window::Impl {
             break;
         }
       }
-      return;
+      return true;
     }
-    flush_key(in);
+    // A key goes on with its text, or when anything else comes.
+    if (e.type != SDL_TEXTINPUT) flush_key(in);
+    if (deferring_after) return false;
+    const bool escape =
+        (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_ESCAPE;
+    // Escape would revert a text input's edits; the application decides what it means.
+    if (!escape) platform.on_event(e, text_focus != keys::TextFocus::None);
+
+    if (e.type == SDL_TEXTINPUT) {
+      if (pending_key && !pending_key->text) pending_key->text = std::string(e.text.text);
+      flush_key(in);
+      in.redraw = true;
+      return true;
+    }
     if (e.type == SDL_MOUSEBUTTONDOWN) {
       // The toolkit's numbers: 0 left, 1 right, 2 middle.
       const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
@@ -792,12 +821,10 @@ struct Window::Impl {
         drop_had_files = false;
         in.redraw = true;
         break;
-      case SDL_QUIT:
-        in.quit = true;
-        break;
       default:
         break;
     }
+    return true;
   }
 };
 
@@ -814,6 +841,17 @@ std::function<void()> Window::waker() const {
 
 Window::Input Window::wait(std::optional<std::chrono::milliseconds> timeout) {
   Input in;
+  Impl& s = *impl_;
+  // Input that waited for a key's frame goes first, once that frame is drawn.
+  bool replayed = false;
+  while (!s.deferring_after && !s.deferred.empty() && s.handle(s.deferred.front(), in)) {
+    s.deferred.pop_front();
+    replayed = true;
+  }
+  if (replayed) timeout = std::chrono::milliseconds(0);
+  auto take = [&](const SDL_Event& ev) {
+    if (!s.handle(ev, in)) s.deferred.push_back(ev);
+  };
   SDL_Event e;
   int got = 0;
   if (!timeout)
@@ -824,14 +862,15 @@ Window::Input Window::wait(std::optional<std::chrono::milliseconds> timeout) {
     got =
         SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(timeout->count(), 1 << 30)));
   if (got) {
-    impl_->handle(e, in);
-    while (SDL_PollEvent(&e)) impl_->handle(e, in);
+    take(e);
+    while (SDL_PollEvent(&e)) take(e);
   }
-  impl_->flush_key(in);
+  s.flush_key(in);
   return in;
 }
 
 bool Window::user_input_waiting() {
+  if (!impl_->deferred.empty()) return true;
   SDL_PumpEvents();
   return SDL_HasEvents(SDL_KEYDOWN, SDL_TEXTINPUT) ||
          SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL);
@@ -897,6 +936,10 @@ void Window::begin_frame() {
     ++impl_->fonts_generation;
   }
   if (impl_->icon.valid()) impl_->set_icon_when_drawn();
+  // Held messages are released before the frame is built, and feeding
+  // comes after: the key's message has been handled.
+  impl_->key_frame =
+      impl_->deferring_after && impl_->platform.fed_total() >= *impl_->deferring_after;
   if (impl_->backend == Backend::Gl)
     ImGui_ImplOpenGL3_NewFrame();
   else
@@ -949,6 +992,7 @@ std::optional<Screenshot> Window::end_frame(bool screenshot) {
     s.measure_redraws = 0;
   }
   s.text_focus = text_focus_now();
+  if (s.key_frame) s.deferring_after.reset();
   const Color bg = s.theme.background;
   std::optional<Screenshot> shot;
   s.presented = false;

@@ -62,7 +62,9 @@ class Window {
     bool quit = false;    // the process was asked to end (signal)
   };
   // Waits at most `timeout` (forever when absent) for something to happen,
-  // then takes everything that is queued.
+  // then takes everything that is queued. Input after a key that did more
+  // than type waits until a frame has drawn what that key did: only then is
+  // it known whether a text input takes it.
   Input wait(std::optional<std::chrono::milliseconds> timeout);
 
   void set_title(const std::string& title);
@@ -80,7 +82,8 @@ class Window {
   // a key the application acts on itself waits there for its turn.
   void hold_input_from(std::optional<std::uint64_t> position);
   // Whether a key, a click or a wheel step waits in the window system's
-  // queue, not yet taken by wait(); it reads what the connection holds.
+  // queue, not yet taken by wait(), or was read and waits for the frame of
+  // a key before it; it reads what the connection holds.
   bool user_input_waiting();
 
   void begin_frame();

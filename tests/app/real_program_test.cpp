@@ -218,6 +218,17 @@ TEST_F(RealProgram, QuittingEndsAHangingDockerListing) {
       << "docker (pid " << docker << ") outlived the program";
 }
 
+// Escape and a chord pressed with no pause between them: Escape closes the
+// palette and the chord is no longer its input's, so it quits.
+TEST_F(RealProgram, AChordPressedRightAfterTheEscapeThatClosesThePaletteRuns) {
+  start("[keys]\n\"Ctrl+Shift+Q\" = \"quit\"\n");
+  auto palette_shown = [&] { return colours(pixels(400, 200, 400, 1)) > 1; };
+  ASSERT_TRUE(keys("ctrl+shift+p"));
+  ASSERT_TRUE(wait_until(palette_shown, 20s)) << "the palette was not drawn";
+  ASSERT_TRUE(keys("--delay 0 Escape ctrl+shift+q"));
+  EXPECT_TRUE(ended(10s)) << "the program did not quit; its log:\n" << log_text();
+}
+
 // A query, two arrows and Enter typed faster than frames are drawn: Enter
 // runs the row the arrows chose, not the first one. The third theme row is
 // the light one.

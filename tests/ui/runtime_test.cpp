@@ -7,11 +7,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 namespace brisklane::ui {
 namespace {
@@ -250,11 +252,12 @@ struct DownKey {};
 struct Submitted {};
 using BurstMsg = std::variant<Tick, Edit, DownKey, Submitted>;
 
-void push_key(SDL_Scancode code, const char* text) {
+void push_key(SDL_Scancode code, const char* text, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = code;
   e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  e.key.keysym.mod = mod;
   SDL_PushEvent(&e);
   if (text) {
     SDL_Event t{};
@@ -454,6 +457,108 @@ TEST(Run, AKeyWithoutATextInputDoesNotWaitForAFrameBehindARelease) {
   ASSERT_TRUE(frame_of_push.has_value());
   ASSERT_TRUE(frame_at_both.has_value()) << "the keys never arrived";
   EXPECT_EQ(*frame_at_both, *frame_of_push);
+}
+
+// A surface with a text input that keys open and close, as the palette:
+// Escape closes it, Ctrl+Shift+P opens it and focuses its input. Keys that
+// follow one of those in the same read are judged against the input as
+// that key left it, not as the last frame before it showed it.
+struct Surface {
+  bool open = false;
+  std::string text;
+};
+struct Open {};
+struct Close {};
+struct Seen {
+  KeyEvent key;
+};
+using SurfaceMsg = std::variant<Tick, Open, Close, Seen, Edit>;
+
+// Ctrl and Shift held around the key, as a person presses a chord.
+void push_ctrl_shift(SDL_Scancode code) {
+  push_key(SDL_SCANCODE_LCTRL, nullptr);
+  push_key(SDL_SCANCODE_LSHIFT, nullptr, KMOD_LCTRL);
+  push_key(code, nullptr, KMOD_LCTRL | KMOD_LSHIFT);
+}
+
+struct SurfaceRun {
+  Surface last;
+  std::vector<KeyEvent> seen;  // keys the application was given, but Escape and Ctrl+Shift+P
+  bool pushed = false;
+};
+
+// Runs the surface, open or not at the start; `push` sends its keys from
+// inside a frame once the start has settled, so that one read takes them all.
+SurfaceRun run_surface(bool open, const std::function<void()>& push) {
+  SurfaceRun out;
+  Application<Surface, SurfaceMsg> app;
+  app.boot = [open] {
+    return std::pair{Surface{open, {}},
+                     open ? Task<SurfaceMsg>::focus("field") : Task<SurfaceMsg>{}};
+  };
+  int frames = 0;
+  int ticks_after = 0;
+  app.update = [&](Surface& s, SurfaceMsg m) -> Task<SurfaceMsg> {
+    if (std::holds_alternative<Open>(m)) {
+      s.open = true;
+      return Task<SurfaceMsg>::focus("field");
+    }
+    if (std::holds_alternative<Close>(m)) s.open = false;
+    if (auto* edit = std::get_if<Edit>(&m)) s.text = edit->text;
+    if (auto* seen = std::get_if<Seen>(&m)) out.seen.push_back(seen->key);
+    out.last = s;
+    if (std::holds_alternative<Tick>(m) && out.pushed && ++ticks_after > 10)
+      return Task<SurfaceMsg>::close_window();
+    if (std::holds_alternative<Tick>(m) && frames > 100) return Task<SurfaceMsg>::close_window();
+    return {};
+  };
+  app.view = [&](const Surface& s) {
+    if (++frames == 6) {
+      push();
+      out.pushed = true;
+    }
+    if (!s.open) return Element<SurfaceMsg>::text("terminal");
+    return Element<SurfaceMsg>::text_input(
+        "field", s.text, "", [](std::string t) { return SurfaceMsg{Edit{std::move(t)}}; },
+        std::nullopt);
+  };
+  app.subscription = [](const Surface&) { return Subscriptions<SurfaceMsg>{{20ms, Tick{}}}; };
+  app.on_window_event = [](const WindowEvent& e) -> std::optional<SurfaceMsg> {
+    const auto* key = std::get_if<KeyEvent>(&e);
+    if (!key) return std::nullopt;
+    if (key->key == NamedKey::Escape) return Close{};
+    if (key->modifiers.ctrl && key->modifiers.shift && key->character == "p") return Open{};
+    return Seen{*key};
+  };
+  app.title = [](const Surface&) { return std::string("surface"); };
+  const auto status = run_small_window(app);
+  if (!status.ok()) out.pushed = false;
+  return out;
+}
+
+TEST(Run, AChordRightAfterTheEscapeThatClosesATextInputIsNotTheInputs) {
+  const SurfaceRun run = run_surface(true, [] {
+    push_key(SDL_SCANCODE_ESCAPE, nullptr);
+    push_ctrl_shift(SDL_SCANCODE_Q);
+  });
+  if (!run.pushed) GTEST_SKIP() << "no dummy video driver";
+  EXPECT_FALSE(run.last.open);
+  ASSERT_EQ(run.seen.size(), 1u) << "the chord was lost or doubled";
+  EXPECT_EQ(run.seen[0].character, "q");
+  EXPECT_FALSE(run.seen[0].captured) << "judged against the input Escape closed";
+}
+
+TEST(Run, TextTypedRightAfterTheChordThatOpensATextInputGoesIntoIt) {
+  const SurfaceRun run = run_surface(false, [] {
+    push_ctrl_shift(SDL_SCANCODE_P);
+    push_key(SDL_SCANCODE_A, "a");
+    push_key(SDL_SCANCODE_B, "b");
+  });
+  if (!run.pushed) GTEST_SKIP() << "no dummy video driver";
+  EXPECT_TRUE(run.last.open);
+  EXPECT_EQ(run.last.text, "ab");
+  ASSERT_EQ(run.seen.size(), 2u);
+  for (const KeyEvent& k : run.seen) EXPECT_TRUE(k.captured) << k.character;
 }
 
 }  // namespace

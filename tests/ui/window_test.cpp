@@ -59,13 +59,15 @@ class WindowTest : public ::testing::Test {
   Window shell_;
 };
 
+// A key that did more than type (Ctrl+C) may open or close a text input:
+// the keys after it wait until a frame has drawn what it did.
 TEST_F(WindowTest, KeyPressAndItsTextBecomeOneEvent) {
   push_key(SDLK_a, KMOD_LSHIFT, "A");
   push_key(SDLK_c, KMOD_LCTRL, nullptr);  // no text under Ctrl
   push_key(SDLK_RETURN, KMOD_NONE, nullptr);
   push_key(SDLK_LSHIFT, KMOD_LSHIFT, nullptr);  // modifier alone: nothing
-  const auto in = shell_.wait(0ms);
-  ASSERT_EQ(in.events.size(), 3u);
+  auto in = shell_.wait(0ms);
+  ASSERT_EQ(in.events.size(), 2u);
   const auto& a = std::get<KeyEvent>(in.events[0]);
   EXPECT_EQ(a.key, NamedKey::Character);
   EXPECT_EQ(a.character, "a");
@@ -76,8 +78,13 @@ TEST_F(WindowTest, KeyPressAndItsTextBecomeOneEvent) {
   EXPECT_EQ(c.character, "c");
   EXPECT_FALSE(c.text);
   EXPECT_TRUE(c.modifiers.ctrl);
-  EXPECT_EQ(std::get<KeyEvent>(in.events[2]).key, NamedKey::Enter);
   EXPECT_TRUE(in.redraw);
+  EXPECT_TRUE(shell_.wait(0ms).events.empty()) << "Enter came before the frame of Ctrl+C";
+  shell_.begin_frame();
+  shell_.end_frame(false);
+  in = shell_.wait(0ms);
+  ASSERT_EQ(in.events.size(), 1u);
+  EXPECT_EQ(std::get<KeyEvent>(in.events[0]).key, NamedKey::Enter);
 }
 
 // With dead keys or Compose, X delivers the composed text after an event of
