@@ -65,8 +65,7 @@ Task AgentsHandlers::operator()(const Settled&) {
   std::optional<std::filesystem::path> folder;
   if (const TerminalPane* pane = focused_terminal(app)) folder = pane_cwd(*pane);
   if (!folder) folder = app.start_folder;
-  if (self.agents.last_scanned_folder &&
-      fs::paths_equal(*self.agents.last_scanned_folder, *folder))
+  if (self.agents.last_scanned_folder && fs::paths_equal(*self.agents.last_scanned_folder, *folder))
     return Task::none();
   self.agents.last_scanned_folder = *folder;
   return scan_project_task(std::move(*folder));

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/agents/mission.hpp"
-#include "app/panes/operations.hpp"
 
 namespace brisklane::app {
 using N = ui::NamedKey;

@@ -9,7 +9,6 @@
 #include "app/agents/actions.hpp"
 #include "app/agents/handlers.hpp"
 #include "app/focus.hpp"
-#include "app/panes/operations.hpp"
 #include "app/style/dialog.hpp"
 #include "base/utf8.hpp"
 #include "git/head.hpp"
@@ -203,8 +202,7 @@ Task AgentsHandlers::operator()(msg::WorktreeCreated& m) {
   }
   const AgentKind agent = self.worktree_dialog->agent;
   self.worktree_dialog.reset();
-  Task task =
-      Task::batch({Task::now(msg::ShowPage{Page::None}), Task::now(msg::RefreshPanes{})});
+  Task task = Task::batch({Task::now(msg::ShowPage{Page::None}), Task::now(msg::RefreshPanes{})});
   std::filesystem::path folder = std::move(m.worktree.value().folder);
   std::optional<base::Result<ShellProfile>> profile = agent_profile(app, agent);
   if (!profile) {
