@@ -5,6 +5,7 @@
 #include "app/agents/mission.hpp"
 
 namespace brisklane::app {
+
 using N = ui::NamedKey;
 
 bool worktree_dialog_open(const App& app) {
