@@ -40,7 +40,7 @@ constexpr std::array kKeyOwners = {
     // Dialogs and overlays hold every key.
     KeyOwner{"close confirmation", close_confirmation_open, close_confirmation_key},
     KeyOwner{"paste confirmation", paste_confirmation_open, paste_confirmation_key},
-    KeyOwner{"new worktree", worktree_dialog_open, worktree_dialog_key},
+    KeyOwner{"new worktree", worktree_dialog_open, own_key<worktree_dialog_key>},
     KeyOwner{"remove worktree", remove_worktree_open, remove_worktree_key},
     KeyOwner{"shortcuts", shortcuts_open, own_key<shortcuts_key>},
     KeyOwner{"about", about_open, about_key},
@@ -63,7 +63,7 @@ constexpr std::array kKeyOwners = {
     // Key bindings, then the full-window pages, then the terminal.
     kBindings,
     KeyOwner{"explorer release", explorer_has_keys, explorer_release_key},
-    KeyOwner{"mission control", mission_open, page_key},
+    KeyOwner{"mission control", mission_open, own_key<page_key>},
     KeyOwner{"git control center", git_dashboard_open, git_dashboard_key},
     KeyOwner{"compare", compare_open, compare_key},
     KeyOwner{"terminal", terminal_has_keys, terminal_key},

@@ -41,70 +41,54 @@ AgentInstall from_lookup(const agents::AgentInstall& found) {
 
 }  // namespace
 
-Task start_agent(App& app, AgentKind agent, bool split) {
+Task start_agent(const App& app, AgentKind agent, bool split) {
   const std::filesystem::path folder = fs::find_repo_root(work_folder(app)).root;
   return new_agent_tab(app, agent, folder, split);
 }
 
-Task new_agent_tab(App& app, AgentKind agent, std::filesystem::path folder, bool split) {
+std::optional<base::Result<ShellProfile>> agent_profile(const App& app, AgentKind agent) {
   const AgentInstall* install = installed(app, agent);
-  if (!install) return Task::none();
+  if (!install) return std::nullopt;
   base::Result<agents::LaunchCommand> launch = agents::agent_launch_command(*install->path);
-  if (!launch.ok()) {
-    app.notice = launch.error();
-    return Task::none();
-  }
+  if (!launch.ok()) return base::Result<ShellProfile>::failure(launch.error());
   const auto kind =
       agent == AgentKind::Codex ? agents::AgentKind::Codex : agents::AgentKind::Claude;
-  const ShellProfile profile = terminal::shell_profile_new(
-      std::string(agents::agent_kind_name(kind)), std::move(launch.value().program),
-      std::move(launch.value().args));
-  const std::uint64_t id = new_terminal_pane(app, profile, std::move(folder), agent);
-  if (!split) {
-    push_tab(app, id);
-    return Task::none();
-  }
-  Tab* tab = active_tab(app);
-  if (!tab || tab->focused == 0) {
-    app.terminals.erase(id);
-    return Task::none();
-  }
-  tab->panes.restore();
-  if (tab->panes.split(tab->focused, SplitAxis::SideBySide, id)) {
-    tab->focused = id;
-    give_keys_to_terminal(app);
-    refresh_active_tab(app);
-  } else {
-    app.terminals.erase(id);
-  }
-  return Task::none();
+  return terminal::shell_profile_new(std::string(agents::agent_kind_name(kind)),
+                                     std::move(launch.value().program),
+                                     std::move(launch.value().args));
 }
 
-Task toggle_mission_control(App& app) {
-  if (!app.screen.toggle(Page::MissionControl)) {
-    refresh_active_tab(app);
-    return Task::none();
-  }
-  app.agents.cpu_histories.clear();
-  for (auto& [id, pane] : app.terminals)
-    if (pane.agent != AgentKind::None) refresh_pane_by_id(app, id);
+Task new_agent_tab(const App& app, AgentKind agent, std::filesystem::path folder, bool split) {
+  std::optional<base::Result<ShellProfile>> profile = agent_profile(app, agent);
+  if (!profile) return Task::none();
+  if (!profile->ok()) return Task::now(msg::ShowNotice{profile->error()});
+  return Task::now(msg::OpenTab{std::move(profile->value()), std::move(folder), agent, split});
+}
+
+Task toggle_mission_control(AgentsSlice& self, const App& app) {
+  if (app.screen.shows(Page::MissionControl))
+    return Task::batch({Task::now(msg::ShowPage{Page::None}), Task::now(msg::RefreshPanes{})});
+  Task task = Task::now(msg::ShowPage{Page::MissionControl});
+  self.agents.cpu_histories.clear();
+  for (const auto& [id, pane] : app.terminals)
+    if (pane.agent != AgentKind::None) task.append(Task::now(msg::RefreshPanes{id}));
   const std::vector<std::uint64_t> order = mission_pane_order(app);
-  if (!app.mission_selection ||
-      std::find(order.begin(), order.end(), *app.mission_selection) == order.end())
-    app.mission_selection = order.empty() ? std::nullopt : std::optional(order.front());
+  if (!self.mission_selection ||
+      std::find(order.begin(), order.end(), *self.mission_selection) == order.end())
+    self.mission_selection = order.empty() ? std::nullopt : std::optional(order.front());
   // The monitor takes a sample for the cards as it follows this command.
-  return start_branch_job(app);
+  task.append(start_branch_job(self, app));
+  return task;
 }
 
-void go_to_terminal(App& app, std::uint64_t pane_id) {
-  if (!app.terminals.contains(pane_id)) return;
-  app.screen.close_pages();
-  app.mission_selection = pane_id;
-  focus_pane_by_id(app, pane_id);
-  refresh_active_tab(app);
+Task go_to_terminal(AgentsSlice& self, const App& app, std::uint64_t pane_id) {
+  if (!app.terminals.contains(pane_id)) return Task::none();
+  self.mission_selection = pane_id;
+  return Task::batch({Task::now(msg::ShowPage{Page::None}), Task::now(msg::GoToPane{pane_id}),
+                      Task::now(msg::RefreshPanes{})});
 }
 
-Task find_agents_task(App&) {
+Task find_agents_task() {
   return Task::job(
       []() -> Message {
         msg::AgentsProbed probed;

@@ -13,6 +13,7 @@
 
 #include "app/app.hpp"
 #include "app/message.hpp"
+#include "base/result.hpp"
 
 namespace brisklane::app {
 
@@ -21,23 +22,31 @@ inline constexpr std::string_view kScanProjectJob = "scan-project";
 
 // Starts the kind's agent in the work folder's project root (the folder
 // itself outside a repository).
-Task start_agent(App& app, AgentKind agent, bool split);
+Task start_agent(const App& app, AgentKind agent, bool split);
 
-// Opens a pane running the kind's tool in `folder`: a new tab, or a split to
-// the right of the focused pane. Nothing when the tool was not found; a
+// The shell profile that runs the kind's tool: none when the tool was not
+// found, the refusal when its launch command is refused.
+std::optional<base::Result<ShellProfile>> agent_profile(const App& app, AgentKind agent);
+
+// Asks for a pane running the kind's tool in `folder`: a new tab, or a split
+// to the right of the focused pane. Nothing when the tool was not found; a
 // refused launch command becomes the notice.
-Task new_agent_tab(App& app, AgentKind agent, std::filesystem::path folder, bool split);
+Task new_agent_tab(const App& app, AgentKind agent, std::filesystem::path folder, bool split);
 
-Task toggle_mission_control(App& app);
+// Opening starts every CPU history afresh, redraws the agent panes and
+// keeps the selection on a card that still exists.
+Task toggle_mission_control(AgentsSlice& self, const App& app);
 
-void go_to_terminal(App& app, std::uint64_t pane_id);
+// Closes the pages and goes to the pane, which becomes the selected card;
+// nothing when the pane is gone.
+Task go_to_terminal(AgentsSlice& self, const App& app, std::uint64_t pane_id);
 
 // Opens the new-agent-worktree dialog for the ready repository with the
 // first agent found and a free branch name (worktree_dialog.cpp).
-Task open_worktree_dialog(App& app);
+Task open_worktree_dialog(AgentsSlice& self, const App& app);
 
 // Looks up and probes both tools on a job thread; answers AgentsProbed.
-Task find_agents_task(App& app);
+Task find_agents_task();
 
 // Scans `folder`'s agent configuration on a job thread; answers
 // ProjectContextScanned.

@@ -50,38 +50,35 @@ bool worktree_agent_possible(const App& app, const Command&) {
 
 namespace run {
 
-Task toggle_ai_panel(App& app, const Command&) {
-  if (app.side_panel == SidePanel::AiWorkspace)
-    app.side_panel.reset();
-  else
-    app.side_panel = SidePanel::AiWorkspace;
-  return Task::none();
+Task toggle_ai_panel(AgentsSlice&, const App& app, const Command&) {
+  const bool shown = app.side_panel == SidePanel::AiWorkspace;
+  return Task::now(
+      msg::ShowSidePanel{shown ? std::nullopt : std::optional(SidePanel::AiWorkspace)});
 }
 
-Task ai_refresh(App& app, const Command&) {
+Task ai_refresh(AgentsSlice& self, const App&, const Command&) {
   // Looking again: neither counts as installed until the lookup answers.
-  app.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
-  app.agents.last_scanned_folder.reset();
-  return find_agents_task(app);
+  self.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
+  self.agents.last_scanned_folder.reset();
+  return find_agents_task();
 }
 
-Task start_agent(App& app, const Command& c) {
+Task start_agent(AgentsSlice&, const App& app, const Command& c) {
   if (c.agent() > kAgentCodex) return Task::none();
   return app::start_agent(app, static_cast<AgentKind>(c.agent()), c.split);
 }
 
-Task mission_control(App& app, const Command&) {
-  return toggle_mission_control(app);
+Task mission_control(AgentsSlice& self, const App& app, const Command&) {
+  return toggle_mission_control(self, app);
 }
 
 // Also the git panel's "show terminal" (the git slice opens its panel).
-Task go_to_terminal(App& app, const Command& c) {
-  app::go_to_terminal(app, c.key());
-  return Task::none();
+Task go_to_terminal(AgentsSlice& self, const App& app, const Command& c) {
+  return app::go_to_terminal(self, app, c.key());
 }
 
-Task agent_worktree(App& app, const Command&) {
-  return open_worktree_dialog(app);
+Task agent_worktree(AgentsSlice& self, const App& app, const Command&) {
+  return open_worktree_dialog(self, app);
 }
 
 }  // namespace run

@@ -16,12 +16,12 @@ bool worktree_agent_possible(const App& app, const Command& c);
 }  // namespace enabled
 
 namespace run {
-Task toggle_ai_panel(App& app, const Command& c);
-Task ai_refresh(App& app, const Command& c);
-Task start_agent(App& app, const Command& c);
-Task mission_control(App& app, const Command& c);
-Task go_to_terminal(App& app, const Command& c);
-Task agent_worktree(App& app, const Command& c);
+Task toggle_ai_panel(AgentsSlice& self, const App& app, const Command& c);
+Task ai_refresh(AgentsSlice& self, const App& app, const Command& c);
+Task start_agent(AgentsSlice& self, const App& app, const Command& c);
+Task mission_control(AgentsSlice& self, const App& app, const Command& c);
+Task go_to_terminal(AgentsSlice& self, const App& app, const Command& c);
+Task agent_worktree(AgentsSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 namespace labels {

@@ -14,7 +14,9 @@ inline constexpr std::string_view kBranchReadJob = "branch-read";
 inline constexpr std::string_view kWorktreeCreateJob = "worktree-create";
 
 struct AgentsHandlers {
-  App& app;
+  using Record = AgentsSlice;
+  AgentsSlice& self;
+  const App& app;
   Task operator()(msg::WorktreeAgentChosen& m);
   Task operator()(msg::WorktreeBranchesLoaded& m);
   Task operator()(msg::WorktreeSubmit&);

@@ -3,27 +3,16 @@
 #include <algorithm>
 
 #include "app/agents/mission.hpp"
-#include "app/panes/operations.hpp"
 
 namespace brisklane::app {
-namespace {
 
 using N = ui::NamedKey;
-
-std::optional<std::uint64_t> mission_selection(const App& app) {
-  return app.mission_selection;
-}
-void set_mission_selection(App& app, std::optional<std::uint64_t> selection) {
-  app.mission_selection = selection;
-}
-
-}  // namespace
 
 bool worktree_dialog_open(const App& app) {
   return app.worktree_dialog.has_value();
 }
 
-KeyResult worktree_dialog_key(App&, const msg::KeyEvent& key) {
+KeyResult worktree_dialog_key(AgentsSlice&, const App&, const msg::KeyEvent& key) {
   // A captured Enter was the branch input's own submit.
   if (enter_not_captured(key)) return KeyResult::send(msg::WorktreeSubmit{});
   if (key.key == N::Escape) return KeyResult::send(msg::WorktreeCancel{});
@@ -70,10 +59,10 @@ PageKeyOutcome mission_page_key(std::span<const std::uint64_t> cards,
   }
 }
 
-KeyResult page_key(App& app, const msg::KeyEvent& key) {
+KeyResult page_key(AgentsSlice& self, const App& app, const msg::KeyEvent& key) {
   const std::vector<std::uint64_t> cards = mission_pane_order(app);
-  PageKeyOutcome out = mission_page_key(cards, mission_selection(app), key.key, key.modifiers);
-  set_mission_selection(app, out.selection);
+  PageKeyOutcome out = mission_page_key(cards, self.mission_selection, key.key, key.modifiers);
+  self.mission_selection = out.selection;
   if (out.command) return KeyResult::run(*out.command);
   return KeyResult::done();
 }

@@ -49,11 +49,11 @@ std::vector<FolderHead> read_folder_heads(const std::vector<std::filesystem::pat
   return heads;
 }
 
-Task start_branch_job(App& app) {
-  if (app.agents.branch_read_busy) return Task::none();
+Task start_branch_job(AgentsSlice& self, const App& app) {
+  if (self.agents.branch_read_busy) return Task::none();
   std::vector<std::filesystem::path> folders = agent_folders(app);
   if (folders.empty()) return Task::none();
-  app.agents.branch_read_busy = true;
+  self.agents.branch_read_busy = true;
   return Task::job(
       [folders = std::move(folders)]() -> Message {
         return msg::BranchesRead{read_folder_heads(folders)};
@@ -64,7 +64,7 @@ Task start_branch_job(App& app) {
       });
 }
 
-void record_process_history(App& app, const SystemSample& sample) {
+void record_process_history(AgentsSlice& self, const App& app, const SystemSample& sample) {
   std::unordered_set<std::uint64_t> measured;
   for (const auto& [id, pane] : app.terminals) {
     if (pane.agent == AgentKind::None || !pane.session || !pane.session->pid) continue;
@@ -72,12 +72,12 @@ void record_process_history(App& app, const SystemSample& sample) {
     measured.insert(id);
     auto tree = sample.process_trees.find(pid);
     if (tree == sample.process_trees.end() || !tree->second.cpu_percent) continue;
-    PaneHistory& history = app.agents.cpu_histories[id];
+    PaneHistory& history = self.agents.cpu_histories[id];
     if (history.pid != pid) history = PaneHistory{pid, {}};
     history.readings.push_back(*tree->second.cpu_percent);
     while (history.readings.size() > kPaneHistoryLimit) history.readings.pop_front();
   }
-  std::erase_if(app.agents.cpu_histories,
+  std::erase_if(self.agents.cpu_histories,
                 [&](const auto& entry) { return !measured.contains(entry.first); });
 }
 

@@ -18,11 +18,11 @@ std::vector<std::filesystem::path> agent_folders(const App& app);
 std::vector<FolderHead> read_folder_heads(const std::vector<std::filesystem::path>& folders);
 
 // Starts the head read unless one is in flight or there is no agent folder.
-Task start_branch_job(App& app);
+Task start_branch_job(AgentsSlice& self, const App& app);
 
 // Appends each agent pane's CPU reading from `sample` to its history (a new
 // process starts it afresh; 60 readings are kept) and drops the histories
 // of panes that no longer have a process.
-void record_process_history(App& app, const SystemSample& sample);
+void record_process_history(AgentsSlice& self, const App& app, const SystemSample& sample);
 
 }  // namespace brisklane::app

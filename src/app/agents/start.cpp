@@ -4,9 +4,9 @@
 
 namespace brisklane::app {
 
-Task start_agents(App& app) {
-  app.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
-  return find_agents_task(app);
+Task start_agents(AgentsSlice& self) {
+  self.agents.installs = {AgentInstall{AgentKind::Claude}, AgentInstall{AgentKind::Codex}};
+  return find_agents_task();
 }
 
 }  // namespace brisklane::app

@@ -7,6 +7,6 @@
 namespace brisklane::app {
 
 // Both tools not yet probed, and the job that looks for them.
-Task start_agents(App& app);
+Task start_agents(AgentsSlice& self);
 
 }  // namespace brisklane::app

@@ -8,7 +8,7 @@
 
 #include "app/agents/actions.hpp"
 #include "app/agents/handlers.hpp"
-#include "app/panes/operations.hpp"
+#include "app/focus.hpp"
 #include "app/style/dialog.hpp"
 #include "base/utf8.hpp"
 #include "git/head.hpp"
@@ -129,7 +129,7 @@ Task add_worktree_task(std::filesystem::path root, std::filesystem::path folder,
       });
 }
 
-Task open_worktree_dialog(App& app) {
+Task open_worktree_dialog(AgentsSlice& self, const App& app) {
   const std::filesystem::path* root = ready_root(app.git);
   if (!root) return Task::none();
   std::optional<AgentKind> agent;
@@ -141,29 +141,29 @@ Task open_worktree_dialog(App& app) {
   dialog.branch_names = worktree_names(app);
   dialog.branch = default_agent_branch(*agent, dialog.branch_names);
   dialog.agent = *agent;
-  app.worktree_dialog = std::move(dialog);
+  self.worktree_dialog = std::move(dialog);
   return Task::batch({branch_names_task(*root), Task::focus(std::string(kBranchInput)),
                       Task::select_all(std::string(kBranchInput))});
 }
 
 Task AgentsHandlers::operator()(msg::WorktreeAgentChosen& m) {
-  if (!app.worktree_dialog) return Task::none();
-  WorktreeDialog& d = *app.worktree_dialog;
+  if (!self.worktree_dialog) return Task::none();
+  WorktreeDialog& d = *self.worktree_dialog;
   if (is_default_agent_branch(d.branch)) d.branch = default_agent_branch(m.agent, d.branch_names);
   d.agent = m.agent;
   return Task::none();
 }
 
 Task AgentsHandlers::operator()(msg::WorktreeBranchInput& m) {
-  if (!app.worktree_dialog) return Task::none();
-  app.worktree_dialog->branch = std::move(m.branch);
-  app.worktree_dialog->error.reset();
+  if (!self.worktree_dialog) return Task::none();
+  self.worktree_dialog->branch = std::move(m.branch);
+  self.worktree_dialog->error.reset();
   return Task::none();
 }
 
 Task AgentsHandlers::operator()(msg::WorktreeBranchesLoaded& m) {
-  if (!app.worktree_dialog) return Task::none();
-  WorktreeDialog& d = *app.worktree_dialog;
+  if (!self.worktree_dialog) return Task::none();
+  WorktreeDialog& d = *self.worktree_dialog;
   const std::string old_default = default_agent_branch(d.agent, d.branch_names);
   d.branch_names = std::move(m.branches);
   const std::string new_default = default_agent_branch(d.agent, d.branch_names);
@@ -175,8 +175,8 @@ Task AgentsHandlers::operator()(msg::WorktreeBranchesLoaded& m) {
 }
 
 Task AgentsHandlers::operator()(msg::WorktreeSubmit&) {
-  if (!app.worktree_dialog || app.worktree_dialog->creating) return Task::none();
-  WorktreeDialog& d = *app.worktree_dialog;
+  if (!self.worktree_dialog || self.worktree_dialog->creating) return Task::none();
+  WorktreeDialog& d = *self.worktree_dialog;
   std::optional<std::filesystem::path> folder = git::worktree_folder_for(d.repo_root, d.branch);
   if (!folder) {
     d.error = "Type a branch name.";
@@ -189,30 +189,34 @@ Task AgentsHandlers::operator()(msg::WorktreeSubmit&) {
 }
 
 Task AgentsHandlers::operator()(msg::WorktreeCancel&) {
-  if (app.worktree_dialog && !app.worktree_dialog->creating) app.worktree_dialog.reset();
+  if (self.worktree_dialog && !self.worktree_dialog->creating) self.worktree_dialog.reset();
   return Task::none();
 }
 
 Task AgentsHandlers::operator()(msg::WorktreeCreated& m) {
-  if (!app.worktree_dialog) return Task::none();
+  if (!self.worktree_dialog) return Task::none();
   if (!m.worktree.ok()) {
-    app.worktree_dialog->creating = false;
-    app.worktree_dialog->error = m.worktree.error();
+    self.worktree_dialog->creating = false;
+    self.worktree_dialog->error = m.worktree.error();
     return Task::none();
   }
-  const AgentKind agent = app.worktree_dialog->agent;
-  app.worktree_dialog.reset();
-  app.screen.close_pages();
-  refresh_active_tab(app);
+  const AgentKind agent = self.worktree_dialog->agent;
+  self.worktree_dialog.reset();
+  Task task = Task::batch({Task::now(msg::ShowPage{Page::None}), Task::now(msg::RefreshPanes{})});
   std::filesystem::path folder = std::move(m.worktree.value().folder);
-  Task task = Task::none();
-  if (tool_found(app, agent)) {
-    const KeysBefore before = keys_before(app);
-    task = new_agent_tab(app, agent, folder, false);
-    task.append(keys_to_new_terminal(app, before));
-  } else
-    app.notice = fmt::format("Worktree created at {}, but {} was not found: no agent started.",
-                             folder.string(), display_name(agent));
+  std::optional<base::Result<ShellProfile>> profile = agent_profile(app, agent);
+  if (!profile) {
+    task.append(Task::now(msg::ShowNotice{
+        fmt::format("Worktree created at {}, but {} was not found: no agent started.",
+                    folder.string(), display_name(agent))}));
+  } else if (!profile->ok()) {
+    task.append(Task::now(msg::ShowNotice{profile->error()}));
+  } else {
+    task.append(
+        Task::now(msg::OpenTab{std::move(profile->value()), std::move(folder), agent, false}));
+    // The new terminal takes the keys from every text input.
+    task.append(unfocus_task());
+  }
   // The panel reads the repository again, now with the new branch; sent as
   // a message so it reads the folder of the tab just opened.
   task.append(Task::message(msg::GitTick{}));

@@ -120,7 +120,7 @@ TEST(MissionControl, OpeningSelectsAndEnterGoesToTheTerminal) {
   EXPECT_FALSE(app.screen.shows(Page::MissionControl));
 
   // Going to a pane that does not exist changes nothing.
-  go_to_terminal(app, 42);
+  handle_now(app, go_to_terminal(app, app, 42));
   EXPECT_EQ(app.tabs[app.active_tab].focused, chosen);
 }
 
@@ -188,10 +188,10 @@ TEST(MissionHistory, FollowsEachAgentsProcess) {
   app.terminals.at(3).session->pid = 300;
 
   // The first sample of a process has no CPU reading: nothing is appended.
-  record_process_history(app, sample_of({{200, std::nullopt}, {300, std::nullopt}}));
+  record_process_history(app, app, sample_of({{200, std::nullopt}, {300, std::nullopt}}));
   EXPECT_TRUE(app.agents.cpu_histories.empty());
   for (int i = 0; i < 61; ++i)
-    record_process_history(app, sample_of({{200, float(i)}, {300, 1.0f}}));
+    record_process_history(app, app, sample_of({{200, float(i)}, {300, 1.0f}}));
   const PaneHistory& h = app.agents.cpu_histories.at(2);
   ASSERT_EQ(h.readings.size(), kPaneHistoryLimit);
   EXPECT_EQ(h.readings.front(), 1.0f);
@@ -199,13 +199,13 @@ TEST(MissionHistory, FollowsEachAgentsProcess) {
 
   // A restarted shell has a new process: its history starts again.
   app.terminals.at(2).session->pid = 201;
-  record_process_history(app, sample_of({{201, 7.5f}}));
+  record_process_history(app, app, sample_of({{201, 7.5f}}));
   EXPECT_EQ(app.agents.cpu_histories.at(2).readings, std::deque<float>{7.5f});
   EXPECT_EQ(app.agents.cpu_histories.at(2).pid, 201u);
 
   // A pane without a process loses its history; the card shows the rest.
   app.terminals.at(3).session.reset();
-  record_process_history(app, sample_of({{201, 8.0f}}));
+  record_process_history(app, app, sample_of({{201, 8.0f}}));
   EXPECT_FALSE(app.agents.cpu_histories.contains(3));
   for (const MissionCard& c : mission_cards(app, std::chrono::steady_clock::now()))
     EXPECT_EQ(c.cpu_history != nullptr, c.pane_id == 2) << c.pane_id;
@@ -239,7 +239,7 @@ TEST(MissionFolders, EachFolderOnceAndFoundByComponents) {
   }
   update(app, msg::MissionTick{});
   EXPECT_TRUE(app.agents.branch_read_busy);
-  EXPECT_TRUE(start_branch_job(app).ops().empty());  // one read at a time
+  EXPECT_TRUE(start_branch_job(app, app).ops().empty());  // one read at a time
   update(app, msg::BranchesRead{{FolderHead{"/work/a/", git::HeadInfo{"main", false, false}}}});
   EXPECT_FALSE(app.agents.branch_read_busy);
   for (const MissionCard& c : mission_cards(app, std::chrono::steady_clock::now())) {

@@ -244,5 +244,24 @@ TEST_F(WorktreeDialogTest, WhileCreatingOnlyTheResultCloses) {
   EXPECT_TRUE(app.tabs.empty());
 }
 
+// The agent's terminal takes the keys from the explorer and from every text
+// input; when no terminal opens, the inputs are left alone.
+TEST_F(WorktreeDialogTest, TheAgentsTerminalTakesTheKeys) {
+  const stdfs::path folder = t.path() / "repo-worktrees" / "agent-claude-1";
+  run_jobs(app, run("agent_worktree"));
+  app.screen.focus.to_explorer();
+  Task opened = update(app, msg::WorktreeCreated{NewWorktree{folder, "agent/claude-1"}});
+  ASSERT_EQ(app.tabs.size(), 1u);
+  EXPECT_EQ(app.terminals.at(app.tabs[0].focused).agent, AgentKind::Claude);
+  EXPECT_FALSE(app.screen.focus.explorer);
+  EXPECT_EQ(opened.all<Task::UnfocusAll>().size(), 1u);
+
+  run_jobs(app, run("agent_worktree"));
+  app.agents.installs[0].path.reset();
+  Task not_found = update(app, msg::WorktreeCreated{NewWorktree{folder, "agent/claude-1"}});
+  EXPECT_EQ(app.tabs.size(), 1u);
+  EXPECT_TRUE(not_found.all<Task::UnfocusAll>().empty());
+}
+
 }  // namespace
 }  // namespace brisklane::app
