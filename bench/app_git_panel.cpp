@@ -183,7 +183,7 @@ void BM_GitPanelFrame(benchmark::State& state) {
   frame_budget(state, [&] {
     copy = w.refresh;  // the copy stands for the job's value arriving
     copy.sequence = ++sequence;
-    benchmark::DoNotOptimize(app::apply_git_panel_refresh(w.app, copy));
+    benchmark::DoNotOptimize(app::apply_git_panel_refresh(w.app, w.app, copy));
     benchmark::DoNotOptimize(h.frame(app::app_view(w.app)).size());
   });
 }
@@ -192,7 +192,7 @@ BENCHMARK(BM_GitPanelFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 void BM_DiffOverlayFrame(benchmark::State& state) {
   PanelWindow w;
   app::GitPanelRefresh copy = w.refresh;
-  app::apply_git_panel_refresh(w.app, copy);
+  app::apply_git_panel_refresh(w.app, w.app, copy);
   git::DiffText diff;
   diff.lines.push_back("diff --git a/f b/f");
   diff.lines.push_back("@@ -1,2500 +1,2500 @@");

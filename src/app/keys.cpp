@@ -41,15 +41,15 @@ constexpr std::array kKeyOwners = {
     KeyOwner{"close confirmation", close_confirmation_open, close_confirmation_key},
     KeyOwner{"paste confirmation", paste_confirmation_open, paste_confirmation_key},
     KeyOwner{"new worktree", worktree_dialog_open, own_key<worktree_dialog_key>},
-    KeyOwner{"remove worktree", remove_worktree_open, remove_worktree_key},
+    KeyOwner{"remove worktree", remove_worktree_open, own_key<remove_worktree_key>},
     KeyOwner{"shortcuts", shortcuts_open, own_key<shortcuts_key>},
     KeyOwner{"about", about_open, about_key},
     // Floating surfaces.
     KeyOwner{"menu bar", menu_open, own_key<menu_bar_key>},
     KeyOwner{"palette", palette_open, own_key<palette_key>},
     KeyOwner{"floating studio", studio_floating, form_key},
-    KeyOwner{"diff", diff_open, diff_key},
-    KeyOwner{"history", history_open, history_key},
+    KeyOwner{"diff", diff_open, own_key<diff_key>},
+    KeyOwner{"history", history_open, own_key<history_key>},
     // Find bars and focused inputs.
     KeyOwner{"terminal find", find_bar_has_keys, find_bar_key},
     KeyOwner{"viewer find", viewer_find_has_escape, own_key<viewer_find_key>},
@@ -64,7 +64,7 @@ constexpr std::array kKeyOwners = {
     kBindings,
     KeyOwner{"explorer release", explorer_has_keys, explorer_release_key},
     KeyOwner{"mission control", mission_open, own_key<page_key>},
-    KeyOwner{"git control center", git_dashboard_open, git_dashboard_key},
+    KeyOwner{"git control center", git_dashboard_open, own_key<git_dashboard_key>},
     KeyOwner{"compare", compare_open, compare_key},
     KeyOwner{"terminal", terminal_has_keys, terminal_key},
 };

@@ -68,15 +68,15 @@ std::vector<std::string> paths_of(const std::vector<const git::FileChange*>& ent
 
 }  // namespace
 
-Task start_git_panel_job(App& app, std::filesystem::path folder,
-                         std::optional<std::filesystem::path> known_root) {
+Task start_git_panel_job(GitSlice& self, const App& app, std::filesystem::path folder,
+                         std::optional<std::filesystem::path> known_root, bool panel_shown) {
   GitPanelRequest request;
   request.folder = folder;
-  request.trusted_roots = app.git.trusted_roots;
+  request.trusted_roots = self.git.trusted_roots;
   request.known_root = std::move(known_root);
-  request.panel_visible = app.side_panel == SidePanel::Git;
-  request.sequence = app.git.next_sequence++;
-  app.git.pending_request = std::move(folder);
+  request.panel_visible = panel_shown || app.side_panel == SidePanel::Git;
+  request.sequence = self.git.next_sequence++;
+  self.git.pending_request = std::move(folder);
   return Task::job(
       [request = std::move(request)]() mutable -> Message {
         return msg::GitPanelLoaded{git_panel_job(std::move(request))};
@@ -84,18 +84,18 @@ Task start_git_panel_job(App& app, std::filesystem::path folder,
       [](const std::string&) { return failed(kGitPanelJob); });
 }
 
-Task refresh_git_panel(App& app, bool force) {
-  if (!force && app.git.pending_request) return Task::none();
+Task refresh_git_panel(GitSlice& self, const App& app, bool force, bool panel_shown) {
+  if (!force && self.git.pending_request) return Task::none();
   std::filesystem::path folder = work_folder(app);
   std::optional<std::filesystem::path> known;
-  if (const auto* root = ready_root(app.git);
-      root && app.git.shown_folder && fs::paths_equal(*app.git.shown_folder, folder))
+  if (const auto* root = ready_root(self.git);
+      root && self.git.shown_folder && fs::paths_equal(*self.git.shown_folder, folder))
     known = *root;
-  return start_git_panel_job(app, std::move(folder), std::move(known));
+  return start_git_panel_job(self, app, std::move(folder), std::move(known), panel_shown);
 }
 
-Task apply_git_panel_refresh(App& app, GitPanelRefresh& refresh) {
-  GitPanelState& git = app.git;
+Task apply_git_panel_refresh(GitSlice& self, const App& app, GitPanelRefresh& refresh) {
+  GitPanelState& git = self.git;
   if (git.pending_request && fs::paths_equal(*git.pending_request, refresh.folder))
     git.pending_request.reset();
   if (!fs::paths_equal(work_folder(app), refresh.folder)) return Task::none();
@@ -117,15 +117,15 @@ Task apply_git_panel_refresh(App& app, GitPanelRefresh& refresh) {
     git.recent.reset();
     git.branches.reset();
   }
-  return refresh_git_dashboard(app, false);
+  return refresh_git_dashboard(self, app, false);
 }
 
-Task git_job_task(App& app, GitChange change) {
-  const GitReady* ready = ready_snapshot(app.git);
-  if (!ready || app.git.job_busy) return Task::none();
-  app.git.job_busy = true;
-  app.git.committing = std::holds_alternative<GitCommit>(change);
-  app.git.creating_branch = std::holds_alternative<GitCreate>(change);
+Task git_job_task(GitSlice& self, const App&, GitChange change) {
+  const GitReady* ready = ready_snapshot(self.git);
+  if (!ready || self.git.job_busy) return Task::none();
+  self.git.job_busy = true;
+  self.git.committing = std::holds_alternative<GitCommit>(change);
+  self.git.creating_branch = std::holds_alternative<GitCreate>(change);
   GitChangeRequest request{std::move(change), ready->root, ready->status.branch.oid.has_value()};
   return Task::job(
       [request = std::move(request)]() mutable -> Message {
@@ -134,8 +134,8 @@ Task git_job_task(App& app, GitChange change) {
       [](const std::string&) { return failed(kGitChangeJob); });
 }
 
-Task apply_git_change(App& app, Result<std::string>& result) {
-  GitPanelState& git = app.git;
+Task apply_git_change(GitSlice& self, const App& app, Result<std::string>& result) {
+  GitPanelState& git = self.git;
   git.job_busy = false;
   if (result.ok()) {
     if (git.committing) git.commit_message = {};
@@ -145,7 +145,7 @@ Task apply_git_change(App& app, Result<std::string>& result) {
   git.creating_branch = false;
   log::info(kGitLogTarget, "git change: {}", result.ok() ? result.value() : result.error());
   git.last_result = std::move(result);
-  return refresh_git_panel(app, true);
+  return refresh_git_panel(self, app, true);
 }
 
 namespace {
@@ -156,14 +156,14 @@ bool same_status(const git::GitStatus& a, const git::GitStatus& b) {
 
 }  // namespace
 
-Task refresh_git_dashboard(App& app, bool force) {
-  GitDashboardState& page = app.git_dashboard;
+Task refresh_git_dashboard(GitSlice& self, const App& app, bool force) {
+  GitDashboardState& page = self.git_dashboard;
   if (!app.screen.shows(Page::ControlCenter)) return Task::none();
   if (page.busy) {
     page.refresh_pending = page.refresh_pending || force;
     return Task::none();
   }
-  const GitReady* ready = ready_snapshot(app.git);
+  const GitReady* ready = ready_snapshot(self.git);
   if (!ready) return Task::none();
   if (!force && page.data && fs::paths_equal(page.data->root, ready->root) && page.status &&
       same_status(*page.status, ready->status)) {
@@ -174,21 +174,21 @@ Task refresh_git_dashboard(App& app, bool force) {
   page.busy = true;
   page.status = ready->status;
   return Task::job(
-      [root = ready->root, trusted = app.git.trusted_roots]() mutable -> Message {
+      [root = ready->root, trusted = self.git.trusted_roots]() mutable -> Message {
         return msg::GitDashboardLoaded{dashboard_job(std::move(root), std::move(trusted))};
       },
       [](const std::string&) { return failed(kGitDashboardJob); });
 }
 
-Task apply_git_dashboard(App& app, DashboardData& data) {
-  GitDashboardState& page = app.git_dashboard;
+Task apply_git_dashboard(GitSlice& self, const App& app, DashboardData& data) {
+  GitDashboardState& page = self.git_dashboard;
   page.busy = false;
   // Stored even when the repository changed meanwhile: the view shows a
   // record only beside the snapshot of its own root.
   page.data = std::move(data);
   if (!page.refresh_pending) return Task::none();
   page.refresh_pending = false;
-  return refresh_git_dashboard(app, true);
+  return refresh_git_dashboard(self, app, true);
 }
 
 const DashboardData* shown_dashboard(const App& app) {
@@ -207,52 +207,53 @@ bool can_commit(const App& app) {
   return !git::staged_entries(entries).empty();
 }
 
-Task git_commit(App& app) {
+Task git_commit(GitSlice& self, const App& app) {
   if (!can_commit(app)) return Task::none();
-  return git_job_task(app, GitCommit{app.git.commit_message.text});
+  return git_job_task(self, app, GitCommit{self.git.commit_message.text});
 }
 
-Task git_stage_all(App& app) {
-  const GitReady* ready = ready_snapshot(app.git);
+Task git_stage_all(GitSlice& self, const App& app) {
+  const GitReady* ready = ready_snapshot(self.git);
   if (!ready) return Task::none();
   auto paths = paths_of(git::unstaged_entries(ready->status.entries));
   auto untracked = paths_of(git::untracked_entries(ready->status.entries));
   paths.insert(paths.end(), untracked.begin(), untracked.end());
   if (paths.empty()) return Task::none();
-  return git_job_task(app, GitStage{std::move(paths)});
+  return git_job_task(self, app, GitStage{std::move(paths)});
 }
 
-Task git_unstage_all(App& app) {
-  const GitReady* ready = ready_snapshot(app.git);
+Task git_unstage_all(GitSlice& self, const App& app) {
+  const GitReady* ready = ready_snapshot(self.git);
   if (!ready) return Task::none();
   auto paths = paths_of(git::staged_entries(ready->status.entries));
   if (paths.empty()) return Task::none();
-  return git_job_task(app, GitUnstage{std::move(paths)});
+  return git_job_task(self, app, GitUnstage{std::move(paths)});
 }
 
-Task git_trust_repository(App& app) {
-  if (!app.git.snapshot) return Task::none();
-  const auto* paused = std::get_if<GitPaused>(&*app.git.snapshot);
+Task git_trust_repository(GitSlice& self, const App& app) {
+  GitPanelState& git = self.git;
+  if (!git.snapshot) return Task::none();
+  const auto* paused = std::get_if<GitPaused>(&*git.snapshot);
   if (!paused) return Task::none();
   const bool known =
-      std::any_of(app.git.trusted_roots.begin(), app.git.trusted_roots.end(),
+      std::any_of(git.trusted_roots.begin(), git.trusted_roots.end(),
                   [&](const std::filesystem::path& t) { return fs::paths_equal(t, paused->root); });
-  if (!known) app.git.trusted_roots.push_back(paused->root);
-  return refresh_git_panel(app, true);
+  if (!known) git.trusted_roots.push_back(paused->root);
+  return refresh_git_panel(self, app, true);
 }
 
-Task git_history(App& app) {
-  const std::filesystem::path* root = ready_root(app.git);
+Task git_history(GitSlice& self, const App&) {
+  const std::filesystem::path* root = ready_root(self.git);
   if (!root) return Task::none();
-  app.git.history = HistoryView{};
+  self.git.history = HistoryView{};
   return Task::job([root = *root]() -> Message { return msg::HistoryLoaded{history_job(root)}; },
                    [](const std::string&) { return failed(kGitHistoryJob); });
 }
 
-Task show_diff(App& app, std::string path, DiffMode mode) {
-  const std::filesystem::path* root = ready_root(app.git);
+Task show_diff(GitSlice& self, const App&, std::string path, DiffMode mode) {
+  const std::filesystem::path* root = ready_root(self.git);
   if (!root) return Task::none();
-  app.git.diff = DiffView{path, mode, std::nullopt, 0};
+  self.git.diff = DiffView{path, mode, std::nullopt, 0};
   return Task::job(
       [root = *root, path = std::move(path), mode]() mutable -> Message {
         auto diff = diff_file_job(root, path, mode);
@@ -261,11 +262,11 @@ Task show_diff(App& app, std::string path, DiffMode mode) {
       [](const std::string&) { return failed(kGitDiffJob); });
 }
 
-Task show_commit(App& app, std::string hash) {
-  const std::filesystem::path* root = ready_root(app.git);
-  if (!root || !app.git.history) return Task::none();
-  app.git.history->commit_asked = hash;
-  app.git.history->commit.reset();
+Task show_commit(GitSlice& self, const App&, std::string hash) {
+  const std::filesystem::path* root = ready_root(self.git);
+  if (!root || !self.git.history) return Task::none();
+  self.git.history->commit_asked = hash;
+  self.git.history->commit.reset();
   return Task::job(
       [root = *root, hash = std::move(hash)]() mutable -> Message {
         auto details = show_commit_job(root, hash);
@@ -274,7 +275,7 @@ Task show_commit(App& app, std::string hash) {
       [](const std::string&) { return failed(kGitCommitJob); });
 }
 
-Task open_changed_file(App& app, const std::string& path) {
+Task open_changed_file(const App& app, const std::string& path) {
   const std::filesystem::path* root = ready_root(app.git);
   if (!root) return Task::none();
   // The path comes from a message any widget can send: only a plain
@@ -285,15 +286,13 @@ Task open_changed_file(App& app, const std::string& path) {
       if (name == "..") plain = false;
   std::optional<std::filesystem::path> joined;
   if (plain) joined = git::join_repo_path(*root, path);
-  if (!joined) {
-    app.notice = "Not opened: " + path + " is outside the repository.";
-    return Task::none();
-  }
+  if (!joined)
+    return Task::now(msg::ShowNotice{"Not opened: " + path + " is outside the repository."});
   return Task::message(msg::Viewer{ViewerMessage{std::move(*joined)}});
 }
 
-void git_toggle_remote_branches(App& app) {
-  app.git.show_remote_branches = !app.git.show_remote_branches;
+void git_toggle_remote_branches(GitSlice& self) {
+  self.git.show_remote_branches = !self.git.show_remote_branches;
 }
 
 namespace {
@@ -343,17 +342,17 @@ std::optional<RemoveWorktreeDialog> remove_worktree_dialog_for(const App& app,
   return RemoveWorktreeDialog{data->root, wt.path, wt.branch};
 }
 
-void remove_worktree_request(App& app, std::uint64_t worktree_key) {
+void remove_worktree_request(GitSlice& self, const App& app, std::uint64_t worktree_key) {
   if (auto dialog = remove_worktree_dialog_for(app, worktree_key))
-    app.remove_worktree_dialog = std::move(*dialog);
+    self.remove_worktree_dialog = std::move(*dialog);
 }
 
-Task confirm_remove_worktree(App& app) {
-  if (!app.remove_worktree_dialog) return Task::none();
-  RemoveWorktreeDialog dialog = std::move(*app.remove_worktree_dialog);
-  app.remove_worktree_dialog.reset();
+Task confirm_remove_worktree(GitSlice& self, const App&) {
+  if (!self.remove_worktree_dialog) return Task::none();
+  RemoveWorktreeDialog dialog = std::move(*self.remove_worktree_dialog);
+  self.remove_worktree_dialog.reset();
   // The repository may have been paused since the dialog opened.
-  const std::filesystem::path* root = ready_root(app.git);
+  const std::filesystem::path* root = ready_root(self.git);
   if (!root || !fs::paths_equal(*root, dialog.root)) return Task::none();
   return Task::job(
       [dialog = std::move(dialog)]() -> Message {

@@ -43,62 +43,64 @@ bool git_ready(const App& app, const Command&) {
 
 namespace run {
 
-Task toggle_git_panel(App& app, const Command&) {
-  if (app.side_panel == SidePanel::Git) {
-    app.side_panel.reset();
-    return Task::none();
-  }
-  app.side_panel = SidePanel::Git;
-  return refresh_git_panel(app, true);
+Task toggle_git_panel(GitSlice& self, const App& app, const Command&) {
+  if (app.side_panel == SidePanel::Git) return Task::now(msg::ShowSidePanel{std::nullopt});
+  return Task::batch(
+      {Task::now(msg::ShowSidePanel{SidePanel::Git}), refresh_git_panel(self, app, true, true)});
 }
 
-Task git_dashboard(App& app, const Command&) {
-  if (!app.screen.toggle(Page::ControlCenter)) {
-    refresh_active_tab(app);
-    return Task::none();
-  }
-  return Task::batch({refresh_git_panel(app, true), refresh_git_dashboard(app, true)});
+// Opening reads the panel and the page once the page shows (see the
+// handlers' CommandRan); closing draws the tabs it uncovers.
+Task git_dashboard(GitSlice&, const App& app, const Command&) {
+  if (app.screen.shows(Page::ControlCenter))
+    return Task::batch(
+        {Task::now(msg::ShowPage{Page::None}), Task::now(msg::RefreshPanes{std::nullopt})});
+  return Task::now(msg::ShowPage{Page::ControlCenter});
 }
 
-Task remove_worktree(App& app, const Command& c) {
-  remove_worktree_request(app, c.key());
+Task remove_worktree(GitSlice& self, const App& app, const Command& c) {
+  remove_worktree_request(self, app, c.key());
   return Task::none();
 }
 
-Task git_commit(App& app, const Command&) {
-  return app::git_commit(app);
+Task git_commit(GitSlice& self, const App& app, const Command&) {
+  return app::git_commit(self, app);
 }
 
-Task git_stage_all(App& app, const Command&) {
-  return app::git_stage_all(app);
+Task git_stage_all(GitSlice& self, const App& app, const Command&) {
+  return app::git_stage_all(self, app);
 }
 
-Task git_unstage_all(App& app, const Command&) {
-  return app::git_unstage_all(app);
+Task git_unstage_all(GitSlice& self, const App& app, const Command&) {
+  return app::git_unstage_all(self, app);
 }
 
-Task git_trust(App& app, const Command&) {
-  return git_trust_repository(app);
+Task git_trust(GitSlice& self, const App& app, const Command&) {
+  return git_trust_repository(self, app);
 }
 
-Task git_toggle_remote(App& app, const Command&) {
-  git_toggle_remote_branches(app);
+Task git_toggle_remote(GitSlice& self, const App&, const Command&) {
+  git_toggle_remote_branches(self);
   return Task::none();
 }
 
-Task worktree_terminal(App& app, const Command& c) {
-  if (auto folder = worktree_terminal_folder(app, c.key()))
-    new_tab_with_shell(app, std::nullopt, *folder);
-  return Task::none();
+// A tab of the default shell in the worktree; with no shell at all, the
+// workspace says so as a new tab would.
+Task worktree_terminal(GitSlice&, const App& app, const Command& c) {
+  auto folder = worktree_terminal_folder(app, c.key());
+  if (!folder) return Task::none();
+  std::optional<ShellProfile> profile = choose_profile(app, std::nullopt);
+  if (!profile) return Task::now(msg::ShowWorkspaceMessage{std::string(kNoShellMessage)});
+  return Task::now(msg::OpenTab{std::move(*profile), std::move(*folder), AgentKind::None});
 }
 
 // An open comparison refreshes too (the compare slice follows this command).
-Task git_refresh(App& app, const Command&) {
-  return Task::batch({refresh_git_panel(app, true), refresh_git_dashboard(app, true)});
+Task git_refresh(GitSlice& self, const App& app, const Command&) {
+  return Task::batch({refresh_git_panel(self, app, true), refresh_git_dashboard(self, app, true)});
 }
 
-Task git_history(App& app, const Command&) {
-  return app::git_history(app);
+Task git_history(GitSlice& self, const App& app, const Command&) {
+  return app::git_history(self, app);
 }
 
 }  // namespace run

@@ -19,17 +19,17 @@ bool git_ready(const App& app, const Command& c);
 }  // namespace enabled
 
 namespace run {
-Task toggle_git_panel(App& app, const Command& c);
-Task git_dashboard(App& app, const Command& c);
-Task remove_worktree(App& app, const Command& c);
-Task git_commit(App& app, const Command& c);
-Task git_stage_all(App& app, const Command& c);
-Task git_unstage_all(App& app, const Command& c);
-Task git_trust(App& app, const Command& c);
-Task git_toggle_remote(App& app, const Command& c);
-Task worktree_terminal(App& app, const Command& c);
-Task git_refresh(App& app, const Command& c);
-Task git_history(App& app, const Command& c);
+Task toggle_git_panel(GitSlice& self, const App& app, const Command& c);
+Task git_dashboard(GitSlice& self, const App& app, const Command& c);
+Task remove_worktree(GitSlice& self, const App& app, const Command& c);
+Task git_commit(GitSlice& self, const App& app, const Command& c);
+Task git_stage_all(GitSlice& self, const App& app, const Command& c);
+Task git_unstage_all(GitSlice& self, const App& app, const Command& c);
+Task git_trust(GitSlice& self, const App& app, const Command& c);
+Task git_toggle_remote(GitSlice& self, const App& app, const Command& c);
+Task worktree_terminal(GitSlice& self, const App& app, const Command& c);
+Task git_refresh(GitSlice& self, const App& app, const Command& c);
+Task git_history(GitSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 }  // namespace brisklane::app

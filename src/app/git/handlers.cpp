@@ -15,52 +15,52 @@ constexpr std::string_view kWorktreeRemoveFailed = "git did not remove the workt
 // The git panel follows the work folder. It compares with the folder the
 // shown snapshot was read for, not with the repository root: a terminal in a
 // subfolder would otherwise start a refresh on every message.
-Task follow_git_panel(App& app) {
+Task follow_git_panel(GitSlice& self, const App& app) {
   // Until the first read (the first tick, or a git command) there is no
   // panel state to keep current.
-  if (!app.git.snapshot && !app.git.pending_request) return Task::none();
+  if (!self.git.snapshot && !self.git.pending_request) return Task::none();
   std::filesystem::path folder = work_folder(app);
-  if (app.git.shown_folder && fs::paths_equal(*app.git.shown_folder, folder)) return Task::none();
-  if (app.git.pending_request && fs::paths_equal(*app.git.pending_request, folder))
+  if (self.git.shown_folder && fs::paths_equal(*self.git.shown_folder, folder)) return Task::none();
+  if (self.git.pending_request && fs::paths_equal(*self.git.pending_request, folder))
     return Task::none();
-  return start_git_panel_job(app, std::move(folder), std::nullopt);
+  return start_git_panel_job(self, app, std::move(folder), std::nullopt);
 }
 
 }  // namespace
 
 Task GitHandlers::operator()(msg::GitTick&) {
-  return refresh_git_panel(app, false);
+  return refresh_git_panel(self, app, false);
 }
 
 Task GitHandlers::operator()(msg::GitPanelLoaded& m) {
-  return apply_git_panel_refresh(app, m.refresh);
+  return apply_git_panel_refresh(self, app, m.refresh);
 }
 
 Task GitHandlers::operator()(msg::StagePaths& m) {
   if (m.paths.empty()) return Task::none();
-  return git_job_task(app, GitStage{std::move(m.paths)});
+  return git_job_task(self, app, GitStage{std::move(m.paths)});
 }
 
 Task GitHandlers::operator()(msg::UnstagePaths& m) {
   if (m.paths.empty()) return Task::none();
-  return git_job_task(app, GitUnstage{std::move(m.paths)});
+  return git_job_task(self, app, GitUnstage{std::move(m.paths)});
 }
 
 Task GitHandlers::operator()(msg::CommitEditorAction& m) {
-  ui::apply(app.git.commit_message, m.action);
+  ui::apply(self.git.commit_message, m.action);
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::GitJobDone& m) {
-  return apply_git_change(app, m.result);
+  return apply_git_change(self, app, m.result);
 }
 
 Task GitHandlers::operator()(msg::ShowDiff& m) {
-  return show_diff(app, std::move(m.path), m.mode);
+  return show_diff(self, app, std::move(m.path), m.mode);
 }
 
 Task GitHandlers::operator()(msg::DiffLoaded& m) {
-  auto& view = app.git.diff;
+  auto& view = self.git.diff;
   if (!view || view->path != m.path || view->mode != m.mode) return Task::none();
   view->diff = std::move(m.diff);
   view->top = 0;
@@ -68,38 +68,38 @@ Task GitHandlers::operator()(msg::DiffLoaded& m) {
 }
 
 Task GitHandlers::operator()(msg::HistoryLoaded& m) {
-  const std::filesystem::path* root = ready_root(app.git);
-  if (!app.git.history || !root || !fs::paths_equal(*root, m.history.root)) return Task::none();
-  app.git.history->history = std::move(m.history);
+  const std::filesystem::path* root = ready_root(self.git);
+  if (!self.git.history || !root || !fs::paths_equal(*root, m.history.root)) return Task::none();
+  self.git.history->history = std::move(m.history);
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::ShowCommit& m) {
-  return show_commit(app, std::move(m.hash));
+  return show_commit(self, app, std::move(m.hash));
 }
 
 Task GitHandlers::operator()(msg::CommitLoaded& m) {
-  auto& view = app.git.history;
+  auto& view = self.git.history;
   if (!view || view->commit_asked != m.hash) return Task::none();
   view->commit = std::move(m.details);
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::ConfirmSwitchBranch&) {
-  if (!app.git.switch_branch || app.git.job_busy) return Task::none();
-  std::string branch = std::move(*app.git.switch_branch);
-  app.git.switch_branch.reset();
-  return git_job_task(app, GitSwitch{std::move(branch)});
+  if (!self.git.switch_branch || self.git.job_busy) return Task::none();
+  std::string branch = std::move(*self.git.switch_branch);
+  self.git.switch_branch.reset();
+  return git_job_task(self, app, GitSwitch{std::move(branch)});
 }
 
 Task GitHandlers::operator()(msg::TrackBranch& m) {
-  return git_job_task(app, GitTrack{std::move(m.remote_branch)});
+  return git_job_task(self, app, GitTrack{std::move(m.remote_branch)});
 }
 
 Task GitHandlers::operator()(msg::CreateBranchSubmit&) {
-  const std::string name(base::trim_unicode_space(app.git.new_branch_name));
+  const std::string name(base::trim_unicode_space(self.git.new_branch_name));
   if (name.empty()) return Task::none();
-  return git_job_task(app, GitCreate{name});
+  return git_job_task(self, app, GitCreate{name});
 }
 
 Task GitHandlers::operator()(msg::OpenChangedFile& m) {
@@ -107,57 +107,58 @@ Task GitHandlers::operator()(msg::OpenChangedFile& m) {
 }
 
 Task GitHandlers::operator()(msg::GitDashboardLoaded& m) {
-  return apply_git_dashboard(app, m.dashboard);
+  return apply_git_dashboard(self, app, m.dashboard);
 }
 
 Task GitHandlers::operator()(msg::RemoveWorktreeConfirm&) {
-  return confirm_remove_worktree(app);
+  return confirm_remove_worktree(self, app);
 }
 
 Task GitHandlers::operator()(msg::CloseDiff&) {
-  app.git.diff.reset();
+  self.git.diff.reset();
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::CloseCommit&) {
-  app.git.history.reset();
+  self.git.history.reset();
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::AskSwitchBranch& m) {
-  app.git.switch_branch = std::move(m.branch);
+  self.git.switch_branch = std::move(m.branch);
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::CancelSwitchBranch&) {
-  app.git.switch_branch.reset();
+  self.git.switch_branch.reset();
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::NewBranchNameChanged& m) {
-  app.git.new_branch_name = std::move(m.name);
+  self.git.new_branch_name = std::move(m.name);
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::RemoveWorktreeCancel&) {
-  app.remove_worktree_dialog.reset();
+  self.remove_worktree_dialog.reset();
   return Task::none();
 }
 
 Task GitHandlers::operator()(msg::WorktreeRemoved& m) {
+  Task task = refresh_git_dashboard(self, app, true);
   if (m.error) {
-    app.notice = std::string(kWorktreeRemoveFailed) + *m.error;
+    task.append(Task::now(msg::ShowNotice{std::string(kWorktreeRemoveFailed) + *m.error}));
   } else if (app.notice && app.notice->rfind(kWorktreeRemoveFailed, 0) == 0) {
-    app.notice.reset();
+    task.append(Task::now(msg::DismissNotice{}));
   }
-  return refresh_git_dashboard(app, true);
+  return task;
 }
 
 Task GitHandlers::operator()(const msg::TaskFailed& m) {
   // The next tick starts a failed refresh again (see Settled).
-  if (m.job == kGitPanelJob) app.git.pending_request.reset();
-  if (m.job == kGitChangeJob) app.git.job_busy = false;
-  if (m.job == kGitDashboardJob) app.git_dashboard.busy = false;
+  if (m.job == kGitPanelJob) self.git.pending_request.reset();
+  if (m.job == kGitChangeJob) self.git.job_busy = false;
+  if (m.job == kGitDashboardJob) self.git_dashboard.busy = false;
   return Task::none();
 }
 
@@ -165,17 +166,22 @@ Task GitHandlers::operator()(const Settled& m) {
   // A failed job cleared the git request; the next tick starts it again, not
   // this update (a job failing at once would loop).
   if (m.failed) return Task::none();
-  return follow_git_panel(app);
+  return follow_git_panel(self, app);
 }
 
 Task GitHandlers::operator()(const CommandRan& m) {
   switch (m.command.kind) {
     case CommandKind::TerminalGit:
-      app.side_panel = SidePanel::Git;
-      return refresh_git_panel(app, true);
+      return Task::batch({Task::now(msg::ShowSidePanel{SidePanel::Git}),
+                          refresh_git_panel(self, app, true, true)});
+    case CommandKind::GitDashboard:
+      // Opened: read the panel and the page now that it shows.
+      if (!app.screen.shows(Page::ControlCenter)) return Task::none();
+      return Task::batch(
+          {refresh_git_panel(self, app, true), refresh_git_dashboard(self, app, true)});
     case CommandKind::CompareWorktrees:
       // The compare page picks its worktrees from a fresh panel.
-      if (app.screen.shows(Page::Compare)) return refresh_git_panel(app, true);
+      if (app.screen.shows(Page::Compare)) return refresh_git_panel(self, app, true);
       return Task::none();
     default:
       return Task::none();

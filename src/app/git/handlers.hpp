@@ -1,5 +1,6 @@
 #pragma once
-// The git panel, its overlays and the Git Control Center.
+// The git panel, its overlays and the Git Control Center. The handlers
+// change only the git record; notices, pages and tabs are asked for.
 
 #include <string_view>
 
@@ -11,7 +12,9 @@
 namespace brisklane::app {
 
 struct GitHandlers {
-  App& app;
+  using Record = GitSlice;
+  GitSlice& self;
+  const App& app;
   Task operator()(msg::GitTick&);
   Task operator()(msg::GitPanelLoaded&);
   Task operator()(msg::StagePaths&);

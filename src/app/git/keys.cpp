@@ -11,7 +11,7 @@ bool remove_worktree_open(const App& app) {
   return app.remove_worktree_dialog.has_value();
 }
 
-KeyResult remove_worktree_key(App&, const msg::KeyEvent& key) {
+KeyResult remove_worktree_key(GitSlice&, const App&, const msg::KeyEvent& key) {
   if (key.key == N::Enter) return KeyResult::send(msg::RemoveWorktreeConfirm{});
   if (key.key == N::Escape) return KeyResult::send(msg::RemoveWorktreeCancel{});
   return KeyResult::done();
@@ -21,8 +21,8 @@ bool diff_open(const App& app) {
   return app.git.diff.has_value();
 }
 
-KeyResult diff_key(App& app, const msg::KeyEvent& key) {
-  if (key.key == N::Escape) app.git.diff.reset();
+KeyResult diff_key(GitSlice& self, const App&, const msg::KeyEvent& key) {
+  if (key.key == N::Escape) self.git.diff.reset();
   return KeyResult::done();
 }
 
@@ -30,8 +30,8 @@ bool history_open(const App& app) {
   return app.git.history.has_value();
 }
 
-KeyResult history_key(App& app, const msg::KeyEvent& key) {
-  if (key.key == N::Escape) app.git.history.reset();
+KeyResult history_key(GitSlice& self, const App&, const msg::KeyEvent& key) {
+  if (key.key == N::Escape) self.git.history.reset();
   return KeyResult::done();
 }
 
@@ -39,7 +39,7 @@ bool git_dashboard_open(const App& app) {
   return app.screen.shows(Page::ControlCenter);
 }
 
-KeyResult git_dashboard_key(App&, const msg::KeyEvent& key) {
+KeyResult git_dashboard_key(GitSlice&, const App&, const msg::KeyEvent& key) {
   if (key.key == N::Escape) return KeyResult::run(Command(CommandKind::GitDashboard));
   return KeyResult::done();
 }

@@ -80,7 +80,7 @@ class WorktreeDialogTest : public AgentApp {
     app.agents.installs = {
         AgentInstall{AgentKind::Claude, AgentInstall::Found::WithVersion, claude},
         AgentInstall{AgentKind::Codex, AgentInstall::Found::Missing}};
-    run_jobs(app, refresh_git_panel(app, true));
+    run_jobs(app, refresh_git_panel(app, app, true));
     ASSERT_TRUE(ready_root(app.git));
   }
 

@@ -27,7 +27,7 @@ using CommitEditorTest = testing::GitRepoTest;
 
 TEST_F(CommitEditorTest, EnterStartsALineAndTheCommitKeepsEveryLine) {
   fs::test::spit(repo_ / "a.txt", "a\n");
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   drain(app_, update(app_, msg::StagePaths{{"a.txt"}}));
   app_.side_panel = SidePanel::Git;
 

@@ -221,7 +221,7 @@ TEST_F(GitDashboardTest, APausedRepositoryStartsNoLoadAndNoRemoval) {
   git(repo_, {"config", "core.pager", "touch pager-marker"});
   drain(app_, update(app_, msg::RunCommand{Command(CommandKind::GitRefresh)}));
   ASSERT_TRUE(std::holds_alternative<GitPaused>(*app_.git.snapshot));
-  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, true)), 0u);
+  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, app_, true)), 0u);
   EXPECT_FALSE(app_.git_dashboard.busy);
   Task removal = update(app_, msg::RemoveWorktreeConfirm{});
   EXPECT_EQ(jobs_in(removal), 0u);
@@ -281,17 +281,17 @@ TEST_F(DashboardRefreshTest, AYoungRecordOfTheSameStatusStands) {
     app_.git_dashboard.busy = false;
     loaded(c.age, c.root);
     if (c.status_changed) std::get<GitReady>(*app_.git.snapshot).status.branch.ahead = 1;
-    EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, c.force)), c.starts ? 1u : 0u) << c.name;
+    EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, app_, c.force)), c.starts ? 1u : 0u) << c.name;
     EXPECT_EQ(app_.git_dashboard.busy, c.starts) << c.name;
   }
 }
 
 TEST_F(DashboardRefreshTest, ForcedRequestsWhileBusyRunOnceAfterTheResult) {
-  ASSERT_EQ(jobs_in(refresh_git_dashboard(app_, true)), 1u);
-  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, false)), 0u);
+  ASSERT_EQ(jobs_in(refresh_git_dashboard(app_, app_, true)), 1u);
+  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, app_, false)), 0u);
   EXPECT_FALSE(app_.git_dashboard.refresh_pending);
-  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, true)), 0u);
-  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, true)), 0u);
+  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, app_, true)), 0u);
+  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, app_, true)), 0u);
   EXPECT_TRUE(app_.git_dashboard.refresh_pending);
 
   // The result is stored without a key check and starts the one pending load.
@@ -309,21 +309,21 @@ TEST_F(DashboardRefreshTest, ForcedRequestsWhileBusyRunOnceAfterTheResult) {
   EXPECT_NE(shown_dashboard(app_), nullptr);
 
   // A failed load frees the page for the next request.
-  ASSERT_EQ(jobs_in(refresh_git_dashboard(app_, true)), 1u);
+  ASSERT_EQ(jobs_in(refresh_git_dashboard(app_, app_, true)), 1u);
   update(app_, msg::TaskFailed{kGitDashboardJob});
   EXPECT_FALSE(app_.git_dashboard.busy);
-  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, true)), 1u);
+  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, app_, true)), 1u);
 }
 
 TEST_F(DashboardRefreshTest, NothingStartsWhileClosedOrNotReady) {
   app_.screen.close(Page::ControlCenter);
-  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, true)), 0u);
+  EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, app_, true)), 0u);
   app_.screen.page = Page::ControlCenter;
   const GitSnapshot others[] = {GitNotRepository{}, GitPaused{"/r", {"hook pre-commit"}},
                                 GitFailed{"boom"}};
   for (const auto& s : others) {
     app_.git.snapshot = s;
-    EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, true)), 0u) << s.index();
+    EXPECT_EQ(jobs_in(refresh_git_dashboard(app_, app_, true)), 0u) << s.index();
     EXPECT_FALSE(app_.git_dashboard.busy);
   }
 }

@@ -48,7 +48,7 @@ TEST_F(GitPanelTest, PausedRepositoryIsReadOnlyAfterTrust) {
   fs::test::spit(hook, "#!/bin/sh\ntouch hook-marker\n");
   ::chmod(hook.c_str(), 0755);
 
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   ASSERT_TRUE(app_.git.snapshot);
   const auto* paused = std::get_if<GitPaused>(&*app_.git.snapshot);
   ASSERT_NE(paused, nullptr);
@@ -57,13 +57,13 @@ TEST_F(GitPanelTest, PausedRepositoryIsReadOnlyAfterTrust) {
   EXPECT_TRUE(enabled::git_paused(app_, Command(CommandKind::GitTrustRepository)));
   EXPECT_FALSE(enabled::unstaged_changes(app_, Command(CommandKind::GitStageAll)));
   // Nothing changes a paused repository.
-  drain(app_, git_stage_all(app_));
+  drain(app_, git_stage_all(app_, app_));
   drain(app_, update(app_, msg::StagePaths{{"a.txt"}}));
-  drain(app_, show_diff(app_, "a.txt", DiffMode::Untracked));
+  drain(app_, show_diff(app_, app_, "a.txt", DiffMode::Untracked));
   EXPECT_FALSE(app_.git.last_result);
   EXPECT_FALSE(app_.git.diff);
   // A refresh without trust stays paused.
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   EXPECT_TRUE(std::holds_alternative<GitPaused>(*app_.git.snapshot));
 
   drain(app_, update(app_, msg::RunCommand{Command(CommandKind::GitTrustRepository)}));
@@ -92,7 +92,7 @@ TEST_F(GitPanelTest, OutsideAnyRepositoryClearsCommitsAndBranches) {
   app_.side_panel = SidePanel::Git;
   write("a.txt", "a\n");
   commit_all("first");
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   ASSERT_NE(ready(), nullptr);
   ASSERT_TRUE(app_.git.recent && app_.git.recent->ok());
   EXPECT_EQ(app_.git.recent->value().size(), 1u);
@@ -112,11 +112,11 @@ TEST_F(GitPanelTest, HiddenPanelKeepsTheStoredLists) {
   app_.side_panel = SidePanel::Git;
   write("a.txt", "a\n");
   commit_all("first");
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   app_.side_panel.reset();
   write("b.txt", "b\n");
   commit_all("second");
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   ASSERT_TRUE(app_.git.recent && app_.git.recent->ok());
   EXPECT_EQ(app_.git.recent->value().size(), 1u);
 }
@@ -124,8 +124,8 @@ TEST_F(GitPanelTest, HiddenPanelKeepsTheStoredLists) {
 TEST_F(GitPanelTest, ResultsForAnotherFolderOrOlderThanTheShownOneAreDropped) {
   write("a.txt", "a\n");
   // Two reads of one folder: the older one arrives last and is dropped.
-  Task first = refresh_git_panel(app_, true);
-  Task second = refresh_git_panel(app_, true);
+  Task first = refresh_git_panel(app_, app_, true);
+  Task second = refresh_git_panel(app_, app_, true);
   auto older = std::get<Task::Job>(first.ops().at(0)).run();
   write("b.txt", "b\n");
   drain(app_, std::move(second));
@@ -135,7 +135,7 @@ TEST_F(GitPanelTest, ResultsForAnotherFolderOrOlderThanTheShownOneAreDropped) {
   EXPECT_EQ(ready()->status.entries.size(), 2u);
 
   // A read for a folder that is no longer the work folder changes nothing.
-  Task stale = refresh_git_panel(app_, true);
+  Task stale = refresh_git_panel(app_, app_, true);
   app_.start_folder = dir_;
   auto value = std::get<Task::Job>(stale.ops().at(0)).run();
   write("c.txt", "c\n");
@@ -159,7 +159,7 @@ TEST_F(GitPanelTest, AnUnresolvedConflictDisablesTheCommit) {
   ASSERT_NE(merge.value().code, 0) << "the merge should stop on a conflict";
   write("b.txt", "b\n");
   git({"add", "b.txt"});
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   ASSERT_NE(ready(), nullptr);
 
   // A staged file and a message, but a.txt is still conflicted.
@@ -171,14 +171,14 @@ TEST_F(GitPanelTest, AnUnresolvedConflictDisablesTheCommit) {
 
   write("a.txt", "both\n");
   git({"add", "a.txt"});
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   EXPECT_TRUE(command_enabled(app_, commit));
 }
 
 TEST_F(GitPanelTest, EachChangeKindReportsItsText) {
   write("a.txt", "a\n");
   write("b.txt", "b\n");
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   drain(app_, update(app_, msg::StagePaths{{"a.txt"}}));
   EXPECT_EQ(last_result(), "Staged a.txt");
   drain(app_, update(app_, msg::UnstagePaths{{"a.txt"}}));  // no commit yet
@@ -221,7 +221,7 @@ TEST_F(GitPanelTest, EachChangeKindReportsItsText) {
 
 TEST_F(GitPanelTest, SecondChangeWhileOneRunsIsIgnored) {
   write("a.txt", "a\n");
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   Task first = update(app_, msg::StagePaths{{"a.txt"}});
   EXPECT_EQ(first.all<Task::Job>().size(), 1u);
   EXPECT_TRUE(update(app_, msg::StagePaths{{"a.txt"}}).empty());
@@ -233,7 +233,7 @@ TEST_F(GitPanelTest, DiffAndCommitViewsKeepOnlyTheAnswerAskedFor) {
   write("a.txt", "one\n");
   commit_all("first");
   write("a.txt", "two\n");
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   drain(app_, update(app_, msg::ShowDiff{"a.txt", DiffMode::WorkingTree}));
   ASSERT_TRUE(app_.git.diff && app_.git.diff->diff && app_.git.diff->diff->ok());
   const auto& lines = app_.git.diff->diff->value().lines;
@@ -243,7 +243,7 @@ TEST_F(GitPanelTest, DiffAndCommitViewsKeepOnlyTheAnswerAskedFor) {
   update(app_, msg::DiffLoaded{"a.txt", DiffMode::WorkingTree, DiffText{{"stale"}, false}});
   EXPECT_FALSE(app_.git.diff->diff);
 
-  drain(app_, git_history(app_));
+  drain(app_, git_history(app_, app_));
   ASSERT_TRUE(app_.git.history && app_.git.history->history);
   ASSERT_TRUE(app_.git.history->history->log.ok());
   ASSERT_EQ(app_.git.history->history->log.value().size(), 1u);
@@ -254,8 +254,8 @@ TEST_F(GitPanelTest, DiffAndCommitViewsKeepOnlyTheAnswerAskedFor) {
 }
 
 TEST_F(GitPanelTest, HistoryOfAnUnbornBranchIsEmpty) {
-  drain(app_, refresh_git_panel(app_, true));
-  drain(app_, git_history(app_));
+  drain(app_, refresh_git_panel(app_, app_, true));
+  drain(app_, git_history(app_, app_));
   ASSERT_TRUE(app_.git.history && app_.git.history->history);
   ASSERT_TRUE(app_.git.history->history->log.ok()) << app_.git.history->history->log.error();
   EXPECT_TRUE(app_.git.history->history->log.value().empty());
@@ -267,7 +267,7 @@ TEST_F(GitPanelTest, OnlyPathsInsideTheRepositoryOpenInTheViewer) {
   stdfs::create_directories(dir_ / "elsewhere");
   stdfs::create_directory_symlink(dir_ / "elsewhere", repo_ / "link");
   write("a.txt", "a\n");
-  drain(app_, refresh_git_panel(app_, true));
+  drain(app_, refresh_git_panel(app_, app_, true));
   const std::vector<std::pair<std::string, bool>> cases = {
       {"a.txt", true},        {"../x", false},   {"sub/../../x", false},          {"", false},
       {"/etc/passwd", false}, {"link/x", false}, {std::string("a\0b", 3), false},
