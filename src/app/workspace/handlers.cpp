@@ -74,6 +74,11 @@ Task WorkspaceHandlers::operator()(msg::ShowPage& m) {
   return Task::none();
 }
 
+Task WorkspaceHandlers::operator()(msg::ShowWorkspaceMessage& m) {
+  self.workspace_message = std::move(m.text);
+  return Task::none();
+}
+
 Task WorkspaceHandlers::operator()(msg::MoveKeys& m) {
   self.screen.focus.apply(m.move);
   return Task::none();

@@ -25,6 +25,7 @@ struct WorkspaceHandlers {
   Task operator()(msg::ShowNotice& m);
   Task operator()(msg::ShowSidePanel& m);
   Task operator()(msg::ShowPage& m);
+  Task operator()(msg::ShowWorkspaceMessage& m);
   Task operator()(msg::MoveKeys& m);
   Task operator()(const msg::TaskFailed& m);
 };
