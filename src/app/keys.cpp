@@ -65,7 +65,7 @@ constexpr std::array kKeyOwners = {
     KeyOwner{"explorer release", explorer_has_keys, explorer_release_key},
     KeyOwner{"mission control", mission_open, own_key<page_key>},
     KeyOwner{"git control center", git_dashboard_open, own_key<git_dashboard_key>},
-    KeyOwner{"compare", compare_open, compare_key},
+    KeyOwner{"compare", compare_open, own_key<compare_key>},
     KeyOwner{"terminal", terminal_has_keys, terminal_key},
 };
 

@@ -98,7 +98,7 @@ void clear_selection(TerminalSession& session) {
   session.term->lock()->clear_selection();
 }
 
-TerminalModes input_modes(TerminalSession& session) {
+TerminalModes input_modes(const TerminalSession& session) {
   return terminal_modes(*session.term->lock());
 }
 
@@ -151,7 +151,7 @@ void set_session_palette(TerminalSession& session, const TerminalPalette& palett
   session.proxy->set_palette(palette);
 }
 
-bool has_prompt_marks(TerminalSession& session) {
+bool has_prompt_marks(const TerminalSession& session) {
   std::lock_guard lock(session.shared->mutex);
   return session.shared->state.prompt_links_seen;
 }
@@ -274,7 +274,7 @@ std::string last_command_markdown(const LastCommandOutput& output) {
   return text;
 }
 
-std::optional<CommandRecord> last_command_record(TerminalSession& session) {
+std::optional<CommandRecord> last_command_record(const TerminalSession& session) {
   std::lock_guard lock(session.shared->mutex);
   const auto& commands = session.shared->state.commands;
   for (auto it = commands.rbegin(); it != commands.rend(); ++it)
@@ -282,7 +282,7 @@ std::optional<CommandRecord> last_command_record(TerminalSession& session) {
   return std::nullopt;
 }
 
-bool waiting_at_prompt(TerminalSession& session) {
+bool waiting_at_prompt(const TerminalSession& session) {
   std::lock_guard lock(session.shared->mutex);
   const auto& commands = session.shared->state.commands;
   return !commands.empty() && commands.back().state == CommandState::AtPrompt;

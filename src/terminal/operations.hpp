@@ -33,7 +33,7 @@ void clear_selection(TerminalSession& session);
 // A selection exists (possibly of empty text).
 bool has_selection(TerminalSession& session);
 
-TerminalModes input_modes(TerminalSession& session);
+TerminalModes input_modes(const TerminalSession& session);
 void paste_text(TerminalSession& session, std::string_view text);
 // Pastes text the application types for the user, unless it would run
 // command lines: then nothing is sent and the caller asks the user first.
@@ -48,7 +48,7 @@ void resize_session(TerminalSession& session, std::uint16_t columns, std::uint16
 // The theme changed: colour queries are answered from the new palette.
 void set_session_palette(TerminalSession& session, const TerminalPalette& palette);
 
-bool has_prompt_marks(TerminalSession& session);
+bool has_prompt_marks(const TerminalSession& session);
 
 inline constexpr std::size_t kMaxLastCommandLines = 2000;
 
@@ -71,8 +71,8 @@ std::variant<LastCommandOutput, LastCommandError> last_command_output_of(
 // The last command's output as a message for an agent.
 std::string last_command_markdown(const LastCommandOutput& output);
 
-std::optional<CommandRecord> last_command_record(TerminalSession& session);
-bool waiting_at_prompt(TerminalSession& session);
+std::optional<CommandRecord> last_command_record(const TerminalSession& session);
+bool waiting_at_prompt(const TerminalSession& session);
 std::optional<AgentStatus> session_status_summary(TerminalSession& session);
 // The user has seen the pane: finished status entries go.
 bool clear_finished_status(TerminalSession& session);

@@ -14,6 +14,8 @@
 #include "fs/path_equal.hpp"
 #include "git/paths.hpp"
 #include "log/log.hpp"
+#include "settings/session.hpp"
+#include "terminal/input.hpp"
 #include "terminal/operations.hpp"
 #include "terminal/session.hpp"
 
@@ -35,14 +37,14 @@ bool listed_in(const CompareResult& r, const std::string& file) {
 }  // namespace
 
 std::optional<std::pair<std::filesystem::path, std::filesystem::path>> compare_pair(
-    const App& app) {
-  return agents::compare_side_folders(app.compare.result);
+    const CompareSlice& compare) {
+  return agents::compare_side_folders(compare.compare.result);
 }
 
-Task start_compare_job(App& app) {
+Task start_compare_job(CompareSlice& self, const App& app) {
   const std::filesystem::path* root = ready_root(app.git);
   if (!root) return Task::none();
-  CompareState& c = app.compare;
+  CompareState& c = self.compare;
   c.generation += 1;
   c.busy = true;
   agents::CompareInputs in{*root, app.git.trusted_roots, c.worktree_a, c.worktree_b, c.generation};
@@ -54,14 +56,14 @@ Task start_compare_job(App& app) {
       });
 }
 
-Task reset_and_compare(App& app) {
-  app.compare.selected_file.reset();
-  app.compare.side_by_side.reset();
-  return start_compare_job(app);
+Task reset_and_compare(CompareSlice& self, const App& app) {
+  self.compare.selected_file.reset();
+  self.compare.side_by_side.reset();
+  return start_compare_job(self, app);
 }
 
-Task apply_compare_result(App& app, CompareResult result) {
-  CompareState& c = app.compare;
+Task apply_compare_result(CompareSlice& self, CompareResult result) {
+  CompareState& c = self.compare;
   if (result.generation != c.generation) return Task::none();
   c.busy = false;
   if (c.result && !fs::paths_equal(c.result->repository, result.repository))
@@ -74,17 +76,17 @@ Task apply_compare_result(App& app, CompareResult result) {
   c.result = std::move(result);
   if (c.selected_file) {
     if (listed_in(*c.result, *c.selected_file))
-      return start_side_by_side(app, *c.selected_file, false);
+      return start_side_by_side(self, *c.selected_file, false);
     c.selected_file.reset();
     c.side_by_side.reset();
   }
   return Task::none();
 }
 
-Task start_side_by_side(App& app, const std::string& file, bool force) {
-  auto folders = compare_pair(app);
+Task start_side_by_side(CompareSlice& self, const std::string& file, bool force) {
+  auto folders = compare_pair(self);
   if (!folders) return Task::none();
-  CompareState& c = app.compare;
+  CompareState& c = self.compare;
   c.selected_file = file;
   if (force || !c.side_by_side || c.side_by_side->file != file)
     c.side_by_side = SideBySideState{file, nullptr};
@@ -103,9 +105,9 @@ Task start_side_by_side(App& app, const std::string& file, bool force) {
       });
 }
 
-void apply_compare_file(App& app, CompareFileResult result) {
-  CompareState& c = app.compare;
-  const auto folders = compare_pair(app);
+void apply_compare_file(CompareSlice& self, CompareFileResult result) {
+  CompareState& c = self.compare;
+  const auto folders = compare_pair(self);
   if (!folders || result.generation != c.file_generation) return;
   if (!fs::paths_equal(folders->first, result.folder_a) ||
       !fs::paths_equal(folders->second, result.folder_b))
@@ -122,22 +124,23 @@ bool compare_due(const App& app, std::chrono::steady_clock::time_point now) {
   return now > c.result->finished_at && now - c.result->finished_at > kCompareStale;
 }
 
-Task choose_worktree(App& app, bool for_a, const std::filesystem::path& folder) {
-  CompareState& c = app.compare;
+Task choose_worktree(CompareSlice& self, const App& app, bool for_a,
+                     const std::filesystem::path& folder) {
+  CompareState& c = self.compare;
   auto& mine = for_a ? c.worktree_a : c.worktree_b;
   auto& other = for_a ? c.worktree_b : c.worktree_a;
   if (other && fs::paths_equal(*other, folder)) other = mine;
   mine = folder;
-  return reset_and_compare(app);
+  return reset_and_compare(self, app);
 }
 
-Task compare_swap(App& app) {
-  auto folders = compare_pair(app);
+Task compare_swap(CompareSlice& self, const App& app) {
+  auto folders = compare_pair(self);
   if (!folders) return Task::none();
-  app.compare.worktree_a = folders->second;
-  app.compare.worktree_b = folders->first;
-  if (app.compare.side_by_side) app.compare.side_by_side->result.reset();
-  return start_compare_job(app);
+  self.compare.worktree_a = folders->second;
+  self.compare.worktree_b = folders->first;
+  if (self.compare.side_by_side) self.compare.side_by_side->result.reset();
+  return start_compare_job(self, app);
 }
 
 std::pair<std::vector<AgentPaneRef>, std::vector<AgentPaneRef>> compare_agent_panes(
@@ -163,50 +166,48 @@ std::pair<std::vector<AgentPaneRef>, std::vector<AgentPaneRef>> compare_agent_pa
   return out;
 }
 
-Task open_test_terminals(App& app) {
-  const auto folders = compare_pair(app);
-  const std::string command(base::trim_unicode_space(app.compare.test_command));
+Task open_test_terminals(CompareSlice& self, const App& app) {
+  const auto folders = compare_pair(self);
+  const std::string command(base::trim_unicode_space(self.compare.test_command));
   if (!folders || command.empty()) return Task::none();
   for (const auto& folder : {folders->first, folders->second}) {
     struct stat st {};
     const bool local = folder.is_absolute() && fs::is_local_path(folder) &&
                        ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (!local) {
-      app.notice = fmt::format("No test terminals: {} is not a local folder.",
-                               base::to_valid_utf8(folder.native()));
-      return Task::none();
-    }
+    if (!local)
+      return Task::now(msg::ShowNotice{fmt::format("No test terminals: {} is not a local folder.",
+                                                   base::to_valid_utf8(folder.native()))});
   }
-  const std::optional<ShellProfile> profile = choose_profile(app, std::nullopt);
-  if (!profile) {
-    app.workspace_message = std::string(kNoShellMessage);
-    return Task::none();
-  }
-  app.screen.close(Page::Compare);
-  const std::uint64_t a = new_terminal_pane(app, *profile, folders->first, AgentKind::None);
-  push_tab(app, a);
-  std::optional<std::uint64_t> b =
-      new_terminal_pane(app, *profile, folders->second, AgentKind::None);
-  Tab& tab = app.tabs.back();
-  if (tab.focused == 0 || !tab.panes.split(tab.focused, SplitAxis::SideBySide, *b)) {
-    app.terminals.erase(*b);
-    b.reset();
-  }
+  std::optional<ShellProfile> profile = choose_profile(app, std::nullopt);
+  if (!profile) return Task::now(msg::ShowWorkspaceMessage{std::string(kNoShellMessage)});
+  Task task = Task::none();
+  if (app.screen.shows(Page::Compare)) task.append(Task::now(msg::ShowPage{Page::None}));
+  // The panes take the ids in the order asked. At the tab limit A's tab
+  // does not open (the panes slice says why) and B must not land beside
+  // another tab's pane; in A's fresh tab B always has room.
+  const std::uint64_t a = app.next_pane_id;
+  const std::uint64_t b = a + 1;
+  task.append(Task::now(msg::OpenTab{*profile, folders->first, AgentKind::None}));
+  if (app.tabs.size() >= settings::kSessionMaxTabs) return task;
+  task.append(Task::now(msg::OpenTab{std::move(*profile), folders->second, AgentKind::None,
+                                     /*beside_focused=*/true}));
   const auto now = std::chrono::steady_clock::now();
-  app.pending_test_commands.push_back({command, now, a});
-  if (b) app.pending_test_commands.push_back({command, now, *b});
-  app.compare.test_terminals = TestTerminals{a, b};
-  focus_pane_by_id(app, a);
-  refresh_active_tab(app);
-  return Task::none();
+  self.pending_test_commands.push_back({command, now, a});
+  self.pending_test_commands.push_back({command, now, b});
+  self.compare.test_terminals = TestTerminals{a, b};
+  task.append(Task::now(msg::GoToPane{a}));
+  task.append(Task::now(msg::RefreshPanes{}));
+  return task;
 }
 
-void type_pending_test_commands(App& app, std::chrono::steady_clock::time_point now) {
+Task type_pending_test_commands(CompareSlice& self, const App& app,
+                                std::chrono::steady_clock::time_point now) {
+  Task task = Task::none();
   std::vector<PendingTestCommand> waiting;
-  for (PendingTestCommand& p : app.pending_test_commands) {
+  for (PendingTestCommand& p : self.pending_test_commands) {
     const auto it = app.terminals.find(p.pane_id);
     if (it == app.terminals.end()) continue;
-    TerminalPane& pane = it->second;
+    const TerminalPane& pane = it->second;
     const bool overdue = now > p.queued_at && now - p.queued_at > kTestPromptWait;
     if (!pane.session) {
       if (pane.awaiting_first_size && !overdue) waiting.push_back(std::move(p));
@@ -216,26 +217,28 @@ void type_pending_test_commands(App& app, std::chrono::steady_clock::time_point 
                        now - *pane.last_output_at >= kQuietBeforeTyping;
     if (terminal::waiting_at_prompt(*pane.session) ||
         (!terminal::has_prompt_marks(*pane.session) && quiet)) {
-      paste_into_pane(app, p.pane_id, std::move(p.command));
+      task.append(Task::now(msg::PasteIntoPane{p.pane_id, std::move(p.command)}));
       continue;
     }
     if (overdue) {
-      app.notice = fmt::format("{} showed no prompt within {} s: type the test command yourself.",
-                               pane_title(pane), kTestPromptWait.count());
+      task.append(Task::now(msg::ShowNotice{
+          fmt::format("{} showed no prompt within {} s: type the test command yourself.",
+                      pane_title(pane), kTestPromptWait.count())}));
       continue;
     }
     waiting.push_back(std::move(p));
   }
-  app.pending_test_commands = std::move(waiting);
+  self.pending_test_commands = std::move(waiting);
+  return task;
 }
 
-TestTerminalState test_terminal_state(App& app, std::optional<std::uint64_t> pane_id) {
+TestTerminalState test_terminal_state(const App& app, std::optional<std::uint64_t> pane_id) {
   if (!pane_id) return {TestTerminalState::Kind::NoTerminal};
   const auto it = app.terminals.find(*pane_id);
   if (it == app.terminals.end()) return {TestTerminalState::Kind::NoTerminal};
   for (const auto& p : app.pending_test_commands)
     if (p.pane_id == *pane_id) return {TestTerminalState::Kind::WaitingForPrompt};
-  TerminalPane& pane = it->second;
+  const TerminalPane& pane = it->second;
   if (!pane.session) return {TestTerminalState::Kind::Ended};
   if (auto record = terminal::last_command_record(*pane.session)) {
     if (record->state == terminal::CommandState::Running)
@@ -248,17 +251,18 @@ TestTerminalState test_terminal_state(App& app, std::optional<std::uint64_t> pan
   return {TestTerminalState::Kind::NoCommandReports};
 }
 
-void refresh_test_states(App& app) {
-  const auto& t = app.compare.test_terminals;
-  app.compare.test_state_a = test_terminal_state(app, t ? std::optional(t->pane_a) : std::nullopt);
-  app.compare.test_state_b = test_terminal_state(app, t ? t->pane_b : std::nullopt);
+void refresh_test_states(CompareSlice& self, const App& app) {
+  const auto& t = self.compare.test_terminals;
+  self.compare.test_state_a = test_terminal_state(app, t ? std::optional(t->pane_a) : std::nullopt);
+  self.compare.test_state_b = test_terminal_state(app, t ? t->pane_b : std::nullopt);
 }
 
-void insert_prompt_into_both(App& app) {
+Task insert_prompt_into_both(const App& app) {
   std::string_view text = app.compare.prompt.text;
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
-  if (base::trim_unicode_space(text).empty()) return;
+  if (base::trim_unicode_space(text).empty()) return Task::none();
   const auto [in_a, in_b] = compare_agent_panes(app);
+  Task task = Task::none();
   std::vector<std::string> done, failed;
   for (const auto& [letter, panes] : {std::pair{"A", &in_a}, std::pair{"B", &in_b}}) {
     if (panes->empty()) {
@@ -268,19 +272,22 @@ void insert_prompt_into_both(App& app) {
     const AgentPaneRef& ref = panes->front();
     const std::string name = fmt::format(
         "{} (tab {})", ref.kind == AgentKind::Claude ? "Claude Code" : "Codex", ref.tab + 1);
-    TerminalPane& pane = app.terminals.at(ref.pane_id);
+    const TerminalPane& pane = app.terminals.at(ref.pane_id);
     if (!pane.session) {
       failed.push_back(fmt::format("{} has ended", name));
       continue;
     }
-    // Decided on the live mode, under the terminal's lock: a program that
-    // just switched bracketed paste off never gets the lines unbracketed.
-    if (terminal::paste_text_checked(*pane.session, text) ==
-        terminal::CheckedPaste::NeedsConfirmation) {
+    // Decided on the live mode, not the last drawn one. The paste checks it
+    // again under the terminal's lock, so a program that switches bracketed
+    // paste off in between gets the paste confirmation, never the lines
+    // unbracketed.
+    if (terminal::paste_would_run_lines(text,
+                                        terminal::input_modes(*pane.session).bracketed_paste)) {
       failed.push_back(fmt::format(
           "{} has not enabled bracketed paste, so the lines would run one by one", name));
       continue;
     }
+    task.append(Task::now(msg::PasteIntoPane{ref.pane_id, std::string(text)}));
     done.push_back(name);
   }
   auto join = [](const std::vector<std::string>& v, std::string_view sep) {
@@ -295,7 +302,8 @@ void insert_prompt_into_both(App& app) {
                                  "yourself.",
                                  join(done, " and "));
   if (!failed.empty()) notice += fmt::format(" Not inserted: {}.", join(failed, "; "));
-  app.notice = std::move(notice);
+  task.append(Task::now(msg::ShowNotice{std::move(notice)}));
+  return task;
 }
 
 }  // namespace brisklane::app

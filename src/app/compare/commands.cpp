@@ -1,7 +1,6 @@
 #include "app/compare/commands.hpp"
 
 #include "app/compare/actions.hpp"
-#include "app/panes/operations.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::app {
@@ -28,25 +27,27 @@ namespace run {
 
 // Opening asks the git panel for a fresh list of worktrees (the git slice
 // follows this command).
-Task compare_worktrees(App& app, const Command&) {
-  if (!app.screen.toggle(Page::Compare)) {
-    refresh_active_tab(app);
-    return Task::none();
+Task compare_worktrees(CompareSlice& self, const App& app, const Command&) {
+  if (app.screen.shows(Page::Compare)) {
+    Task task = Task::now(msg::ShowPage{Page::None});
+    task.append(Task::now(msg::RefreshPanes{}));
+    return task;
   }
-  return start_compare_job(app);
+  Task task = Task::now(msg::ShowPage{Page::Compare});
+  task.append(start_compare_job(self, app));
+  return task;
 }
 
-Task compare_swap(App& app, const Command&) {
-  return app::compare_swap(app);
+Task compare_swap(CompareSlice& self, const App& app, const Command&) {
+  return app::compare_swap(self, app);
 }
 
-Task compare_open_tests(App& app, const Command&) {
-  return open_test_terminals(app);
+Task compare_open_tests(CompareSlice& self, const App& app, const Command&) {
+  return open_test_terminals(self, app);
 }
 
-Task compare_insert_prompt(App& app, const Command&) {
-  insert_prompt_into_both(app);
-  return Task::none();
+Task compare_insert_prompt(CompareSlice&, const App& app, const Command&) {
+  return insert_prompt_into_both(app);
 }
 
 }  // namespace run

@@ -16,10 +16,10 @@ bool compare_prompt_ready(const App& app, const Command& c);
 }  // namespace enabled
 
 namespace run {
-Task compare_worktrees(App& app, const Command& c);
-Task compare_swap(App& app, const Command& c);
-Task compare_open_tests(App& app, const Command& c);
-Task compare_insert_prompt(App& app, const Command& c);
+Task compare_worktrees(CompareSlice& self, const App& app, const Command& c);
+Task compare_swap(CompareSlice& self, const App& app, const Command& c);
+Task compare_open_tests(CompareSlice& self, const App& app, const Command& c);
+Task compare_insert_prompt(CompareSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 }  // namespace brisklane::app

@@ -5,14 +5,16 @@
 #include <string_view>
 
 #include "app/app.hpp"
-#include "app/message.hpp"
 #include "app/compare/actions.hpp"
+#include "app/message.hpp"
 #include "app/slices.hpp"
 
 namespace brisklane::app {
 
 struct CompareHandlers {
-  App& app;
+  using Record = CompareSlice;
+  CompareSlice& self;
+  const App& app;
   Task operator()(msg::CompareLoaded&);
   Task operator()(msg::ComparePickA&);
   Task operator()(msg::ComparePickB&);

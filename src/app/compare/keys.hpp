@@ -6,6 +6,6 @@
 namespace brisklane::app {
 
 bool compare_open(const App& app);
-KeyResult compare_key(App& app, const msg::KeyEvent& key);
+KeyResult compare_key(CompareSlice& self, const App& app, const msg::KeyEvent& key);
 
 }  // namespace brisklane::app

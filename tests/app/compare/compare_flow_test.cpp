@@ -165,7 +165,7 @@ TEST_F(CompareFlow, AFileThatCannotBeShownSaysWhy) {
   write("f.txt", "two\n", b_);
   write("x.txt", "outside\n", dir_ / "outside");
   stdfs::create_directory_symlink(dir_ / "outside", a_ / "out");
-  run_jobs(app, start_compare_job(app));
+  run_jobs(app, start_compare_job(app, app));
   ASSERT_TRUE(app.compare.result && app.compare.result->sides);
   auto shown = [&](const std::string& path) {
     run_jobs(app, update(app, Message{msg::CompareSelectFile{path}}));

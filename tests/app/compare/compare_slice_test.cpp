@@ -70,8 +70,8 @@ class CompareSlice : public RepoTest {
 };
 
 TEST_F(CompareSlice, OnlyTheNewestComparisonCounts) {
-  Task first = start_compare_job(app);
-  Task second = start_compare_job(app);
+  Task first = start_compare_job(app, app);
+  Task second = start_compare_job(app, app);
   Message older = run_job(first);
   Message newer = run_job(second);
   update(app, std::move(newer));
@@ -80,7 +80,7 @@ TEST_F(CompareSlice, OnlyTheNewestComparisonCounts) {
   EXPECT_EQ(app.compare.result->generation, 2u);
   EXPECT_EQ(app.compare.worktree_a, a_);
   // A late older result changes nothing, not even the in-flight mark.
-  start_compare_job(app);
+  start_compare_job(app, app);
   ASSERT_TRUE(app.compare.busy);
   update(app, std::move(older));
   EXPECT_TRUE(app.compare.busy);
@@ -89,7 +89,7 @@ TEST_F(CompareSlice, OnlyTheNewestComparisonCounts) {
 
 TEST_F(CompareSlice, NothingRunsForAPausedRepository) {
   app.git.snapshot = GitPaused{repo_, {"core.fsmonitor"}};
-  Task t = start_compare_job(app);
+  Task t = start_compare_job(app, app);
   EXPECT_TRUE(jobs(t).empty());
   EXPECT_EQ(app.compare.generation, 0u);
   app.screen.page = Page::Compare;
@@ -98,7 +98,7 @@ TEST_F(CompareSlice, NothingRunsForAPausedRepository) {
 }
 
 TEST_F(CompareSlice, ChoosingTheOtherSidesWorktreeSwapsAndSwapExchanges) {
-  finish(start_compare_job(app));
+  finish(start_compare_job(app, app));
   app.compare.selected_file = "f.txt";
   Task t = update(app, Message{msg::ComparePickA{WorktreeChoice{b_}}});
   EXPECT_EQ(app.compare.worktree_a, b_);
@@ -116,7 +116,7 @@ TEST_F(CompareSlice, ChoosingTheOtherSidesWorktreeSwapsAndSwapExchanges) {
 }
 
 TEST_F(CompareSlice, SideBySideResultsArriveInAnyOrder) {
-  finish(start_compare_job(app));
+  finish(start_compare_job(app, app));
   Task click = update(app, Message{msg::CompareSelectFile{"f.txt"}});
   Message first = run_job(click);
   // The result restarts the view's job; its answer is the newest.
@@ -131,7 +131,7 @@ TEST_F(CompareSlice, SideBySideResultsArriveInAnyOrder) {
 }
 
 TEST_F(CompareSlice, AFileLeftBehindOrOtherFoldersDropTheAnswer) {
-  finish(start_compare_job(app));
+  finish(start_compare_job(app, app));
   Task x = update(app, Message{msg::CompareSelectFile{"f.txt"}});
   Message for_x = run_job(x);
   Task y = update(app, Message{msg::CompareSelectFile{"g.txt"}});
@@ -142,31 +142,31 @@ TEST_F(CompareSlice, AFileLeftBehindOrOtherFoldersDropTheAnswer) {
   write("f.txt", "1\n2\n", a_);
   write("f.txt", "1\n2\n", b_);
   app.compare.selected_file = "f.txt";
-  finish(start_compare_job(app));
+  finish(start_compare_job(app, app));
   EXPECT_FALSE(app.compare.selected_file);
   EXPECT_FALSE(app.compare.side_by_side);
 }
 
 TEST_F(CompareSlice, TheUsersTestCommandHoldsForItsRepository) {
   write("Makefile", "", a_);
-  finish(start_compare_job(app));
+  finish(start_compare_job(app, app));
   EXPECT_EQ(app.compare.test_command, "make test");
   update(app, Message{msg::CompareTestCommandChanged{"make check"}});
-  finish(start_compare_job(app));
+  finish(start_compare_job(app, app));
   EXPECT_EQ(app.compare.test_command, "make check");
   // Another repository: the detected command again.
   const stdfs::path other = dir_ / "other";
   stdfs::create_directories(other);
   git_in(other, {"init", "-q"});
   app.git.snapshot = GitReady{other, {}};
-  finish(start_compare_job(app));
+  finish(start_compare_job(app, app));
   EXPECT_EQ(app.compare.test_command, "");
   EXPECT_FALSE(app.compare.test_command_edited);
 }
 
 TEST_F(CompareSlice, TheTickComparesAgainOnlyWhenStale) {
   app.screen.page = Page::Compare;
-  finish(start_compare_job(app));
+  finish(start_compare_job(app, app));
   const auto now = std::chrono::steady_clock::now();
   EXPECT_FALSE(compare_due(app, app.compare.result->finished_at + std::chrono::seconds(10)));
   EXPECT_TRUE(

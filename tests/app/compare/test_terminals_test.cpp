@@ -10,6 +10,7 @@
 #include "app/compare/actions.hpp"
 #include "app/panes/operations.hpp"
 #include "app/update.hpp"
+#include "settings/session.hpp"
 #include "terminal/operations.hpp"
 
 namespace brisklane::app {
@@ -75,7 +76,7 @@ class CompareTerminals : public fs::test::TempDirTest {
 
 TEST_F(CompareTerminals, TypedAtThePromptAndFinishedWithTheirExitCodes) {
   app.compare.test_command = "  (exit $X)  ";
-  open_test_terminals(app);
+  handle_now(app, open_test_terminals(app, app));
   ASSERT_TRUE(app.compare.test_terminals);
   const auto t = *app.compare.test_terminals;
   ASSERT_TRUE(t.pane_b);
@@ -84,7 +85,7 @@ TEST_F(CompareTerminals, TypedAtThePromptAndFinishedWithTheirExitCodes) {
   EXPECT_FALSE(app.screen.shows(Page::Compare));
   EXPECT_EQ(app.terminals.at(t.pane_a).start_folder, a_);
   EXPECT_EQ(app.terminals.at(*t.pane_b).start_folder, b_);
-  refresh_test_states(app);
+  refresh_test_states(app, app);
   EXPECT_EQ(app.compare.test_state_a.kind, TestTerminalState::Kind::WaitingForPrompt);
 
   auto bash = terminal::testing::bash_options(120, 24);
@@ -93,7 +94,7 @@ TEST_F(CompareTerminals, TypedAtThePromptAndFinishedWithTheirExitCodes) {
   bash.env["X"] = "1";
   terminal::TerminalSession& sb = start(*t.pane_b, bash);
   ASSERT_TRUE(wait_until([&] {
-    type_pending_test_commands(app, Clock::now());
+    handle_now(app, type_pending_test_commands(app, app, Clock::now()));
     return app.pending_test_commands.empty();
   }));
   // Typed, not run: each waits for Enter.
@@ -101,12 +102,12 @@ TEST_F(CompareTerminals, TypedAtThePromptAndFinishedWithTheirExitCodes) {
     ASSERT_TRUE(wait_until([&] { return grid_text(*s).find("(exit $X)") != std::string::npos; }));
     EXPECT_TRUE(terminal::waiting_at_prompt(*s));
   }
-  refresh_test_states(app);
+  refresh_test_states(app, app);
   EXPECT_EQ(app.compare.test_state_a.kind, TestTerminalState::Kind::Ready);
   terminal::write_input(sa, "\r");
   terminal::write_input(sb, "\r");
   ASSERT_TRUE(wait_until([&] {
-    refresh_test_states(app);
+    refresh_test_states(app, app);
     return app.compare.test_state_a.kind == TestTerminalState::Kind::Finished &&
            app.compare.test_state_b.kind == TestTerminalState::Kind::Finished;
   }));
@@ -116,7 +117,7 @@ TEST_F(CompareTerminals, TypedAtThePromptAndFinishedWithTheirExitCodes) {
 
 TEST_F(CompareTerminals, AShellWithoutPromptMarksGetsItAfterQuiet) {
   app.compare.test_command = "echo typed";
-  open_test_terminals(app);
+  handle_now(app, open_test_terminals(app, app));
   const auto t = *app.compare.test_terminals;
   terminal::SessionOptions dash;
   dash.profile = terminal::shell_profile_new("dash", "/bin/dash", {"-i"});
@@ -127,32 +128,58 @@ TEST_F(CompareTerminals, AShellWithoutPromptMarksGetsItAfterQuiet) {
   TerminalPane& pane = app.terminals.at(t.pane_a);
   const auto now = Clock::now();
   pane.last_output_at = now - std::chrono::milliseconds(1000);
-  type_pending_test_commands(app, now);
+  handle_now(app, type_pending_test_commands(app, app, now));
   EXPECT_EQ(app.pending_test_commands.size(), 2u);  // not quiet long enough
   pane.last_output_at = now - std::chrono::milliseconds(1500);
-  type_pending_test_commands(app, now);
+  handle_now(app, type_pending_test_commands(app, app, now));
   ASSERT_EQ(app.pending_test_commands.size(), 1u);
   EXPECT_EQ(app.pending_test_commands[0].pane_id, *t.pane_b);
   EXPECT_TRUE(wait_until([&] { return grid_text(s).find("echo typed") != std::string::npos; }))
       << grid_text(s);
   // B never started: dropped silently after 20 s.
   app.terminals.at(*t.pane_b).awaiting_first_size = true;
-  type_pending_test_commands(app, now + std::chrono::seconds(21));
+  handle_now(app, type_pending_test_commands(app, app, now + std::chrono::seconds(21)));
   EXPECT_TRUE(app.pending_test_commands.empty());
   EXPECT_FALSE(app.notice);
 }
 
 TEST_F(CompareTerminals, RefusedForAFolderThatIsNotLocalOrNoCommand) {
   app.compare.test_command = "   ";
-  open_test_terminals(app);
+  handle_now(app, open_test_terminals(app, app));
   EXPECT_FALSE(app.compare.test_terminals);
   app.compare.test_command = "make test";
   stdfs::remove_all(b_);
   stdfs::create_directory_symlink(a_, b_);
-  open_test_terminals(app);
+  handle_now(app, open_test_terminals(app, app));
   EXPECT_FALSE(app.compare.test_terminals);
   EXPECT_EQ(app.notice, "No test terminals: " + b_.string() + " is not a local folder.");
   EXPECT_EQ(app.tabs.size(), 1u);
+}
+
+// At the tab limit A's tab cannot open: B must not land beside a pane of
+// another tab, and nothing waits to be typed.
+TEST_F(CompareTerminals, AtTheTabLimitNothingOpensAndNothingWaits) {
+  for (std::uint64_t id = 2; app.tabs.size() < settings::kSessionMaxTabs; ++id) {
+    app.tabs.push_back(Tab{PaneGrid::single(id), id});
+    TerminalPane p;
+    p.id = id;
+    app.terminals.emplace(id, std::move(p));
+  }
+  auto grids = [&] {
+    std::vector<PaneGrid> out;
+    for (const Tab& t : app.tabs) out.push_back(t.panes);
+    return out;
+  };
+  const auto before = grids();
+  app.compare.test_command = "make test";
+  app.screen.page = Page::Compare;
+  update(app, Message{msg::RunCommand{Command(CommandKind::CompareOpenTests)}});
+  EXPECT_EQ(grids(), before);
+  EXPECT_EQ(app.terminals.size(), settings::kSessionMaxTabs);
+  EXPECT_FALSE(app.compare.test_terminals);
+  EXPECT_TRUE(app.pending_test_commands.empty());
+  EXPECT_EQ(app.notice, std::string(kTooManyTabsNotice));
+  EXPECT_FALSE(app.screen.shows(Page::Compare));
 }
 
 TEST_F(CompareTerminals, OnePromptForBothAgentsOnlyWhereItCannotRunLines) {
@@ -174,7 +201,7 @@ TEST_F(CompareTerminals, OnePromptForBothAgentsOnlyWhereItCannotRunLines) {
   }));
   app.terminals.at(in_b).modes.bracketed_paste = true;  // a stale refresh says on
   app.compare.prompt.text = "fix it\nthen test\r\n";
-  insert_prompt_into_both(app);
+  handle_now(app, insert_prompt_into_both(app));
   EXPECT_EQ(app.notice,
             "Inserted into Claude Code (tab 2), without Enter: read it there and press Enter "
             "yourself. Not inserted: Codex (tab 3) has not enabled bracketed paste, so the lines "
@@ -189,14 +216,14 @@ TEST_F(CompareTerminals, OnePromptForBothAgentsOnlyWhereItCannotRunLines) {
 
   // One line goes to both; an ended agent and a side without one are named.
   app.compare.prompt.text = "one line";
-  insert_prompt_into_both(app);
+  handle_now(app, insert_prompt_into_both(app));
   EXPECT_EQ(app.notice,
             "Inserted into Claude Code (tab 2) and Codex (tab 3), without Enter: read it there "
             "and press Enter yourself.");
   EXPECT_TRUE(wait_until([&] { return fs::test::slurp(out_b) == "one line"; }));
   app.terminals.at(in_a).session.reset();
   app.terminals.erase(in_b);
-  insert_prompt_into_both(app);
+  handle_now(app, insert_prompt_into_both(app));
   EXPECT_EQ(app.notice,
             "Nothing inserted. Not inserted: Claude Code (tab 2) has ended; B has no agent.");
 }
