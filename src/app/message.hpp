@@ -394,6 +394,11 @@ struct PaneClosing {
   std::optional<std::chrono::steady_clock::time_point> started_at;
   std::optional<std::chrono::steady_clock::time_point> exited_at;
 };
+// Shows the text in place of the page and the tabs: why no terminal can
+// open at all (no shell found).
+struct ShowWorkspaceMessage {
+  std::string text;
+};
 
 }  // namespace msg
 
@@ -425,9 +430,9 @@ using Message = std::variant<
     msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
     msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone, msg::ShowNotice, msg::ShowSidePanel,
     msg::ShowPage, msg::MoveKeys, msg::OpenTab, msg::PasteIntoPane, msg::InsertQuotedPath,
-    msg::GoToPane, msg::RefreshPanes, msg::PaneClosing>;
+    msg::GoToPane, msg::RefreshPanes, msg::PaneClosing, msg::ShowWorkspaceMessage>;
 
-inline constexpr std::size_t kMessageVariants = 114;
+inline constexpr std::size_t kMessageVariants = 115;
 static_assert(std::variant_size_v<Message> == kMessageVariants);
 
 using Task = ui::Task<Message>;
