@@ -51,18 +51,18 @@ constexpr std::array kKeyOwners = {
     KeyOwner{"diff", diff_open, own_key<diff_key>},
     KeyOwner{"history", history_open, own_key<history_key>},
     // Find bars and focused inputs.
-    KeyOwner{"terminal find", find_bar_has_keys, find_bar_key},
+    KeyOwner{"terminal find", find_bar_has_keys, own_key<find_bar_key>},
     KeyOwner{"viewer find", viewer_find_has_escape, own_key<viewer_find_key>},
     KeyOwner{"studio focus", studio_holds_focus, studio_focus_key},
-    KeyOwner{"go to folder", go_to_folder_open, go_to_folder_key},
+    KeyOwner{"go to folder", go_to_folder_open, own_key<go_to_folder_key>},
     KeyOwner{"captured", always, captured_key},
     // Panels that hold the keys.
     KeyOwner{"docked studio", studio_holds_focus, studio_bindings_key},
     KeyOwner{"viewer", viewer_has_keys, own_key<viewer_owner_key>},
-    KeyOwner{"explorer", explorer_has_keys, explorer_owner_key},
+    KeyOwner{"explorer", explorer_has_keys, own_key<explorer_owner_key>},
     // Key bindings, then the full-window pages, then the terminal.
     kBindings,
-    KeyOwner{"explorer release", explorer_has_keys, explorer_release_key},
+    KeyOwner{"explorer release", explorer_has_keys, own_key<explorer_release_key>},
     KeyOwner{"mission control", mission_open, own_key<page_key>},
     KeyOwner{"git control center", git_dashboard_open, own_key<git_dashboard_key>},
     KeyOwner{"compare", compare_open, own_key<compare_key>},
@@ -88,13 +88,17 @@ Task settle(App& app, KeyResult result, const msg::KeyEvent& key) {
 }  // namespace
 
 Task handle_key(App& app, const msg::KeyEvent& key) {
+  Task passed;
   for (const KeyOwner& owner : kKeyOwners) {
     if (!owner.holds_keys(app)) continue;
     KeyResult result = owner.on_key(app, key);
-    if (result.kind != KeyResult::Kind::Pass)
-      return handle_now(app, settle(app, std::move(result), key));
+    if (result.kind != KeyResult::Kind::Pass) {
+      passed.append(handle_now(app, settle(app, std::move(result), key)));
+      return passed;
+    }
+    passed.append(handle_now(app, std::move(result.task)));
   }
-  return Task::none();
+  return passed;
 }
 
 bool usable_text(const std::optional<std::string>& text) {

@@ -32,6 +32,9 @@ struct KeyResult {
   std::optional<Command> command;
 
   static KeyResult pass() { return {}; }
+  // Not taken, but what `task` asks with Task::now is handled before the
+  // next owner gets the key (an owner that lets go of the keys).
+  static KeyResult pass(Task task) { return {Kind::Pass, std::move(task), {}, {}}; }
   static KeyResult done(Task task = Task::none()) { return {Kind::Done, std::move(task), {}, {}}; }
   static KeyResult send(Message m) { return {Kind::Send, Task::none(), std::move(m), {}}; }
   static KeyResult run(Command c) { return {Kind::Run, Task::none(), {}, c}; }

@@ -22,9 +22,9 @@ std::optional<std::filesystem::path> root_parent(const App& app) {
   return explorer::root_parent(app.explorer.tree);
 }
 
-void take_focus(App& app) {
-  app.side_panel = SidePanel::Explorer;
-  app.screen.focus.to_explorer();
+// The panel shows and takes the keys.
+Task take_focus() {
+  return Task::batch({Task::now(msg::ShowSidePanel{SidePanel::Explorer}), explorer_take_keys()});
 }
 
 }  // namespace
@@ -72,76 +72,77 @@ bool pane_has_folder(const App& app, const Command& c) {
 
 namespace run {
 
-Task toggle_explorer(App& app, const Command&) {
-  if (app.side_panel == SidePanel::Explorer && app.screen.focus.explorer) {
-    app.side_panel.reset();
-    app.screen.focus.explorer = false;
-    app.explorer.go_to_folder.reset();
-    return Task::none();
+Task toggle_explorer(ExplorerSlice& self, const App& app, const Command&) {
+  if (shown(app) && app.screen.focus.explorer) {
+    self.explorer.go_to_folder.reset();
+    return Task::batch({Task::now(msg::ShowSidePanel{std::nullopt}),
+                        Task::now(msg::MoveKeys{KeyMove::ExplorerLetsGo})});
   }
-  take_focus(app);
-  return unfocus_task();
+  return Task::batch({take_focus(), unfocus_task()});
 }
 
-Task view_selected_file(App& app, const Command&) {
-  if (auto sel = explorer_selected(app); sel && !sel->second)
+Task view_selected_file(ExplorerSlice& self, const App&, const Command&) {
+  if (auto sel = explorer_selected(self); sel && !sel->second)
     return Task::message(msg::Viewer{ViewerMessage{sel->first}});
   return Task::none();
 }
 
-Task explorer_toggle_hidden(App& app, const Command&) {
-  set_show_hidden(app, !app.explorer.tree.show_hidden);
+Task explorer_toggle_hidden(ExplorerSlice& self, const App&, const Command&) {
+  explorer::set_show_hidden(self.explorer.tree, !self.explorer.tree.show_hidden);
   return Task::none();
 }
 
-Task explorer_toggle_follow(App& app, const Command&) {
-  app.explorer.follows_terminal = !app.explorer.follows_terminal;
-  app.explorer.followed_folder.reset();
+Task explorer_toggle_follow(ExplorerSlice& self, const App&, const Command&) {
+  self.explorer.follows_terminal = !self.explorer.follows_terminal;
+  self.explorer.followed_folder.reset();
   return Task::none();
 }
 
-Task explorer_refresh(App& app, const Command&) {
-  return explorer_refresh_all(app);
+Task explorer_refresh(ExplorerSlice& self, const App&, const Command&) {
+  return explorer_refresh_all(self);
 }
 
-Task explorer_parent(App& app, const Command&) {
-  return app::explorer_parent(app);
+Task explorer_parent(ExplorerSlice& self, const App&, const Command&) {
+  return app::explorer_parent(self);
 }
 
-Task explorer_open_selected(App& app, const Command&) {
-  return app::explorer_open_selected(app);
+Task explorer_open_selected(ExplorerSlice& self, const App&, const Command&) {
+  return app::explorer_open_selected(self);
 }
 
-Task explorer_go_to_folder(App& app, const Command&) {
-  take_focus(app);
-  app.explorer.go_to_folder = GoToFolder{fs::path_text(app.explorer.tree.root), std::nullopt};
-  return Task::batch(
-      {Task::focus("brisklane-explorer-goto"), Task::select_all("brisklane-explorer-goto")});
+Task explorer_go_to_folder(ExplorerSlice& self, const App&, const Command&) {
+  self.explorer.go_to_folder = GoToFolder{fs::path_text(self.explorer.tree.root), std::nullopt};
+  return Task::batch({take_focus(), Task::focus("brisklane-explorer-goto"),
+                      Task::select_all("brisklane-explorer-goto")});
 }
 
-Task insert_selected_path(App& app, const Command&) {
-  if (auto sel = explorer_selected(app)) insert_quoted_path(app, sel->first);
+// The terminal's keys come back with the path (the panes slice lets the
+// explorer go).
+Task insert_selected_path(ExplorerSlice& self, const App&, const Command&) {
+  if (auto sel = explorer_selected(self)) return Task::now(msg::InsertQuotedPath{sel->first});
   return Task::none();
 }
 
-Task copy_selected_path(App& app, const Command&) {
-  if (auto sel = explorer_selected(app)) return Task::write_clipboard(fs::path_text(sel->first));
+Task copy_selected_path(ExplorerSlice& self, const App&, const Command&) {
+  if (auto sel = explorer_selected(self)) return Task::write_clipboard(fs::path_text(sel->first));
   return Task::none();
 }
 
-Task new_tab_in_selected_folder(App& app, const Command&) {
-  if (auto sel = explorer_selected(app))
-    new_tab_with_shell(app, std::nullopt, selected_folder(sel->first, sel->second));
-  return Task::none();
+Task new_tab_in_selected_folder(ExplorerSlice& self, const App& app, const Command&) {
+  auto sel = explorer_selected(self);
+  if (!sel) return Task::none();
+  std::optional<ShellProfile> profile = choose_profile(app, std::nullopt);
+  if (!profile) return Task::now(msg::ShowWorkspaceMessage{std::string(kNoShellMessage)});
+  return Task::now(msg::OpenTab{std::move(*profile), selected_folder(sel->first, sel->second)});
 }
 
-Task terminal_folder(App& app, const Command& c) {
+Task terminal_folder(ExplorerSlice& self, const App& app, const Command& c) {
   auto it = app.terminals.find(c.key());
   if (it == app.terminals.end()) return Task::none();
   std::optional<std::filesystem::path> folder = pane_cwd(it->second);
   if (!folder || !base::is_valid_utf8(folder->native())) return Task::none();
-  app.side_panel = SidePanel::Explorer;
-  return explorer_set_root(app, std::move(*folder));
+  return Task::batch({Task::now(msg::ShowSidePanel{SidePanel::Explorer}),
+                      explorer_set_root(self, std::move(*folder))});
 }
 
 }  // namespace run

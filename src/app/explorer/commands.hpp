@@ -25,18 +25,18 @@ bool pane_has_folder(const App& app, const Command& c);
 }  // namespace enabled
 
 namespace run {
-Task toggle_explorer(App& app, const Command& c);
-Task view_selected_file(App& app, const Command& c);
-Task explorer_toggle_hidden(App& app, const Command& c);
-Task explorer_toggle_follow(App& app, const Command& c);
-Task explorer_refresh(App& app, const Command& c);
-Task explorer_parent(App& app, const Command& c);
-Task explorer_open_selected(App& app, const Command& c);
-Task explorer_go_to_folder(App& app, const Command& c);
-Task insert_selected_path(App& app, const Command& c);
-Task copy_selected_path(App& app, const Command& c);
-Task new_tab_in_selected_folder(App& app, const Command& c);
-Task terminal_folder(App& app, const Command& c);
+Task toggle_explorer(ExplorerSlice& self, const App& app, const Command& c);
+Task view_selected_file(ExplorerSlice& self, const App& app, const Command& c);
+Task explorer_toggle_hidden(ExplorerSlice& self, const App& app, const Command& c);
+Task explorer_toggle_follow(ExplorerSlice& self, const App& app, const Command& c);
+Task explorer_refresh(ExplorerSlice& self, const App& app, const Command& c);
+Task explorer_parent(ExplorerSlice& self, const App& app, const Command& c);
+Task explorer_open_selected(ExplorerSlice& self, const App& app, const Command& c);
+Task explorer_go_to_folder(ExplorerSlice& self, const App& app, const Command& c);
+Task insert_selected_path(ExplorerSlice& self, const App& app, const Command& c);
+Task copy_selected_path(ExplorerSlice& self, const App& app, const Command& c);
+Task new_tab_in_selected_folder(ExplorerSlice& self, const App& app, const Command& c);
+Task terminal_folder(ExplorerSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 }  // namespace brisklane::app

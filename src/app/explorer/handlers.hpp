@@ -15,7 +15,9 @@ inline constexpr std::string_view kExplorerPollJob = "explorer-poll";
 inline constexpr std::string_view kExplorerFolderCheckJob = "explorer-folder-check";
 
 struct ExplorerHandlers {
-  App& app;
+  using Record = ExplorerSlice;
+  ExplorerSlice& self;
+  const App& app;
   Task operator()(msg::ExplorerListed&);
   Task operator()(msg::ExplorerPollTick&);
   Task operator()(msg::ExplorerPollDone&);

@@ -15,9 +15,9 @@ bool go_to_folder_open(const App& app) {
   return app.explorer.go_to_folder.has_value();
 }
 
-KeyResult go_to_folder_key(App& app, const msg::KeyEvent& key) {
+KeyResult go_to_folder_key(ExplorerSlice& self, const App&, const msg::KeyEvent& key) {
   if (key.key != N::Escape) return KeyResult::pass();
-  app.explorer.go_to_folder.reset();
+  self.explorer.go_to_folder.reset();
   return KeyResult::done(Task::unfocus_all());
 }
 
@@ -25,23 +25,21 @@ bool explorer_has_keys(const App& app) {
   return app.side_panel == SidePanel::Explorer && app.screen.focus.explorer;
 }
 
-KeyResult explorer_owner_key(App& app, const msg::KeyEvent& key) {
-  if (key.key == N::Escape) {
-    app.screen.focus.explorer = false;
-    return KeyResult::done();
-  }
+KeyResult explorer_owner_key(ExplorerSlice& self, const App&, const msg::KeyEvent& key) {
+  if (key.key == N::Escape)
+    return KeyResult::done(Task::now(msg::MoveKeys{KeyMove::ExplorerLetsGo}));
   if (auto move = explorer_key(key.key, key.modifiers))
     return KeyResult::done(
-        apply_explorer_move(app, *move, explorer_page_rows(app.explorer.viewport_height)));
+        apply_explorer_move(self, *move, explorer_page_rows(self.explorer.viewport_height)));
   return KeyResult::pass();
 }
 
 // Presses of Shift, Ctrl, Alt, AltGr or the logo key alone never reach here
 // (the runtime reports no key event for them), so the explorer keeps the
-// keys while a modifier is held; any real key goes on.
-KeyResult explorer_release_key(App& app, const msg::KeyEvent&) {
-  app.screen.focus.explorer = false;
-  return KeyResult::pass();
+// keys while a modifier is held; any real key goes on, to owners that see
+// the explorer let go.
+KeyResult explorer_release_key(ExplorerSlice&, const App&, const msg::KeyEvent&) {
+  return KeyResult::pass(Task::now(msg::MoveKeys{KeyMove::ExplorerLetsGo}));
 }
 
 std::optional<ExplorerMove> explorer_key(N key, ui::Modifiers modifiers) {

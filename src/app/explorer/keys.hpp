@@ -19,10 +19,10 @@ std::optional<ExplorerMove> explorer_key(ui::NamedKey key, ui::Modifiers modifie
 std::size_t explorer_page_rows(float viewport_height);
 
 bool go_to_folder_open(const App& app);
-KeyResult go_to_folder_key(App& app, const msg::KeyEvent& key);
+KeyResult go_to_folder_key(ExplorerSlice& self, const App& app, const msg::KeyEvent& key);
 bool explorer_has_keys(const App& app);
-KeyResult explorer_owner_key(App& app, const msg::KeyEvent& key);
+KeyResult explorer_owner_key(ExplorerSlice& self, const App& app, const msg::KeyEvent& key);
 // A key no binding took leaves the explorer for the terminal.
-KeyResult explorer_release_key(App& app, const msg::KeyEvent& key);
+KeyResult explorer_release_key(ExplorerSlice& self, const App& app, const msg::KeyEvent& key);
 
 }  // namespace brisklane::app

@@ -4,13 +4,13 @@
 
 namespace brisklane::app {
 
-void start_explorer(App& app, const std::filesystem::path& launch) {
-  app.explorer.tree = explorer::new_explorer_tree(launch);
-  app.explorer.follows_terminal = true;
+void start_explorer(ExplorerSlice& self, const std::filesystem::path& launch) {
+  self.explorer.tree = explorer::new_explorer_tree(launch);
+  self.explorer.follows_terminal = true;
 }
 
-Task explorer_first_listing(App& app) {
-  return explorer_listing_task(app, app.explorer.tree.root);
+Task explorer_first_listing(const ExplorerSlice& self) {
+  return explorer_listing_task(self.explorer.tree.root);
 }
 
 }  // namespace brisklane::app

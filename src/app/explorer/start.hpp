@@ -10,9 +10,9 @@ namespace brisklane::app {
 
 // The tree at the launch folder, following the terminal; before the
 // settings are applied, which may move its root.
-void start_explorer(App& app, const std::filesystem::path& launch);
+void start_explorer(ExplorerSlice& self, const std::filesystem::path& launch);
 
 // The first listing of the tree's root, once the session is restored.
-Task explorer_first_listing(App& app);
+Task explorer_first_listing(const ExplorerSlice& self);
 
 }  // namespace brisklane::app

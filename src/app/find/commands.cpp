@@ -2,8 +2,8 @@
 
 namespace brisklane::app::run {
 
-Task open_find(App& app, const Command&) {
-  if (!app.find_bar) app.find_bar = FindBar{};
+Task open_find(FindSlice& self, const App&, const Command&) {
+  if (!self.find_bar) self.find_bar = FindBar{};
   return Task::focus("brisklane-terminal-find");
 }
 

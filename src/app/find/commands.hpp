@@ -10,7 +10,7 @@
 namespace brisklane::app {
 
 namespace run {
-Task open_find(App& app, const Command& c);
+Task open_find(FindSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 }  // namespace brisklane::app

@@ -6,49 +6,52 @@
 #include "terminal/session.hpp"
 
 namespace brisklane::app {
+namespace {
 
-FindOutcome find_in_focused_pane(App& app, std::string_view query, bool backward) {
+// One search step for the bar's query, its outcome kept in the bar; the
+// searched pane is drawn again.
+Task search_step(FindBar& bar, const App& app, bool backward) {
+  bar.outcome = find_in_focused_pane(app, bar.query, backward);
+  bar.found = bar.outcome == FindOutcome::Found;
+  const TerminalPane* pane = focused_terminal(app);
+  if (bar.outcome == FindOutcome::NoSearch || !pane) return Task::none();
+  return Task::now(msg::RefreshPanes{pane->id});
+}
+
+}  // namespace
+
+FindOutcome find_in_focused_pane(const App& app, std::string_view query, bool backward) {
   if (query.empty()) return FindOutcome::NoSearch;
   const TerminalPane* pane = focused_terminal(app);
   if (!pane) return FindOutcome::NoSearch;
-  const std::uint64_t id = pane->id;
-  terminal::TerminalSession* session = pane_session(app, id);
+  terminal::TerminalSession* session = pane_session(app, pane->id);
   if (!session) return FindOutcome::NoSearch;
-  const bool found = terminal::search_grid(*session, query, backward);
-  refresh_pane_by_id(app, id);
-  return found ? FindOutcome::Found : FindOutcome::NotFound;
+  return terminal::search_grid(*session, query, backward) ? FindOutcome::Found
+                                                          : FindOutcome::NotFound;
 }
 
-void find_from_scratch(App& app) {
-  if (!app.find_bar) return;
+Task find_from_scratch(FindSlice& self, const App& app) {
+  if (!self.find_bar) return Task::none();
   if (const TerminalPane* pane = focused_terminal(app)) {
     if (terminal::TerminalSession* session = pane_session(app, pane->id))
       terminal::clear_selection(*session);
   }
   // Backward, as F3 searches: the nearest occurrence at or before the cursor.
-  const FindOutcome outcome = find_in_focused_pane(app, app.find_bar->query, true);
-  app.find_bar->outcome = outcome;
-  app.find_bar->found = outcome == FindOutcome::Found;
-  app.find_bar->searched = true;
+  Task task = search_step(*self.find_bar, app, true);
+  self.find_bar->searched = true;
+  return task;
 }
 
-Task handle_find_debounced(App& app, std::uint64_t generation) {
-  if (!app.find_bar || app.find_bar->generation != generation || app.find_bar->searched)
+Task handle_find_debounced(FindSlice& self, const App& app, std::uint64_t generation) {
+  if (!self.find_bar || self.find_bar->generation != generation || self.find_bar->searched)
     return Task::none();
-  find_from_scratch(app);
-  return Task::none();
+  return find_from_scratch(self, app);
 }
 
-Task handle_find_next(App& app, bool backwards) {
-  if (!app.find_bar) return Task::none();
-  if (!app.find_bar->searched) {
-    find_from_scratch(app);
-    return Task::none();
-  }
-  const FindOutcome outcome = find_in_focused_pane(app, app.find_bar->query, backwards);
-  app.find_bar->outcome = outcome;
-  app.find_bar->found = outcome == FindOutcome::Found;
-  return Task::none();
+Task handle_find_next(FindSlice& self, const App& app, bool backwards) {
+  if (!self.find_bar) return Task::none();
+  if (!self.find_bar->searched) return find_from_scratch(self, app);
+  return search_step(*self.find_bar, app, backwards);
 }
 
 }  // namespace brisklane::app

@@ -9,8 +9,8 @@
 namespace brisklane::app {
 
 Task FindHandlers::operator()(msg::FindQueryChanged& m) {
-  if (!app.find_bar) return Task::none();
-  FindBar& bar = *app.find_bar;
+  if (!self.find_bar) return Task::none();
+  FindBar& bar = *self.find_bar;
   bar.query = std::move(m.query);
   bar.generation += 1;
   bar.searched = false;
@@ -28,15 +28,15 @@ Task FindHandlers::operator()(msg::FindQueryChanged& m) {
 }
 
 Task FindHandlers::operator()(msg::FindDebounced& m) {
-  return handle_find_debounced(app, m.generation);
+  return handle_find_debounced(self, app, m.generation);
 }
 
 Task FindHandlers::operator()(msg::FindNext& m) {
-  return handle_find_next(app, m.backwards);
+  return handle_find_next(self, app, m.backwards);
 }
 
 Task FindHandlers::operator()(msg::CloseFind&) {
-  app.find_bar.reset();
+  self.find_bar.reset();
   return Task::none();
 }
 

@@ -2,9 +2,9 @@
 // The terminal find bar: a query searched once it settles, F3 to walk the
 // matches.
 
+#include <string_view>
 #include "app/app.hpp"
 #include "app/message.hpp"
-#include <string_view>
 
 namespace brisklane::app {
 
@@ -12,7 +12,9 @@ namespace brisklane::app {
 inline constexpr std::string_view kFindWaitJob = "find-wait";
 
 struct FindHandlers {
-  App& app;
+  using Record = FindSlice;
+  FindSlice& self;
+  const App& app;
   Task operator()(msg::FindQueryChanged& m);
   Task operator()(msg::FindDebounced& m);
   Task operator()(msg::FindNext& m);

@@ -15,7 +15,7 @@ bool find_bar_has_keys(const App& app) {
   return app.find_bar && !(app.viewer.shown && app.screen.focus.viewer);
 }
 
-KeyResult find_bar_key(App& app, const msg::KeyEvent& key) {
+KeyResult find_bar_key(FindSlice&, const App& app, const msg::KeyEvent& key) {
   if (key.key == N::Escape) return KeyResult::send(msg::CloseFind{});
   if (key.key == N::F3) return KeyResult::send(msg::FindNext{.backwards = !key.modifiers.shift});
   if (is_plain_ctrl_c(key)) {

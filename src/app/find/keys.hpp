@@ -7,6 +7,6 @@
 namespace brisklane::app {
 
 bool find_bar_has_keys(const App& app);
-KeyResult find_bar_key(App& app, const msg::KeyEvent& key);
+KeyResult find_bar_key(FindSlice& self, const App& app, const msg::KeyEvent& key);
 
 }  // namespace brisklane::app

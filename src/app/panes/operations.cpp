@@ -45,9 +45,9 @@ std::optional<std::uint64_t> first_agent_in(const App& app, const Tab& tab) {
 
 }  // namespace
 
-terminal::TerminalSession* pane_session(App& app, std::uint64_t pane_id) {
+terminal::TerminalSession* pane_session(const App& app, std::uint64_t pane_id) {
   if (auto pane = app.terminals.find(pane_id); pane != app.terminals.end() && pane->second.session)
-    return &*pane->second.session;
+    return const_cast<terminal::TerminalSession*>(&*pane->second.session);
   return nullptr;
 }
 
@@ -244,10 +244,11 @@ void refresh_pane_by_id(App& app, std::uint64_t pane_id) {
     panes::refresh_pane(it->second, panes::session_palette(app.terminal_palette));
 }
 
-Task copy_selection(App& app) {
-  TerminalPane* pane = focused_terminal(app);
-  if (!pane || !pane->session) return Task::none();
-  std::optional<std::string> text = terminal::selection_text(*pane->session);
+Task copy_selection(const App& app) {
+  const TerminalPane* pane = focused_terminal(app);
+  terminal::TerminalSession* session = pane ? pane_session(app, pane->id) : nullptr;
+  if (!session) return Task::none();
+  std::optional<std::string> text = terminal::selection_text(*session);
   if (!text) return Task::none();
   return Task::write_clipboard(clipboard_line_breaks(std::move(*text)));
 }

@@ -33,7 +33,10 @@ inline std::string tab_entry_id(std::size_t index) {
 }
 
 // The live session of a pane; none before its shell starts and after it ends.
-terminal::TerminalSession* pane_session(App& app, std::uint64_t pane_id);
+// A read of the App hands it out to change: the session is the pane's
+// terminal engine (its own lock and threads), not state of a slice's record,
+// so a search or a selection set on it acts on the engine.
+terminal::TerminalSession* pane_session(const App& app, std::uint64_t pane_id);
 
 // The focused terminal's folder, else the application's start folder.
 std::filesystem::path work_folder(const App& app);
@@ -104,7 +107,7 @@ void refresh_pane_by_id(App& app, std::uint64_t pane_id);
 
 // Copies the focused pane's selection to the clipboard, with the platform's
 // line breaks. The selection stays: it is also the primary selection.
-Task copy_selection(App& app);
+Task copy_selection(const App& app);
 
 // Every LF as CR LF: the clipboard's line breaks on Windows.
 std::string crlf_line_breaks(std::string_view text);

@@ -128,13 +128,13 @@ TEST_F(ExplorerSliceTest, TogglingAndCollapsedResults) {
   settle(app, update(app, msg::ExplorerToggle{root_ / "Docs"}));
   stdfs::remove_all(root_ / "Docs");
   // Its own listing arrives before the root's shows it gone.
-  settle(app, explorer_listing_task(app, root_ / "Docs"));
+  settle(app, explorer_listing_task(root_ / "Docs"));
   EXPECT_EQ(row_names(app)[0], "Docs");
   EXPECT_EQ(row_names(app)[1], "[Cannot read: No such file or directory (os error 2)]");
 }
 
 TEST_F(ExplorerSliceTest, AnInterruptedListingShowsOnItsFolderAlone) {
-  Task t = explorer_listing_task(app, root_);
+  Task t = explorer_listing_task(root_);
   ASSERT_EQ(t.all<Task::Job>().size(), 1u);
   update(app, t.all<Task::Job>()[0]->on_failure("boom"));
   EXPECT_EQ(row_names(app), std::vector<std::string>{"[Cannot read: listing was interrupted]"});
