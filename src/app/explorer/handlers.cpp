@@ -122,4 +122,14 @@ Task ExplorerHandlers::operator()(const Settled&) {
   return explorer_set_root(app, std::move(*folder));
 }
 
+Task ExplorerHandlers::operator()(const msg::SettingsApplied& m) {
+  if (m.follow_terminal) {
+    app.explorer.follows_terminal = *m.follow_terminal;
+    app.explorer.followed_folder.reset();
+  }
+  if (m.show_hidden) explorer::set_show_hidden(app.explorer.tree, *m.show_hidden);
+  if (m.explorer_root) explorer::set_root(app.explorer.tree, *m.explorer_root);
+  return Task::none();
+}
+
 }  // namespace brisklane::app
