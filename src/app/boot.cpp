@@ -13,6 +13,7 @@
 #include "app/prompts/start.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/style/theme.hpp"
+#include "app/update.hpp"
 #include "app/viewer/start.hpp"
 #include "base/ascii.hpp"
 #include "docker/docker.hpp"
@@ -149,7 +150,7 @@ std::pair<App, Task> boot(const BootInputs& in) {
   io.is_local_path = in.is_local_path;
   io.is_folder = in.is_folder;
   io.launch_folder = in.current_folder;
-  apply_settings(app, true, io);
+  Task first = handle_now(app, apply_settings(app, app, true, io));
 
   settings::SavedSession session;
   if (app.settings_path && app.settings.restore_session && in.read_session) {
@@ -162,8 +163,8 @@ std::pair<App, Task> boot(const BootInputs& in) {
     return p.is_absolute() && in.is_local_path && in.is_local_path(p) && in.is_folder &&
            in.is_folder(p);
   };
-  Task first = restore_session_layout(app, session, usable_folder);
-  first.append(start_prompts(app, session.prompt_studio_docked));
+  first.append(restore_session_layout(app, session, usable_folder));
+  first.append(handle_now(app, start_prompts(app, app, session.prompt_studio_docked)));
   first.append(explorer_first_listing(app));
   first.append(start_agents(app));
   return {std::move(app), std::move(first)};

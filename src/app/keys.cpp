@@ -47,17 +47,17 @@ constexpr std::array kKeyOwners = {
     // Floating surfaces.
     KeyOwner{"menu bar", menu_open, own_key<menu_bar_key>},
     KeyOwner{"palette", palette_open, own_key<palette_key>},
-    KeyOwner{"floating studio", studio_floating, form_key},
+    KeyOwner{"floating studio", studio_floating, own_key<form_key>},
     KeyOwner{"diff", diff_open, own_key<diff_key>},
     KeyOwner{"history", history_open, own_key<history_key>},
     // Find bars and focused inputs.
     KeyOwner{"terminal find", find_bar_has_keys, own_key<find_bar_key>},
     KeyOwner{"viewer find", viewer_find_has_escape, own_key<viewer_find_key>},
-    KeyOwner{"studio focus", studio_holds_focus, studio_focus_key},
+    KeyOwner{"studio focus", studio_holds_focus, own_key<studio_focus_key>},
     KeyOwner{"go to folder", go_to_folder_open, own_key<go_to_folder_key>},
     KeyOwner{"captured", always, captured_key},
     // Panels that hold the keys.
-    KeyOwner{"docked studio", studio_holds_focus, studio_bindings_key},
+    KeyOwner{"docked studio", studio_holds_focus, own_key<studio_bindings_key>},
     KeyOwner{"viewer", viewer_has_keys, own_key<viewer_owner_key>},
     KeyOwner{"explorer", explorer_has_keys, own_key<explorer_owner_key>},
     // Key bindings, then the full-window pages, then the terminal.

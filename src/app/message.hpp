@@ -22,6 +22,7 @@
 #include "app/docker/state.hpp"
 #include "app/explorer/state.hpp"
 #include "app/git/state.hpp"
+#include "app/keymap.hpp"
 #include "app/monitor/state.hpp"
 #include "app/panes/close_target.hpp"
 #include "app/panes/pane_action.hpp"
@@ -399,6 +400,17 @@ struct PaneClosing {
 struct ShowWorkspaceMessage {
   std::string text;
 };
+// The settings in force changed (read at start-up, or again after the file
+// changed), or the theme did: the slices that keep state derived from them
+// follow. A value is set only when it is new, every one at start-up.
+struct SettingsApplied {
+  bool palette = false;  // the terminal colours changed: sessions and drawings follow
+  std::optional<bool> follow_terminal;
+  std::optional<bool> show_hidden;
+  std::optional<std::filesystem::path> start_folder;   // where new terminals start
+  std::optional<std::filesystem::path> explorer_root;  // start-up only
+  std::optional<KeyMap> key_map;
+};
 
 }  // namespace msg
 
@@ -430,9 +442,10 @@ using Message = std::variant<
     msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
     msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone, msg::ShowNotice, msg::ShowSidePanel,
     msg::ShowPage, msg::MoveKeys, msg::OpenTab, msg::PasteIntoPane, msg::InsertQuotedPath,
-    msg::GoToPane, msg::RefreshPanes, msg::PaneClosing, msg::ShowWorkspaceMessage>;
+    msg::GoToPane, msg::RefreshPanes, msg::PaneClosing, msg::ShowWorkspaceMessage,
+    msg::SettingsApplied>;
 
-inline constexpr std::size_t kMessageVariants = 115;
+inline constexpr std::size_t kMessageVariants = 116;
 static_assert(std::variant_size_v<Message> == kMessageVariants);
 
 using Task = ui::Task<Message>;

@@ -3,6 +3,7 @@
 #include "app/panes/operations.hpp"
 
 #include "app/boot.hpp"
+#include "app/update.hpp"
 #include "log/log.hpp"
 
 namespace brisklane::app {
@@ -56,25 +57,31 @@ settings::SavedSession current_session(const App& app) {
   return s;
 }
 
-void save_session(App& app) {
-  if (!app.settings.restore_session || !app.settings_path || app.session_save_blocked) return;
-  auto path = settings::session_path(*app.settings_path);
-  if (!path) return;
+Task save_session(SettingsSlice& self, const App& app) {
+  if (!self.settings.restore_session || !self.settings_path || self.session_save_blocked)
+    return Task::none();
+  auto path = settings::session_path(*self.settings_path);
+  if (!path) return Task::none();
   settings::SavedSession session = current_session(app);
   std::string text = settings::session_text(session);
-  if (app.last_session_text == text) return;
+  if (self.last_session_text == text) return Task::none();
   base::Status status = settings::write_session(*path, session);
   if (status) {
-    app.last_session_text = std::move(text);
-    app.last_session_error.reset();
-    return;
+    self.last_session_text = std::move(text);
+    self.last_session_error.reset();
+    return Task::none();
   }
   // A failing disk would otherwise repeat the same notice every 2 s.
-  if (app.last_session_error == status.error()) return;
+  if (self.last_session_error == status.error()) return Task::none();
   log::warn(kSessionTarget, "could not save {}: {}", path->string(), status.error());
-  app.notice = "Could not save the session to " + path->string() + ": " + status.error() +
-               ". Tabs and folders will not come back at the next start until this works.";
-  app.last_session_error = status.error();
+  self.last_session_error = status.error();
+  return Task::now(
+      msg::ShowNotice{"Could not save the session to " + path->string() + ": " + status.error() +
+                      ". Tabs and folders will not come back at the next start until this works."});
+}
+
+void save_session(App& app) {
+  handle_now(app, save_session(app, app));
 }
 
 }  // namespace brisklane::app

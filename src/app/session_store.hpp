@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/message.hpp"
 #include "settings/session.hpp"
 
 namespace brisklane::app {
@@ -22,7 +23,9 @@ std::optional<settings::LayoutNode> layout_from_grid(const App& app, const PaneG
 
 // Writes the session when restoring is on, the file is known and its text
 // changed since the last successful write. Each distinct failure is logged
-// and shown once.
+// and shown once, asked of the notice line.
+Task save_session(SettingsSlice& self, const App& app);
+// The same with the notice shown at once, for the spine.
 void save_session(App& app);
 
 }  // namespace brisklane::app

@@ -84,7 +84,7 @@ void selection_update(TerminalSession& session, std::uint32_t column, std::uint3
   term->update_selection(view_point(*term, column, row), side);
 }
 
-std::optional<std::string> selection_text(TerminalSession& session) {
+std::optional<std::string> selection_text(const TerminalSession& session) {
   std::string text = session.term->lock()->selection_text();
   if (text.empty()) return std::nullopt;
   return text;

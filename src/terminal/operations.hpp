@@ -28,7 +28,7 @@ void selection_start(TerminalSession& session, std::uint32_t column, std::uint32
                      vt::Side side, vt::SelectionType type = vt::SelectionType::Simple);
 void selection_update(TerminalSession& session, std::uint32_t column, std::uint32_t row,
                       vt::Side side);
-std::optional<std::string> selection_text(TerminalSession& session);
+std::optional<std::string> selection_text(const TerminalSession& session);
 void clear_selection(TerminalSession& session);
 // A selection exists (possibly of empty text).
 bool has_selection(TerminalSession& session);

@@ -12,6 +12,7 @@
 #include "app/keymap.hpp"
 #include "app/settings/apply_settings.hpp"
 #include "app/subscriptions.hpp"
+#include "app/update.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -277,7 +278,7 @@ TEST(ApplySettings, ProblemsForUnknownShellAndBadStartFolder) {
     settings::SettingsLoad load;
     load.settings.default_shell = c.shell;
     load.settings.start_directory = c.dir;
-    apply_settings(app, false, io_with(load));
+    handle_now(app, apply_settings(app, app, false, io_with(load)));
     EXPECT_EQ(app.settings_problems, c.problems);
     EXPECT_EQ(app.start_folder, c.start);
   }
@@ -289,14 +290,14 @@ TEST(ApplySettings, FailedReloadKeepsEverything) {
   settings::SettingsLoad good;
   good.settings.font_size = 18;
   good.settings.theme = ThemeId::Arctic;
-  apply_settings(app, true, io_with(good));
+  handle_now(app, apply_settings(app, app, true, io_with(good)));
   EXPECT_EQ(current_theme(), ThemeId::Arctic);
   EXPECT_EQ(app.terminal_palette, palette_of(ThemeId::Arctic).terminal);
 
   settings::SettingsLoad bad;
   bad.load_failed = true;
   bad.problems = {"line 1: bad"};
-  apply_settings(app, false, io_with(bad));
+  handle_now(app, apply_settings(app, app, false, io_with(bad)));
   EXPECT_EQ(app.settings.font_size, 18.0f);
   EXPECT_EQ(current_theme(), ThemeId::Arctic);
   EXPECT_EQ(app.settings_problems, std::vector<std::string>{"line 1: bad (current settings kept)"});
@@ -308,15 +309,15 @@ TEST(ApplySettings, ReloadKeepsZoomAndPaletteThemeWhenUnchanged) {
   App app;
   app.settings_path = "/cfg/settings.toml";
   settings::SettingsLoad load;
-  apply_settings(app, true, io_with(load));
+  handle_now(app, apply_settings(app, app, true, io_with(load)));
   set_font_metrics(app, 16);
   set_theme(app, ThemeId::Cyber);
   load.settings.scrollback = 5;
-  apply_settings(app, false, io_with(load));
+  handle_now(app, apply_settings(app, app, false, io_with(load)));
   EXPECT_EQ(app.font_size, 16.0f);
   EXPECT_EQ(current_theme(), ThemeId::Cyber);
   load.settings.theme = ThemeId::Arctic;
-  apply_settings(app, false, io_with(load));
+  handle_now(app, apply_settings(app, app, false, io_with(load)));
   EXPECT_EQ(current_theme(), ThemeId::Arctic);
   set_theme(app, ThemeId::Midnight);
 }
@@ -326,16 +327,16 @@ TEST(ApplySettings, ExplorerVisibilityLeavesOtherPanels) {
   app.settings_path = "/cfg/settings.toml";
   settings::SettingsLoad load;
   load.settings.explorer_visible = true;
-  apply_settings(app, true, io_with(load));
+  handle_now(app, apply_settings(app, app, true, io_with(load)));
   EXPECT_EQ(app.side_panel, SidePanel::Explorer);
   load.settings.explorer_visible = false;
-  apply_settings(app, false, io_with(load));
+  handle_now(app, apply_settings(app, app, false, io_with(load)));
   EXPECT_FALSE(app.side_panel);
   load.settings.explorer_visible = true;
-  apply_settings(app, false, io_with(load));
+  handle_now(app, apply_settings(app, app, false, io_with(load)));
   app.side_panel = SidePanel::Git;
   load.settings.explorer_visible = false;
-  apply_settings(app, false, io_with(load));
+  handle_now(app, apply_settings(app, app, false, io_with(load)));
   EXPECT_EQ(app.side_panel, SidePanel::Git);
 }
 

@@ -116,4 +116,14 @@ Task ExplorerHandlers::operator()(const Settled&) {
   return explorer_set_root(self, std::move(*folder));
 }
 
+Task ExplorerHandlers::operator()(const msg::SettingsApplied& m) {
+  if (m.follow_terminal) {
+    self.explorer.follows_terminal = *m.follow_terminal;
+    self.explorer.followed_folder.reset();
+  }
+  if (m.show_hidden) explorer::set_show_hidden(self.explorer.tree, *m.show_hidden);
+  if (m.explorer_root) explorer::set_root(self.explorer.tree, *m.explorer_root);
+  return Task::none();
+}
+
 }  // namespace brisklane::app

@@ -29,6 +29,7 @@ struct ExplorerHandlers {
   Task operator()(msg::ExplorerScrolled& m);
   Task operator()(msg::GoToFolderInput& m);
   Task operator()(const msg::TaskFailed& m);
+  Task operator()(const msg::SettingsApplied& m);
   Task operator()(const Settled& m);
 };
 

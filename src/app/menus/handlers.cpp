@@ -52,4 +52,9 @@ void watch_ssh_config(MenusSlice& self, const App& app,
   if (rebuild) build_menus(self, app, config);
 }
 
+Task MenusHandlers::operator()(const msg::SettingsApplied& m) {
+  if (m.key_map) self.key_map = *m.key_map;
+  return Task::none();
+}
+
 }  // namespace brisklane::app

@@ -20,6 +20,7 @@ struct MenusHandlers {
   Task operator()(msg::MenuClose&);
   Task operator()(msg::CloseShortcuts&);
   Task operator()(const msg::Tick&);
+  Task operator()(const msg::SettingsApplied& m);
 };
 
 // Rebuilds the menus, and so the ssh hosts they list, when the ssh

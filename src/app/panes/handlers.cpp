@@ -179,4 +179,20 @@ Task PanesHandlers::operator()(const Settled&) {
   return follow_tab_strip(app);
 }
 
+Task PanesHandlers::operator()(const msg::SettingsApplied& m) {
+  if (m.start_folder) app.start_folder = *m.start_folder;
+  if (!m.palette) return Task::none();
+  // Live sessions answer colour queries from the new palette, and every
+  // pane is drawn again in it; the gutter's colours are the interface's, so
+  // a screen whose cells kept their colours is drawn again too.
+  const terminal::TerminalPalette palette = panes::session_palette(app.terminal_palette);
+  for (auto& [pane_id, pane] : app.terminals) {
+    if (pane.session) terminal::set_session_palette(*pane.session, palette);
+    panes::refresh_pane(pane, palette);
+    pane.cache.clear();
+    pane.preview_cache.clear();
+  }
+  return Task::none();
+}
+
 }  // namespace brisklane::app

@@ -28,6 +28,7 @@ struct PanesHandlers {
   Task operator()(msg::InsertQuotedPath& m);
   Task operator()(msg::GoToPane& m);
   Task operator()(msg::RefreshPanes& m);
+  Task operator()(const msg::SettingsApplied& m);
   Task operator()(const Settled&);
 };
 

@@ -26,13 +26,9 @@ bool blank(std::string_view s) {
 
 }  // namespace
 
-void set_studio_focus(App& app, bool focused) {
-  if (!app.prompt_studio || app.screen.focus.studio == focused) return;
-  app.screen.focus.studio = focused;
-  if (TerminalPane* pane = focused_terminal(app)) {
-    pane->cache.clear();
-    pane->preview_cache.clear();
-  }
+Task set_studio_focus(PromptsSlice& self, const App& app, bool focused) {
+  if (!self.prompt_studio || app.screen.focus.studio == focused) return Task::none();
+  return Task::now(msg::MoveKeys{focused ? KeyMove::StudioTakes : KeyMove::StudioLetsGo});
 }
 
 bool is_known_prompt_variable(std::string_view name) {
@@ -40,14 +36,14 @@ bool is_known_prompt_variable(std::string_view name) {
          name == "file";
 }
 
-std::map<std::string, std::string> known_prompt_values(App& app) {
+std::map<std::string, std::string> known_prompt_values(const App& app) {
   std::map<std::string, std::string> values;
   const std::filesystem::path folder = work_folder(app);
   const std::filesystem::path project = fs::find_repo_root(folder).root;
   if (project.has_filename()) values["project"] = fs::path_text(project.filename());
   values["project_path"] = fs::path_text(project);
   values["cwd"] = fs::path_text(folder);
-  if (TerminalPane* pane = focused_terminal(app); pane && pane->session) {
+  if (const TerminalPane* pane = focused_terminal(app); pane && pane->session) {
     if (auto text = terminal::selection_text(*pane->session))
       values["selection"] = std::move(*text);
   }
@@ -67,20 +63,21 @@ std::map<std::string, std::string> known_prompt_values(App& app) {
   return values;
 }
 
-Task open_prompt_studio(App& app) {
-  app.menu_bar = MenuBar{};
-  app.palette.reset();
+Task open_prompt_studio(PromptsSlice& self, const App& app) {
+  Task task = Task::now(msg::MenuClose{});
+  task.append(Task::now(msg::PaletteClose{}));
   PromptStudio studio;
   for (auto& [name, value] : known_prompt_values(app))
     if (!blank(value)) studio.editors.emplace(name, ui::TextEditorContent::with_text(value));
-  app.prompt_studio = std::move(studio);
-  app.screen.focus.studio = false;
+  self.prompt_studio = std::move(studio);
+  if (app.screen.focus.studio) task.append(Task::now(msg::MoveKeys{KeyMove::StudioLetsGo}));
   std::optional<std::filesystem::path> folder;
   if (app.settings_path) folder = prompts_folder(*app.settings_path);
-  return load_prompts_task(app, folder);
+  task.append(load_prompts_task(folder));
+  return task;
 }
 
-Task load_prompts_task(App&, const std::optional<std::filesystem::path>& folder) {
+Task load_prompts_task(const std::optional<std::filesystem::path>& folder) {
   return Task::job(
       [folder]() -> Message {
         return msg::PromptLibraryLoaded{prompts::load_prompt_library(folder)};
@@ -138,18 +135,19 @@ std::optional<prompts::FilledPrompt> render_selected_prompt(const App& app) {
   return render_selected_template(*app.prompt_studio);
 }
 
-Task insert_rendered_prompt(App& app) {
-  if (!app.prompt_studio) return Task::none();
-  std::optional<prompts::FilledPrompt> filled = render_selected_template(*app.prompt_studio);
+Task insert_rendered_prompt(PromptsSlice& self, const App& app) {
+  if (!self.prompt_studio) return Task::none();
+  std::optional<prompts::FilledPrompt> filled = render_selected_template(*self.prompt_studio);
   if (!filled || !filled->missing.empty() || filled->text.empty()) return Task::none();
   const TerminalPane* pane = focused_terminal(app);
   if (!pane || !pane->session) return Task::none();
   const std::uint64_t id = pane->id;
-  if (!app.studio_docked) app.prompt_studio.reset();
-  set_studio_focus(app, false);
-  focus_pane_by_id(app, id);
-  paste_into_pane(app, id, std::move(filled->text));
-  return unfocus_task();
+  if (!self.studio_docked) self.prompt_studio.reset();
+  Task task = set_studio_focus(self, app, false);
+  task.append(Task::now(msg::GoToPane{id}));
+  task.append(Task::now(msg::PasteIntoPane{id, std::move(filled->text)}));
+  task.append(unfocus_task());
+  return task;
 }
 
 }  // namespace brisklane::app

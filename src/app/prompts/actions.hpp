@@ -13,20 +13,20 @@
 
 namespace brisklane::app {
 
-// Gives the keys to the docked studio or takes them back; the focused
-// terminal is drawn again, since its look depends on having them.
-void set_studio_focus(App& app, bool focused);
+// Gives the keys to the docked studio or takes them back (the focused
+// terminal's drawing is keyed by having them).
+Task set_studio_focus(PromptsSlice& self, const App& app, bool focused);
 
 // The values the studio fills in when it opens: cwd, project_path, project,
 // selection and file, each only when known and not blank.
-std::map<std::string, std::string> known_prompt_values(App& app);
+std::map<std::string, std::string> known_prompt_values(const App& app);
 
 // Opens (or reopens) the studio with the known values and starts the load;
 // the menu bar and the palette close.
-Task open_prompt_studio(App& app);
+Task open_prompt_studio(PromptsSlice& self, const App& app);
 
 // The library load for the prompts folder (none: the built-ins only).
-Task load_prompts_task(App& app, const std::optional<std::filesystem::path>& folder);
+Task load_prompts_task(const std::optional<std::filesystem::path>& folder);
 
 // The new library replaces the studio's; the selected template stays
 // selected when its id is still there, else the first one is.
@@ -42,7 +42,7 @@ std::optional<prompts::FilledPrompt> render_selected_prompt(const App& app);
 
 // The command insert_prompt: the filled text into the focused terminal,
 // never with Enter.
-Task insert_rendered_prompt(App& app);
+Task insert_rendered_prompt(PromptsSlice& self, const App& app);
 
 // The five names the studio fills in itself.
 bool is_known_prompt_variable(std::string_view name);

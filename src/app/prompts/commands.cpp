@@ -34,44 +34,44 @@ bool studio_open(const App& app, const Command&) {
 
 namespace run {
 
-Task prompt_studio(App& app, const Command&) {
-  set_studio_focus(app, false);
-  if (app.prompt_studio) {
-    app.prompt_studio.reset();
-    return Task::none();
+Task prompt_studio(PromptsSlice& self, const App& app, const Command&) {
+  Task task = set_studio_focus(self, app, false);
+  if (self.prompt_studio) {
+    self.prompt_studio.reset();
+    return task;
   }
-  return open_prompt_studio(app);
+  task.append(open_prompt_studio(self, app));
+  return task;
 }
 
-Task prompt_studio_dock(App& app, const Command&) {
-  app.studio_docked = !app.studio_docked;
-  set_studio_focus(app, false);
-  if (!app.prompt_studio) return open_prompt_studio(app);
-  return Task::none();
+Task prompt_studio_dock(PromptsSlice& self, const App& app, const Command&) {
+  self.studio_docked = !self.studio_docked;
+  Task task = set_studio_focus(self, app, false);
+  if (!self.prompt_studio) task.append(open_prompt_studio(self, app));
+  return task;
 }
 
-Task open_prompts_folder(App& app, const Command&) {
+Task open_prompts_folder(PromptsSlice&, const App& app, const Command&) {
   if (!app.settings_path) return Task::none();
   std::optional<std::filesystem::path> folder = prompts_folder(*app.settings_path);
   return folder ? open_templates_folder_task(std::move(*folder)) : Task::none();
 }
 
-Task insert_prompt(App& app, const Command&) {
-  return insert_rendered_prompt(app);
+Task insert_prompt(PromptsSlice& self, const App& app, const Command&) {
+  return insert_rendered_prompt(self, app);
 }
 
-Task copy_prompt(App& app, const Command&) {
-  if (!app.prompt_studio) return Task::none();
+Task copy_prompt(PromptsSlice& self, const App& app, const Command&) {
+  if (!self.prompt_studio) return Task::none();
   std::optional<prompts::FilledPrompt> filled = render_selected_prompt(app);
-  if (!app.studio_docked) app.prompt_studio.reset();
+  if (!self.studio_docked) self.prompt_studio.reset();
   if (filled) return Task::write_clipboard(std::move(filled->text));
   return Task::none();
 }
 
-Task reload_prompts(App& app, const Command&) {
-  if (!app.prompt_studio) return Task::none();
-  return load_prompts_task(app,
-                           app.settings_path ? prompts_folder(*app.settings_path) : std::nullopt);
+Task reload_prompts(PromptsSlice& self, const App& app, const Command&) {
+  if (!self.prompt_studio) return Task::none();
+  return load_prompts_task(app.settings_path ? prompts_folder(*app.settings_path) : std::nullopt);
 }
 
 }  // namespace run

@@ -17,12 +17,12 @@ bool studio_open(const App& app, const Command& c);
 }  // namespace enabled
 
 namespace run {
-Task prompt_studio(App& app, const Command& c);
-Task prompt_studio_dock(App& app, const Command& c);
-Task open_prompts_folder(App& app, const Command& c);
-Task insert_prompt(App& app, const Command& c);
-Task copy_prompt(App& app, const Command& c);
-Task reload_prompts(App& app, const Command& c);
+Task prompt_studio(PromptsSlice& self, const App& app, const Command& c);
+Task prompt_studio_dock(PromptsSlice& self, const App& app, const Command& c);
+Task open_prompts_folder(PromptsSlice& self, const App& app, const Command& c);
+Task insert_prompt(PromptsSlice& self, const App& app, const Command& c);
+Task copy_prompt(PromptsSlice& self, const App& app, const Command& c);
+Task reload_prompts(PromptsSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 }  // namespace brisklane::app

@@ -10,7 +10,9 @@
 namespace brisklane::app {
 
 struct PromptsHandlers {
-  App& app;
+  using Record = PromptsSlice;
+  PromptsSlice& self;
+  const App& app;
   Task operator()(msg::PromptLibraryLoaded&);
   Task operator()(msg::StudioSelectTemplate&);
   Task operator()(msg::StudioVariableEdit&);

@@ -9,9 +9,9 @@ namespace brisklane::app {
 bool studio_floating(const App& app);
 // Escape or its chord closes it, Tab moves the widget focus; everything
 // else is swallowed.
-KeyResult form_key(App& app, const msg::KeyEvent& key);
+KeyResult form_key(PromptsSlice& self, const App& app, const msg::KeyEvent& key);
 bool studio_holds_focus(const App& app);
-KeyResult studio_focus_key(App& app, const msg::KeyEvent& key);
-KeyResult studio_bindings_key(App& app, const msg::KeyEvent& key);
+KeyResult studio_focus_key(PromptsSlice& self, const App& app, const msg::KeyEvent& key);
+KeyResult studio_bindings_key(PromptsSlice& self, const App& app, const msg::KeyEvent& key);
 
 }  // namespace brisklane::app

@@ -4,10 +4,10 @@
 
 namespace brisklane::app {
 
-Task start_prompts(App& app, bool docked) {
+Task start_prompts(PromptsSlice& self, const App& app, bool docked) {
   if (!docked) return Task::none();
-  app.studio_docked = true;
-  return open_prompt_studio(app);
+  self.studio_docked = true;
+  return open_prompt_studio(self, app);
 }
 
 }  // namespace brisklane::app

@@ -7,6 +7,6 @@
 namespace brisklane::app {
 
 // A studio the saved session had docked opens docked again; else nothing.
-Task start_prompts(App& app, bool docked);
+Task start_prompts(PromptsSlice& self, const App& app, bool docked);
 
 }  // namespace brisklane::app

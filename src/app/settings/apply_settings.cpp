@@ -11,43 +11,57 @@
 #include "fs/local_path.hpp"
 #include "log/log.hpp"
 #include "settings/setting_rows.hpp"
-#include "terminal/operations.hpp"
 
 namespace brisklane::app {
 namespace {
 
 constexpr std::string_view kSettingsTarget = "brisklane::app::settings";
 
-// What a setting does at once when its value changes (and at start-up), in
-// this order. The others are read where they are used: the scrollback and
-// shell integration by new terminals, restore_session at start-up and exit;
-// the default shell, the start folder and the keys are checked on every apply.
+// What the other slices are asked to follow.
+struct Asks {
+  msg::SettingsApplied applied;
+  std::optional<msg::ShowSidePanel> side_panel;
+};
+
+// What a setting does when its value changes (and at start-up), in this
+// order: here, or asked of the slice that keeps what follows from it. The
+// others are read where they are used: the scrollback and shell integration
+// by new terminals, restore_session at start-up and exit; the default shell,
+// the start folder and the keys are checked on every apply.
 struct OnChange {
   settings::SettingField field;
-  void (*apply)(App&, const settings::Settings&);
+  void (*apply)(SettingsSlice&, const App&, const settings::Settings&, Asks&);
 };
+
+// The theme made current and its terminal colours taken.
+void take_theme(SettingsSlice& self, ThemeId id) {
+  set_current_theme(id);
+  self.terminal_palette = palette_of(id).terminal;
+}
 
 using settings::Settings;
 constexpr OnChange kOnChange[] = {
-    {&Settings::theme, [](App& app, const Settings& s) { set_theme(app, s.theme); }},
-    {&Settings::font_size, [](App& app, const Settings& s) { set_font_metrics(app, s.font_size); }},
+    {&Settings::theme,
+     [](SettingsSlice& self, const App&, const Settings& s, Asks& asks) {
+       take_theme(self, s.theme);
+       asks.applied.palette = true;
+     }},
+    {&Settings::font_size, [](SettingsSlice& self, const App&, const Settings& s,
+                              Asks&) { set_font_metrics(self, s.font_size); }},
     {&Settings::explorer_visible,
-     [](App& app, const Settings& s) {
+     [](SettingsSlice&, const App& app, const Settings& s, Asks& asks) {
        if (s.explorer_visible) {
-         app.side_panel = SidePanel::Explorer;
+         asks.side_panel = msg::ShowSidePanel{SidePanel::Explorer};
        } else if (app.side_panel == SidePanel::Explorer) {
-         app.side_panel.reset();
+         asks.side_panel = msg::ShowSidePanel{std::nullopt};
        }
      }},
     {&Settings::follow_terminal,
-     [](App& app, const Settings& s) {
-       app.explorer.follows_terminal = s.follow_terminal;
-       app.explorer.followed_folder.reset();
+     [](SettingsSlice&, const App&, const Settings& s, Asks& asks) {
+       asks.applied.follow_terminal = s.follow_terminal;
      }},
-    {&Settings::show_hidden,
-     [](App& app, const Settings& s) {
-       explorer::set_show_hidden(app.explorer.tree, s.show_hidden);
-     }},
+    {&Settings::show_hidden, [](SettingsSlice&, const App&, const Settings& s,
+                                Asks& asks) { asks.applied.show_hidden = s.show_hidden; }},
 };
 
 }  // namespace
@@ -80,55 +94,44 @@ bool settings_file_changed(const App& app, const SettingsIo& io) {
   return true;
 }
 
-void set_font_metrics(App& app, float size) {
+void set_font_metrics(SettingsSlice& self, float size) {
   if (!std::isfinite(size)) size = settings::kFontSizeDefault;
   size = std::clamp(size, settings::kFontSizeMin, settings::kFontSizeMax);
-  app.font_size = size;
-  app.cell_width = 0.6f * size;
+  self.font_size = size;
+  self.cell_width = 0.6f * size;
   // Scaled in integers so that a whole product such as 20 x 1.35 = 27 is not
   // pushed up a line by binary rounding.
-  app.line_height = static_cast<float>(std::ceil(static_cast<double>(size) * 135.0 / 100.0 - 1e-9));
+  self.line_height =
+      static_cast<float>(std::ceil(static_cast<double>(size) * 135.0 / 100.0 - 1e-9));
 }
 
-void set_theme(App& app, ThemeId id) {
-  set_current_theme(id);
-  app.terminal_palette = palette_of(id).terminal;
-  // Live sessions answer colour queries from the new palette, and every
-  // pane and viewer file is drawn again in it.
-  const terminal::TerminalPalette palette = panes::session_palette(app.terminal_palette);
-  for (auto& [pane_id, pane] : app.terminals) {
-    if (pane.session) terminal::set_session_palette(*pane.session, palette);
-    panes::refresh_pane(pane, palette);
-    // The gutter's colours are the interface's: a screen whose cells kept
-    // their colours is drawn again too.
-    pane.cache.clear();
-    pane.preview_cache.clear();
-  }
-  for (ViewerFile& file : app.viewer.files) file.geometry_cache.clear();
+Task set_theme(SettingsSlice& self, ThemeId id) {
+  take_theme(self, id);
+  return Task::now(msg::SettingsApplied{.palette = true});
 }
 
-void apply_settings(App& app, bool initial, const SettingsIo& io) {
-  if (!app.settings_path) return;
-  const std::filesystem::path& path = *app.settings_path;
+Task apply_settings(SettingsSlice& self, const App& app, bool initial, const SettingsIo& io) {
+  if (!self.settings_path) return Task::none();
+  const std::filesystem::path& path = *self.settings_path;
 
   // Remembered before reading, so a file that fails to load is not read again
   // until it changes.
   auto mtime = io.mtime ? io.mtime(path) : std::nullopt;
-  app.settings_mtime_known = mtime.has_value();
-  if (mtime) app.settings_mtime = *mtime;
+  self.settings_mtime_known = mtime.has_value();
+  if (mtime) self.settings_mtime = *mtime;
 
   settings::SettingsLoad load = io.load ? io.load(path) : settings::SettingsLoad{};
   if (load.load_failed && !initial) {
-    app.settings_problems.clear();
+    self.settings_problems.clear();
     for (const auto& p : load.problems)
-      app.settings_problems.push_back(p + " (current settings kept)");
-    return;
+      self.settings_problems.push_back(p + " (current settings kept)");
+    return Task::none();
   }
 
-  settings::Settings old = std::move(app.settings);
-  app.settings = std::move(load.settings);
+  settings::Settings old = std::move(self.settings);
+  self.settings = std::move(load.settings);
   std::vector<std::string> problems = std::move(load.problems);
-  const settings::Settings& now = app.settings;
+  const settings::Settings& now = self.settings;
 
   if (now.default_shell) {
     bool found = std::any_of(app.shells.begin(), app.shells.end(), [&](const ShellProfile& s) {
@@ -145,31 +148,36 @@ void apply_settings(App& app, bool initial, const SettingsIo& io) {
     }
   }
 
+  Asks asks;
+  msg::SettingsApplied& applied = asks.applied;
   std::filesystem::path launch = io.launch_folder.value_or(std::filesystem::path("."));
   if (!now.start_directory) {
-    app.start_folder = launch;
+    applied.start_folder = launch;
   } else {
     const std::filesystem::path& dir = *now.start_directory;
     bool local = dir.is_absolute() && io.is_local_path && io.is_local_path(dir);
     if (local && io.is_folder && io.is_folder(dir)) {
-      app.start_folder = dir;
+      applied.start_folder = dir;
     } else {
       problems.push_back("terminal.start_directory = \"" + dir.string() + "\" is not " +
                          (local ? "a folder" : "a local folder") + "; using " + launch.string());
-      app.start_folder = launch;
+      applied.start_folder = launch;
     }
   }
 
   for (const OnChange& c : kOnChange) {
-    if (initial || settings::differs(old, now, c.field)) c.apply(app, now);
+    if (initial || settings::differs(old, now, c.field)) c.apply(self, app, now, asks);
   }
-  if (initial) explorer::set_root(app.explorer.tree, app.start_folder);
-  KeyMapBuild keys = build_key_map(app.settings.keys);
-  app.key_map = std::move(keys.bindings);
+  if (initial) applied.explorer_root = applied.start_folder;
+  KeyMapBuild keys = build_key_map(now.keys);
+  applied.key_map = std::move(keys.bindings);
   for (auto& m : keys.messages) problems.push_back(std::move(m));
 
   for (const auto& p : problems) log::warn(kSettingsTarget, "settings: {}", p);
-  app.settings_problems = std::move(problems);
+  self.settings_problems = std::move(problems);
+  Task task = Task::now(std::move(applied));
+  if (asks.side_panel) task.append(Task::now(std::move(*asks.side_panel)));
+  return task;
 }
 
 }  // namespace brisklane::app

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/app.hpp"
+#include "app/message.hpp"
 #include "settings/settings.hpp"
 
 namespace brisklane::app {
@@ -27,7 +28,8 @@ SettingsIo real_settings_io();
 
 // `initial` only for the start-up call: then even a file that fails to load
 // puts the defaults and its problems in force, and every value is applied.
-void apply_settings(App& app, bool initial, const SettingsIo& io);
+// The slices that derive state from the settings are asked to follow.
+Task apply_settings(SettingsSlice& self, const App& app, bool initial, const SettingsIo& io);
 
 // Whether the settings file changed since the last apply: its modification
 // time differs, it appeared, or it vanished after a time was remembered.
@@ -35,9 +37,10 @@ bool settings_file_changed(const App& app, const SettingsIo& io);
 
 // Font size clamped to 8..32, cell width 0.6 of it, line height 1.35 of it
 // rounded up.
-void set_font_metrics(App& app, float size);
+void set_font_metrics(SettingsSlice& self, float size);
 
-// Makes the theme current and copies its terminal colours into the App.
-void set_theme(App& app, ThemeId id);
+// Makes the theme current and takes its terminal colours; the live sessions,
+// the panes and the viewer are asked to follow them.
+Task set_theme(SettingsSlice& self, ThemeId id);
 
 }  // namespace brisklane::app

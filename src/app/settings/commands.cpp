@@ -31,36 +31,35 @@ bool settings_path_known(const App& app, const Command&) {
 
 namespace run {
 
-Task zoom(App& app, const Command& c) {
+Task zoom(SettingsSlice& self, const App&, const Command& c) {
   switch (c.kind) {
     case CommandKind::ZoomIn:
-      set_font_metrics(app, app.font_size + 1.0f);
+      set_font_metrics(self, self.font_size + 1.0f);
       break;
     case CommandKind::ZoomOut:
-      set_font_metrics(app, app.font_size - 1.0f);
+      set_font_metrics(self, self.font_size - 1.0f);
       break;
     default:
-      set_font_metrics(app, app.settings.font_size);
+      set_font_metrics(self, self.settings.font_size);
       break;
   }
   return Task::none();
 }
 
-Task open_settings(App& app, const Command&) {
-  if (app.settings_path) {
-    if (auto problem = open_settings_file(*app.settings_path))
-      app.settings_problems = {std::move(*problem)};
+Task open_settings(SettingsSlice& self, const App&, const Command&) {
+  if (self.settings_path) {
+    if (auto problem = open_settings_file(*self.settings_path))
+      self.settings_problems = {std::move(*problem)};
   }
   return Task::none();
 }
 
-Task reload_settings(App& app, const Command&) {
-  apply_settings(app, false, real_settings_io());
-  return Task::none();
+Task reload_settings(SettingsSlice& self, const App& app, const Command&) {
+  return apply_settings(self, app, false, real_settings_io());
 }
 
-Task theme(App& app, const Command& c) {
-  if (c.choice < settings::kThemeCount) set_theme(app, c.theme_id());
+Task theme(SettingsSlice& self, const App&, const Command& c) {
+  if (c.choice < settings::kThemeCount) return set_theme(self, c.theme_id());
   return Task::none();
 }
 

@@ -14,10 +14,10 @@ bool settings_path_known(const App& app, const Command& c);
 }  // namespace enabled
 
 namespace run {
-Task zoom(App& app, const Command& c);
-Task open_settings(App& app, const Command& c);
-Task reload_settings(App& app, const Command& c);
-Task theme(App& app, const Command& c);
+Task zoom(SettingsSlice& self, const App& app, const Command& c);
+Task open_settings(SettingsSlice& self, const App& app, const Command& c);
+Task reload_settings(SettingsSlice& self, const App& app, const Command& c);
+Task theme(SettingsSlice& self, const App& app, const Command& c);
 }  // namespace run
 
 namespace labels {

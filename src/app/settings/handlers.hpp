@@ -8,7 +8,9 @@
 namespace brisklane::app {
 
 struct SettingsHandlers {
-  App& app;
+  using Record = SettingsSlice;
+  SettingsSlice& self;
+  const App& app;
   Task operator()(const msg::Tick&);
   Task operator()(msg::DismissSettingsProblems&);
 };

@@ -46,4 +46,11 @@ Task ViewerHandlers::operator()(const msg::TaskFailed& m) {
   return Task::none();
 }
 
+Task ViewerHandlers::operator()(const msg::SettingsApplied& m) {
+  // Open files are drawn again in the new theme.
+  if (m.palette)
+    for (ViewerFile& file : self.viewer.files) file.geometry_cache.clear();
+  return Task::none();
+}
+
 }  // namespace brisklane::app

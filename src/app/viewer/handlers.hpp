@@ -16,6 +16,7 @@ struct ViewerHandlers {
   Task operator()(msg::FileLinkResolved& m);
   Task operator()(const msg::Tick&);
   Task operator()(const msg::TaskFailed& m);
+  Task operator()(const msg::SettingsApplied& m);
   Task operator()(const Settled&);
 };
 

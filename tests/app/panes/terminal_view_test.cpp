@@ -10,6 +10,7 @@
 #include "app/panes/terminal_pane.hpp"
 #include "app/panes/view_terminal.hpp"
 #include "app/settings/apply_settings.hpp"
+#include "app/update.hpp"
 #include "ui/headless.hpp"
 
 namespace brisklane::app {
@@ -37,7 +38,7 @@ bool has_color(const ui::DrawList& list, ui::Color c) {
 // differ from the dark themes' fixed colours.
 TEST(TerminalView, GutterAndLinkUnderlineTakeTheThemeColours) {
   App app = testing::workspace(1);
-  set_theme(app, ThemeId::Arctic);
+  handle_now(app, set_theme(app, ThemeId::Arctic));
   show_row(app);
   const TerminalPane& pane = app.terminals.at(1);
   ui::Headless h;
