@@ -394,6 +394,13 @@ struct PaneClosing {
   std::optional<std::chrono::steady_clock::time_point> started_at;
   std::optional<std::chrono::steady_clock::time_point> exited_at;
 };
+// Shows that message in place of the tabs (there are none to show).
+struct ShowWorkspaceMessage {
+  std::string text;
+};
+// Writes the session file now, as the tabs are: asked before the window
+// closes.
+struct SaveSession {};
 
 }  // namespace msg
 
@@ -425,9 +432,9 @@ using Message = std::variant<
     msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
     msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone, msg::ShowNotice, msg::ShowSidePanel,
     msg::ShowPage, msg::MoveKeys, msg::OpenTab, msg::PasteIntoPane, msg::InsertQuotedPath,
-    msg::GoToPane, msg::RefreshPanes, msg::PaneClosing>;
+    msg::GoToPane, msg::RefreshPanes, msg::PaneClosing, msg::ShowWorkspaceMessage, msg::SaveSession>;
 
-inline constexpr std::size_t kMessageVariants = 114;
+inline constexpr std::size_t kMessageVariants = 116;
 static_assert(std::variant_size_v<Message> == kMessageVariants);
 
 using Task = ui::Task<Message>;

@@ -59,11 +59,8 @@ Task new_agent_tab(App& app, AgentKind agent, std::filesystem::path folder, bool
   const ShellProfile profile = terminal::shell_profile_new(
       std::string(agents::agent_kind_name(kind)), std::move(launch.value().program),
       std::move(launch.value().args));
-  const std::uint64_t id = new_terminal_pane(app, profile, std::move(folder), agent);
-  if (!split) {
-    push_tab(app, id);
-    return Task::none();
-  }
+  const std::uint64_t id = new_terminal_pane(app, app, profile, std::move(folder), agent);
+  if (!split) return push_tab(app, app, id);
   Tab* tab = active_tab(app);
   if (!tab || tab->focused == 0) {
     app.terminals.erase(id);
@@ -72,22 +69,21 @@ Task new_agent_tab(App& app, AgentKind agent, std::filesystem::path folder, bool
   tab->panes.restore();
   if (tab->panes.split(tab->focused, SplitAxis::SideBySide, id)) {
     tab->focused = id;
-    give_keys_to_terminal(app);
-    refresh_active_tab(app);
-  } else {
-    app.terminals.erase(id);
+    refresh_active_tab(app, app);
+    return give_keys_to_terminal();
   }
+  app.terminals.erase(id);
   return Task::none();
 }
 
 Task toggle_mission_control(App& app) {
   if (!app.screen.toggle(Page::MissionControl)) {
-    refresh_active_tab(app);
+    refresh_active_tab(app, app);
     return Task::none();
   }
   app.agents.cpu_histories.clear();
   for (auto& [id, pane] : app.terminals)
-    if (pane.agent != AgentKind::None) refresh_pane_by_id(app, id);
+    if (pane.agent != AgentKind::None) refresh_pane_by_id(app, app, id);
   const std::vector<std::uint64_t> order = mission_pane_order(app);
   if (!app.mission_selection ||
       std::find(order.begin(), order.end(), *app.mission_selection) == order.end())
@@ -96,12 +92,13 @@ Task toggle_mission_control(App& app) {
   return start_branch_job(app);
 }
 
-void go_to_terminal(App& app, std::uint64_t pane_id) {
-  if (!app.terminals.contains(pane_id)) return;
+Task go_to_terminal(App& app, std::uint64_t pane_id) {
+  if (!app.terminals.contains(pane_id)) return Task::none();
   app.screen.close_pages();
   app.mission_selection = pane_id;
-  focus_pane_by_id(app, pane_id);
-  refresh_active_tab(app);
+  Task task = focus_pane_by_id(app, app, pane_id);
+  refresh_active_tab(app, app);
+  return task;
 }
 
 Task find_agents_task(App&) {

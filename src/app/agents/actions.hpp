@@ -30,7 +30,7 @@ Task new_agent_tab(App& app, AgentKind agent, std::filesystem::path folder, bool
 
 Task toggle_mission_control(App& app);
 
-void go_to_terminal(App& app, std::uint64_t pane_id);
+Task go_to_terminal(App& app, std::uint64_t pane_id);
 
 // Opens the new-agent-worktree dialog for the ready repository with the
 // first agent found and a free branch name (worktree_dialog.cpp).

@@ -76,8 +76,7 @@ Task mission_control(App& app, const Command&) {
 
 // Also the git panel's "show terminal" (the git slice opens its panel).
 Task go_to_terminal(App& app, const Command& c) {
-  app::go_to_terminal(app, c.key());
-  return Task::none();
+  return app::go_to_terminal(app, c.key());
 }
 
 Task agent_worktree(App& app, const Command&) {

@@ -35,7 +35,7 @@ Task AgentsHandlers::operator()(msg::ProjectContextScanned& m) {
 Task AgentsHandlers::operator()(msg::MissionTick&) {
   app.mission_tick += 1;
   for (auto& [id, pane] : app.terminals)
-    if (pane.agent != AgentKind::None && pane.needs_refresh) refresh_pane_by_id(app, id);
+    if (pane.agent != AgentKind::None && pane.needs_refresh) refresh_pane_by_id(app, app, id);
   return app.mission_tick % 5 == 0 ? start_branch_job(app) : Task::none();
 }
 

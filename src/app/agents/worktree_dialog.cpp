@@ -203,7 +203,7 @@ Task AgentsHandlers::operator()(msg::WorktreeCreated& m) {
   const AgentKind agent = app.worktree_dialog->agent;
   app.worktree_dialog.reset();
   app.screen.close_pages();
-  refresh_active_tab(app);
+  refresh_active_tab(app, app);
   std::filesystem::path folder = std::move(m.worktree.value().folder);
   Task task = Task::none();
   if (tool_found(app, agent)) {

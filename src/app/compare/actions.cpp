@@ -183,10 +183,10 @@ Task open_test_terminals(App& app) {
     return Task::none();
   }
   app.screen.close(Page::Compare);
-  const std::uint64_t a = new_terminal_pane(app, *profile, folders->first, AgentKind::None);
-  push_tab(app, a);
+  const std::uint64_t a = new_terminal_pane(app, app, *profile, folders->first, AgentKind::None);
+  Task task = push_tab(app, app, a);
   std::optional<std::uint64_t> b =
-      new_terminal_pane(app, *profile, folders->second, AgentKind::None);
+      new_terminal_pane(app, app, *profile, folders->second, AgentKind::None);
   Tab& tab = app.tabs.back();
   if (tab.focused == 0 || !tab.panes.split(tab.focused, SplitAxis::SideBySide, *b)) {
     app.terminals.erase(*b);
@@ -196,9 +196,9 @@ Task open_test_terminals(App& app) {
   app.pending_test_commands.push_back({command, now, a});
   if (b) app.pending_test_commands.push_back({command, now, *b});
   app.compare.test_terminals = TestTerminals{a, b};
-  focus_pane_by_id(app, a);
-  refresh_active_tab(app);
-  return Task::none();
+  task.append(focus_pane_by_id(app, app, a));
+  refresh_active_tab(app, app);
+  return task;
 }
 
 void type_pending_test_commands(App& app, std::chrono::steady_clock::time_point now) {
@@ -216,7 +216,7 @@ void type_pending_test_commands(App& app, std::chrono::steady_clock::time_point 
                        now - *pane.last_output_at >= kQuietBeforeTyping;
     if (terminal::waiting_at_prompt(*pane.session) ||
         (!terminal::has_prompt_marks(*pane.session) && quiet)) {
-      paste_into_pane(app, p.pane_id, std::move(p.command));
+      paste_into_pane(app, app, p.pane_id, std::move(p.command));
       continue;
     }
     if (overdue) {

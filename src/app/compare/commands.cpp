@@ -30,7 +30,7 @@ namespace run {
 // follows this command).
 Task compare_worktrees(App& app, const Command&) {
   if (!app.screen.toggle(Page::Compare)) {
-    refresh_active_tab(app);
+    refresh_active_tab(app, app);
     return Task::none();
   }
   return start_compare_job(app);

@@ -120,7 +120,7 @@ Task explorer_go_to_folder(App& app, const Command&) {
 }
 
 Task insert_selected_path(App& app, const Command&) {
-  if (auto sel = explorer_selected(app)) insert_quoted_path(app, sel->first);
+  if (auto sel = explorer_selected(app)) return insert_quoted_path(app, app, sel->first);
   return Task::none();
 }
 
@@ -131,7 +131,7 @@ Task copy_selected_path(App& app, const Command&) {
 
 Task new_tab_in_selected_folder(App& app, const Command&) {
   if (auto sel = explorer_selected(app))
-    new_tab_with_shell(app, std::nullopt, selected_folder(sel->first, sel->second));
+    return new_tab_with_shell(app, app, std::nullopt, selected_folder(sel->first, sel->second));
   return Task::none();
 }
 

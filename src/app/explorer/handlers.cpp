@@ -83,8 +83,7 @@ Task ExplorerHandlers::operator()(msg::ExplorerToggle& m) {
 
 Task ExplorerHandlers::operator()(msg::ExplorerActivate& m) {
   if (m.is_folder) return explorer_toggle_folder(app, m.path);
-  insert_quoted_path(app, m.path);
-  return Task::none();
+  return insert_quoted_path(app, app, m.path);
 }
 
 Task ExplorerHandlers::operator()(msg::ExplorerScrolled& m) {

@@ -15,7 +15,7 @@ FindOutcome find_in_focused_pane(App& app, std::string_view query, bool backward
   terminal::TerminalSession* session = pane_session(app, id);
   if (!session) return FindOutcome::NoSearch;
   const bool found = terminal::search_grid(*session, query, backward);
-  refresh_pane_by_id(app, id);
+  refresh_pane_by_id(app, app, id);
   return found ? FindOutcome::Found : FindOutcome::NotFound;
 }
 

@@ -54,7 +54,7 @@ Task toggle_git_panel(App& app, const Command&) {
 
 Task git_dashboard(App& app, const Command&) {
   if (!app.screen.toggle(Page::ControlCenter)) {
-    refresh_active_tab(app);
+    refresh_active_tab(app, app);
     return Task::none();
   }
   return Task::batch({refresh_git_panel(app, true), refresh_git_dashboard(app, true)});
@@ -88,7 +88,7 @@ Task git_toggle_remote(App& app, const Command&) {
 
 Task worktree_terminal(App& app, const Command& c) {
   if (auto folder = worktree_terminal_folder(app, c.key()))
-    new_tab_with_shell(app, std::nullopt, *folder);
+    return new_tab_with_shell(app, app, std::nullopt, *folder);
   return Task::none();
 }
 

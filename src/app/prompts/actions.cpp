@@ -147,9 +147,10 @@ Task insert_rendered_prompt(App& app) {
   const std::uint64_t id = pane->id;
   if (!app.studio_docked) app.prompt_studio.reset();
   set_studio_focus(app, false);
-  focus_pane_by_id(app, id);
-  paste_into_pane(app, id, std::move(filled->text));
-  return unfocus_task();
+  Task task = focus_pane_by_id(app, app, id);
+  paste_into_pane(app, app, id, std::move(filled->text));
+  task.append(unfocus_task());
+  return task;
 }
 
 }  // namespace brisklane::app

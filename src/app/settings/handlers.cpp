@@ -12,6 +12,11 @@ Task SettingsHandlers::operator()(const msg::Tick&) {
   return Task::none();
 }
 
+Task SettingsHandlers::operator()(msg::SaveSession&) {
+  save_session(app);
+  return Task::none();
+}
+
 Task SettingsHandlers::operator()(msg::DismissSettingsProblems&) {
   app.settings_problems.clear();
   return Task::none();

@@ -377,8 +377,7 @@ struct ViewerMessageHandler {
   }
   Task operator()(vm::InsertPath&) {
     if (!f) return Task::none();
-    insert_quoted_path(app, f->document.path);
-    return Task::none();
+    return insert_quoted_path(app, app, f->document.path);
   }
   Task operator()(vm::Reload&) {
     if (!f) return Task::none();

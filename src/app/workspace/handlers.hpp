@@ -26,6 +26,7 @@ struct WorkspaceHandlers {
   Task operator()(msg::ShowSidePanel& m);
   Task operator()(msg::ShowPage& m);
   Task operator()(msg::MoveKeys& m);
+  Task operator()(msg::ShowWorkspaceMessage& m);
   Task operator()(const msg::TaskFailed& m);
 };
 
