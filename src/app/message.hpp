@@ -432,7 +432,8 @@ using Message = std::variant<
     msg::CompareEditorAction, msg::FastTick, msg::GitDashboardLoaded, msg::BranchesRead,
     msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone, msg::ShowNotice, msg::ShowSidePanel,
     msg::ShowPage, msg::MoveKeys, msg::OpenTab, msg::PasteIntoPane, msg::InsertQuotedPath,
-    msg::GoToPane, msg::RefreshPanes, msg::PaneClosing, msg::ShowWorkspaceMessage, msg::SaveSession>;
+    msg::GoToPane, msg::RefreshPanes, msg::PaneClosing, msg::ShowWorkspaceMessage,
+    msg::SaveSession>;
 
 inline constexpr std::size_t kMessageVariants = 116;
 static_assert(std::variant_size_v<Message> == kMessageVariants);

@@ -62,8 +62,7 @@ void refresh_active_tab(PanesSlice& self, const App& app);
 Task insert_quoted_path(PanesSlice& self, const App& app, const std::filesystem::path& path);
 
 // The same, but as a mention where an agent runs.
-Task insert_path_into_terminal(PanesSlice& self, const App& app,
-                               const std::filesystem::path& path);
+Task insert_path_into_terminal(PanesSlice& self, const App& app, const std::filesystem::path& path);
 
 // The first agent pane with a session, the active tab first.
 std::optional<std::uint64_t> find_agent_pane(const App& app);

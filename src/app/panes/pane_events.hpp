@@ -36,8 +36,7 @@ Task handle_session_message(PanesSlice& self, const App& app, std::uint64_t pane
                             std::uint64_t generation, SessionEvent event);
 
 // What the pane's widget asked for; an unknown pane drops it.
-Task handle_pane_action(PanesSlice& self, const App& app, std::uint64_t pane_id,
-                        PaneAction action);
+Task handle_pane_action(PanesSlice& self, const App& app, std::uint64_t pane_id, PaneAction action);
 
 // The pane leaves its tab (a tab left empty goes) and the pane map; closing
 // the last pane saves the session and closes the window.

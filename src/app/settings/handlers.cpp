@@ -1,7 +1,7 @@
 #include "app/settings/handlers.hpp"
 
-#include "app/settings/apply_settings.hpp"
 #include "app/session_store.hpp"
+#include "app/settings/apply_settings.hpp"
 
 namespace brisklane::app {
 
