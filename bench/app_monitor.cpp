@@ -32,8 +32,8 @@ app::App app_with_shells() {
   const terminal::ShellProfile bash =
       terminal::shell_profile_new("bash", "/bin/bash", {"--norc", "--noprofile"});
   for (int i = 0; i < kPanes; ++i) {
-    const std::uint64_t id = app::new_terminal_pane(a, bash, std::nullopt, app::AgentKind::None);
-    app::push_tab(a, id);
+    const std::uint64_t id = app::new_terminal_pane(a, a, bash, std::nullopt, app::AgentKind::None);
+    app::handle_now(a, app::push_tab(a, a, id));
     terminal::SessionOptions options;
     options.profile = bash;
     options.env["HISTFILE"] = "/dev/null";

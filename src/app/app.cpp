@@ -1,27 +1,29 @@
 #include "app/app.hpp"
 
+#include <utility>
+
 #include "base/ascii.hpp"
 #include "base/utf8.hpp"
 
 namespace brisklane::app {
 
-const Tab* active_tab(const App& app) {
-  return app.active_tab < app.tabs.size() ? &app.tabs[app.active_tab] : nullptr;
+const Tab* active_tab(const PanesSlice& panes) {
+  return panes.active_tab < panes.tabs.size() ? &panes.tabs[panes.active_tab] : nullptr;
 }
 
-Tab* active_tab(App& app) {
-  return app.active_tab < app.tabs.size() ? &app.tabs[app.active_tab] : nullptr;
+Tab* active_tab(PanesSlice& panes) {
+  return const_cast<Tab*>(active_tab(std::as_const(panes)));
 }
 
-const TerminalPane* focused_terminal(const App& app) {
-  const Tab* tab = active_tab(app);
+const TerminalPane* focused_terminal(const PanesSlice& panes) {
+  const Tab* tab = active_tab(panes);
   if (!tab || !tab->panes.contains(tab->focused)) return nullptr;
-  auto it = app.terminals.find(tab->focused);
-  return it == app.terminals.end() ? nullptr : &it->second;
+  auto it = panes.terminals.find(tab->focused);
+  return it == panes.terminals.end() ? nullptr : &it->second;
 }
 
-TerminalPane* focused_terminal(App& app) {
-  return const_cast<TerminalPane*>(focused_terminal(static_cast<const App&>(app)));
+TerminalPane* focused_terminal(PanesSlice& panes) {
+  return const_cast<TerminalPane*>(focused_terminal(std::as_const(panes)));
 }
 
 }  // namespace brisklane::app

@@ -47,13 +47,13 @@ struct App : WorkspaceSlice,
              PromptsSlice {};
 
 // The active tab, or none when there is no tab.
-const Tab* active_tab(const App& app);
-Tab* active_tab(App& app);
+const Tab* active_tab(const PanesSlice& panes);
+Tab* active_tab(PanesSlice& panes);
 
 // The terminal pane of the active tab's focused slot; none when there is no
 // tab, no focused slot, or the id is not in the pane map.
-const TerminalPane* focused_terminal(const App& app);
-TerminalPane* focused_terminal(App& app);
+const TerminalPane* focused_terminal(const PanesSlice& panes);
+TerminalPane* focused_terminal(PanesSlice& panes);
 
 // The pane's shell runs: from a successful start until it exits.
 bool has_live_shell(const TerminalPane& pane);

@@ -49,7 +49,7 @@ std::optional<std::uint64_t> grid_from_layout(App& app, PaneGrid& grid,
   if (!profile) return std::nullopt;
   std::optional<std::filesystem::path> folder;
   if (pane.cwd && usable_folder && usable_folder(*pane.cwd)) folder = pane.cwd;
-  return grid.add_leaf(new_terminal_pane(app, *profile, folder, AgentKind::None));
+  return grid.add_leaf(new_terminal_pane(app, app, *profile, folder, AgentKind::None));
 }
 
 // A session file that exists but gave nothing was moved aside before any
@@ -93,8 +93,7 @@ Task restore_session_layout(App& app, const settings::SavedSession& session,
     app.active_tab = std::min(before + session.active, app.tabs.size() - 1);
     return start_viewer(app, session.viewer_files);
   }
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
-  return Task::none();
+  return handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
 }
 
 BootInputs environment_boot_inputs() {

@@ -103,7 +103,7 @@ Task run_command(App& app, const Command& command) {
   app.menu_bar = MenuBar{};
   if (app.screen.any_page_open() && closes_pages(command)) {
     app.screen.close_pages();
-    refresh_active_tab(app);
+    refresh_active_tab(app, app);
   }
   if (recorded_as_recent(command)) remember(app, command);
   const KeysBefore before = keys_before(app);

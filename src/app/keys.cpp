@@ -38,8 +38,8 @@ constexpr KeyOwner kBindings{"bindings", bindings_active, own_key<binding_key>};
 // The order in which a key is offered.
 constexpr std::array kKeyOwners = {
     // Dialogs and overlays hold every key.
-    KeyOwner{"close confirmation", close_confirmation_open, close_confirmation_key},
-    KeyOwner{"paste confirmation", paste_confirmation_open, paste_confirmation_key},
+    KeyOwner{"close confirmation", close_confirmation_open, own_key<close_confirmation_key>},
+    KeyOwner{"paste confirmation", paste_confirmation_open, own_key<paste_confirmation_key>},
     KeyOwner{"new worktree", worktree_dialog_open, own_key<worktree_dialog_key>},
     KeyOwner{"remove worktree", remove_worktree_open, own_key<remove_worktree_key>},
     KeyOwner{"shortcuts", shortcuts_open, own_key<shortcuts_key>},
@@ -66,7 +66,7 @@ constexpr std::array kKeyOwners = {
     KeyOwner{"mission control", mission_open, own_key<page_key>},
     KeyOwner{"git control center", git_dashboard_open, own_key<git_dashboard_key>},
     KeyOwner{"compare", compare_open, own_key<compare_key>},
-    KeyOwner{"terminal", terminal_has_keys, terminal_key},
+    KeyOwner{"terminal", terminal_has_keys, own_key<terminal_key>},
 };
 
 Task settle(App& app, KeyResult result, const msg::KeyEvent& key) {

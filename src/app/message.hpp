@@ -411,6 +411,9 @@ struct SettingsApplied {
   std::optional<std::filesystem::path> explorer_root;  // start-up only
   std::optional<KeyMap> key_map;
 };
+// Writes the session file now, as the tabs are: asked before the window
+// closes.
+struct SaveSession {};
 
 }  // namespace msg
 
@@ -443,9 +446,9 @@ using Message = std::variant<
     msg::ScreenshotTick, msg::ScreenshotTaken, msg::OpenerDone, msg::ShowNotice, msg::ShowSidePanel,
     msg::ShowPage, msg::MoveKeys, msg::OpenTab, msg::PasteIntoPane, msg::InsertQuotedPath,
     msg::GoToPane, msg::RefreshPanes, msg::PaneClosing, msg::ShowWorkspaceMessage,
-    msg::SettingsApplied>;
+    msg::SettingsApplied, msg::SaveSession>;
 
-inline constexpr std::size_t kMessageVariants = 116;
+inline constexpr std::size_t kMessageVariants = 117;
 static_assert(std::variant_size_v<Message> == kMessageVariants);
 
 using Task = ui::Task<Message>;

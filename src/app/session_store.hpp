@@ -25,7 +25,7 @@ std::optional<settings::LayoutNode> layout_from_grid(const App& app, const PaneG
 // changed since the last successful write. Each distinct failure is logged
 // and shown once, asked of the notice line.
 Task save_session(SettingsSlice& self, const App& app);
-// The same with the notice shown at once, for the spine.
+// The same with the notice shown at once.
 void save_session(App& app);
 
 }  // namespace brisklane::app

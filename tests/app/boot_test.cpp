@@ -190,11 +190,11 @@ TEST(Boot, PaneIdsKeepGrowingAcrossClosedTabs) {
   BootInputs in;
   in.shells = {shell("Bash", "/bin/bash")};
   auto [app, task] = boot(in);
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   app.terminals.erase(app.tabs.back().focused);
   app.tabs.pop_back();
   app.active_tab = 0;
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   EXPECT_EQ(app.tabs.back().focused, 3u);
 }
 
@@ -204,25 +204,27 @@ TEST(NewTab, StartsInTheFocusedTerminalsFolderUnlessRemote) {
   in.current_folder = "/start";
   auto [app, task] = boot(in);
   app.terminals.at(1).reported_folder = "/work";
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   EXPECT_EQ(app.terminals.at(2).start_folder, std::filesystem::path("/work"));
 
   app.terminals.at(2).profile.kind = ProgramKind::Remote;
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   EXPECT_EQ(app.terminals.at(3).start_folder, std::filesystem::path("/start"));
 
   // A numbered shell that was not detected opens nothing.
-  new_tab_with_shell(app, 4, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, 4, std::nullopt));
   EXPECT_EQ(app.tabs.size(), 3u);
 }
 
 TEST(NewTerminalPane, IntegrationOffForRemoteAndAgents) {
   App app;
   app.settings.scrollback = 500;
-  auto plain = new_terminal_pane(app, shell("Bash", "/bin/bash"), std::nullopt, AgentKind::None);
-  auto agent = new_terminal_pane(app, shell("Bash", "/bin/bash"), std::nullopt, AgentKind::Codex);
+  auto plain =
+      new_terminal_pane(app, app, shell("Bash", "/bin/bash"), std::nullopt, AgentKind::None);
+  auto agent =
+      new_terminal_pane(app, app, shell("Bash", "/bin/bash"), std::nullopt, AgentKind::Codex);
   ShellProfile ssh{"SSH: box", "/usr/bin/ssh", {"box"}, ProgramKind::Remote};
-  auto remote = new_terminal_pane(app, ssh, std::nullopt, AgentKind::None);
+  auto remote = new_terminal_pane(app, app, ssh, std::nullopt, AgentKind::None);
   EXPECT_TRUE(app.terminals.at(plain).shell_integration);
   EXPECT_FALSE(app.terminals.at(agent).shell_integration);
   EXPECT_FALSE(app.terminals.at(remote).shell_integration);

@@ -29,7 +29,8 @@ using terminal::testing::offline_session;
 App app_with_tabs(std::size_t tabs) {
   App app;
   app.shells = {terminal::shell_profile_new("bash", "/bin/bash", {})};
-  for (std::size_t i = 0; i < tabs; ++i) new_tab_with_shell(app, std::nullopt, std::nullopt);
+  for (std::size_t i = 0; i < tabs; ++i)
+    handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   app.active_tab = 0;
   return app;
 }

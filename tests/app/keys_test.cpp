@@ -74,7 +74,8 @@ App app_with_tabs(std::size_t count) {
   App app;
   app.shells = {ShellProfile{"bash", "/bin/bash", {}, ProgramKind::Other}};
   app.key_map = default_key_bindings();
-  for (std::size_t i = 0; i < count; ++i) new_tab_with_shell(app, std::nullopt, std::nullopt);
+  for (std::size_t i = 0; i < count; ++i)
+    handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   return app;
 }
 
@@ -776,20 +777,20 @@ TEST_F(BashKeys, SelectionAndPromptMarksEnableTheirCommands) {
   // selection over cells the prompt has not reached yet gives no text.
   ASSERT_TRUE(screen_has("$")) << grid();
   ASSERT_TRUE(terminal::testing::wait_until([&] {
-    refresh_pane_by_id(app, pane);
+    refresh_pane_by_id(app, app, pane);
     return command_enabled(app, Command(CommandKind::PreviousCommand));
   })) << grid();
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::CopyLastOutput)));
   EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
   terminal::selection_start(*session, 0, 0, vt::Side::Left);
   terminal::selection_update(*session, 4, 0, vt::Side::Right);
-  refresh_pane_by_id(app, pane);
+  refresh_pane_by_id(app, app, pane);
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
   Task copied = update(app, typed("c", std::nullopt, kCtrlShift));
   ASSERT_EQ(copied.all<Task::WriteClipboard>().size(), 1u) << grid();
   EXPECT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
   terminal::clear_selection(*session);
-  refresh_pane_by_id(app, pane);
+  refresh_pane_by_id(app, app, pane);
   EXPECT_FALSE(command_enabled(app, Command(CommandKind::Copy)));
 }
 
@@ -806,7 +807,7 @@ TEST_F(BashKeys, CtrlShiftCCopiesCtrlVAndAltLeftWithOnePaneAreSent) {
   // With a selection, Ctrl+Shift+C copies with LF line ends and sends nothing.
   terminal::selection_start(*session, 0, 0, vt::Side::Left);
   terminal::selection_update(*session, 4, 0, vt::Side::Right);
-  refresh_pane_by_id(app, pane);
+  refresh_pane_by_id(app, app, pane);
   const std::optional<std::string> selected = terminal::selection_text(*session);
   ASSERT_TRUE(selected && !selected->empty()) << grid();
   Task copied = update(app, typed("c", std::nullopt, kCtrlShift));
@@ -835,7 +836,7 @@ TEST_F(BashKeys, TypingOrPastingReturnsAScrolledBackViewToTheBottom) {
   // scroll back until it stays.
   auto scroll_back = [&] {
     return terminal::testing::wait_until([&] {
-      refresh_pane_by_id(app, pane);
+      refresh_pane_by_id(app, app, pane);
       if (record.snapshot.display_offset == 0) update(app, msg::Pane{pane, PaneAction::Scroll{40}});
       return record.snapshot.display_offset == 40u;
     });
@@ -860,7 +861,7 @@ TEST_F(BashKeys, CtrlCWithASelectionInterrupts) {
   ASSERT_TRUE(screen_has("$ sleep 100")) << grid();
   terminal::selection_start(*session, 0, 0, vt::Side::Left);
   terminal::selection_update(*session, 4, 0, vt::Side::Right);
-  refresh_pane_by_id(app, pane);
+  refresh_pane_by_id(app, app, pane);
   ASSERT_TRUE(command_enabled(app, Command(CommandKind::Copy)));
   Task t = update(app, typed("c", std::nullopt, kCtrl));
   EXPECT_TRUE(t.all<Task::WriteClipboard>().empty());

@@ -53,11 +53,11 @@ App app_with_shells() {
 TEST(SessionSave, AgentsAndSshComeBackAsPlainShells) {
   App app = app_with_shells();
   app.settings.default_shell = "zsh";
-  new_tab_with_shell(app, 0, stdfs::path("/repo"));
+  handle_now(app, new_tab_with_shell(app, app, 0, stdfs::path("/repo")));
   std::uint64_t agent =
-      new_terminal_pane(app, app.shells[0], stdfs::path("/repo"), AgentKind::Claude);
+      new_terminal_pane(app, app, app.shells[0], stdfs::path("/repo"), AgentKind::Claude);
   ShellProfile ssh{"SSH: box", "/usr/bin/ssh", {"--", "box"}, ProgramKind::Remote};
-  std::uint64_t remote = new_terminal_pane(app, ssh, std::nullopt, AgentKind::None);
+  std::uint64_t remote = new_terminal_pane(app, app, ssh, std::nullopt, AgentKind::None);
   Tab& tab = app.tabs[0];
   tab.panes.split(tab.focused, SplitAxis::SideBySide, agent);
   tab.panes.split(agent, SplitAxis::Stacked, remote);
@@ -75,7 +75,7 @@ TEST(SessionSave, AgentsAndSshComeBackAsPlainShells) {
 TEST(SessionSave, WithoutAnyShellAnAgentPaneGivesNoTab) {
   App app;
   ShellProfile bash{"Bash", "/bin/bash", {}, ProgramKind::Other};
-  std::uint64_t id = new_terminal_pane(app, bash, stdfs::path("/repo"), AgentKind::Codex);
+  std::uint64_t id = new_terminal_pane(app, app, bash, stdfs::path("/repo"), AgentKind::Codex);
   app.tabs.push_back(Tab{PaneGrid::single(id), id});
   EXPECT_TRUE(current_session(app).tabs.empty());
 }
@@ -84,13 +84,13 @@ TEST(SessionSave, UnchangedWorkspaceIsWrittenOnce) {
   TempConfig cfg;
   App app = app_with_shells();
   app.settings_path = cfg.settings();
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   save_session(app);
   ASSERT_TRUE(stdfs::exists(cfg.session()));
   stdfs::remove(cfg.session());
   save_session(app);
   EXPECT_FALSE(stdfs::exists(cfg.session()));
-  new_tab_with_shell(app, 1, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, 1, std::nullopt));
   save_session(app);
   EXPECT_TRUE(stdfs::exists(cfg.session()));
 }
@@ -100,7 +100,7 @@ TEST(SessionSave, RestoreOffNeverWrites) {
   App app = app_with_shells();
   app.settings_path = cfg.settings();
   app.settings.restore_session = false;
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   save_session(app);
   EXPECT_FALSE(stdfs::exists(cfg.session()));
 }
@@ -111,7 +111,7 @@ TEST(SessionSave, EachDistinctFailureIsShownOnce) {
   // The session file's folder is a plain file: every write fails.
   std::ofstream(cfg.dir / "blocker") << "x";
   app.settings_path = cfg.dir / "blocker" / "settings.toml";
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   save_session(app);
   ASSERT_TRUE(app.notice);
   EXPECT_EQ(app.notice->rfind("Could not save the session to " +
@@ -131,7 +131,7 @@ TEST(SessionSave, EachDistinctFailureIsShownOnce) {
   save_session(app);
   EXPECT_FALSE(app.last_session_error);
   app.settings_path = cfg.dir / "blocker" / "settings.toml";
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   save_session(app);
   EXPECT_TRUE(app.notice);
 }
@@ -140,10 +140,10 @@ TEST(SessionSave, RoundTripsThroughBoot) {
   TempConfig cfg;
   App app = app_with_shells();
   app.settings_path = cfg.settings();
-  new_tab_with_shell(app, 1, stdfs::temp_directory_path());
-  new_tab_with_shell(app, 0, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, 1, stdfs::temp_directory_path()));
+  handle_now(app, new_tab_with_shell(app, app, 0, std::nullopt));
   Tab& tab = app.tabs[1];
-  std::uint64_t extra = new_terminal_pane(app, app.shells[1], std::nullopt, AgentKind::None);
+  std::uint64_t extra = new_terminal_pane(app, app, app.shells[1], std::nullopt, AgentKind::None);
   tab.panes.split(tab.focused, SplitAxis::Stacked, extra);
   save_session(app);
 
@@ -170,10 +170,11 @@ TEST(SessionSave, AnUnreadableFileIsKeptBeforeTheFirstSave) {
   TempConfig cfg;
   App before = app_with_shells();
   before.settings_path = cfg.settings();
-  new_tab_with_shell(before, 1, stdfs::temp_directory_path());
+  handle_now(before, new_tab_with_shell(before, before, 1, stdfs::temp_directory_path()));
   Tab& tab = before.tabs[0];
-  tab.panes.split(tab.focused, SplitAxis::SideBySide,
-                  new_terminal_pane(before, before.shells[0], std::nullopt, AgentKind::None));
+  tab.panes.split(
+      tab.focused, SplitAxis::SideBySide,
+      new_terminal_pane(before, before, before.shells[0], std::nullopt, AgentKind::None));
   save_session(before);
   std::ifstream in(cfg.session());
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -200,7 +201,7 @@ TEST(SessionSave, AnUnreadableFileIsKeptBeforeTheFirstSave) {
   // Blocked (it could not be moved aside): nothing is written over it.
   app.session_save_blocked = true;
   stdfs::remove(cfg.session());
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   save_session(app);
   EXPECT_FALSE(stdfs::exists(cfg.session()));
 }

@@ -28,7 +28,7 @@ App app_with_pane(std::optional<std::string> pane_title_text, std::string profil
   App app;
   ShellProfile profile{std::move(profile_name), "/bin/bash", {}, ProgramKind::Other};
   app.shells = {profile};
-  std::uint64_t id = new_terminal_pane(app, profile, std::nullopt, AgentKind::None);
+  std::uint64_t id = new_terminal_pane(app, app, profile, std::nullopt, AgentKind::None);
   app.terminals.at(id).title = std::move(pane_title_text);
   app.tabs.push_back(Tab{PaneGrid::single(id), id});
   return app;

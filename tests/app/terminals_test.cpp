@@ -28,7 +28,7 @@ class BashPane : public ::testing::Test {
  protected:
   void SetUp() override {
     app.shells = {terminal::shell_profile_new("bash", "/bin/bash", {})};
-    new_tab_with_shell(app, std::nullopt, std::nullopt);
+    handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
     pane = app.tabs[0].focused;
     auto started = terminal::spawn_session(bash_options(200, 24), log.sender());
     ASSERT_TRUE(started.ok());
@@ -51,7 +51,7 @@ class BashPane : public ::testing::Test {
     EXPECT_TRUE(reading_line());
     const std::string prefix = "printf '[%s]\\n' ";
     terminal::write_input(*session, prefix);
-    insert_quoted_path(app, path);
+    handle_now(app, insert_quoted_path(app, app, path));
     EXPECT_FALSE(app.pending_paste);
     // The line is on screen and the shell is still reading it: no Enter.
     EXPECT_TRUE(wait_until([&] {
@@ -90,7 +90,7 @@ TEST_F(BashPane, DroppedFileNamesReachTheShellAsOneWord) {
 TEST_F(BashPane, MultiLineTextWaitsWhenTheProgramHasNoBracketedPaste) {
   // Readline asks for bracketed paste: three lines go in at once, as one paste.
   ASSERT_TRUE(reading_line());
-  paste_into_pane(app, pane, "echo one\necho two\necho three");
+  paste_into_pane(app, app, pane, "echo one\necho two\necho three");
   EXPECT_FALSE(app.pending_paste);
   terminal::write_input(*session, "\r");
   ASSERT_TRUE(wait_until([&] { return grid_text(*session).find("\nthree") != std::string::npos; }));
@@ -105,21 +105,21 @@ TEST_F(BashPane, MultiLineTextWaitsWhenTheProgramHasNoBracketedPaste) {
   }));
   for (const char* text : {"echo a\necho b", "echo a\recho b", "echo a\r\necho b\n"}) {
     app.pending_paste.reset();
-    paste_into_pane(app, pane, text);
+    paste_into_pane(app, app, pane, text);
     ASSERT_TRUE(app.pending_paste) << text;
     EXPECT_EQ(app.pending_paste->text, text);
     EXPECT_EQ(app.pending_paste->pane_id, pane);
   }
   // A second one replaces the first.
-  paste_into_pane(app, pane, "echo x\necho y");
+  paste_into_pane(app, app, pane, "echo x\necho y");
   EXPECT_EQ(app.pending_paste->text, "echo x\necho y");
   // A trailing line end alone needs no confirmation, and is not sent.
   app.pending_paste.reset();
-  paste_into_pane(app, pane, "single-");
+  paste_into_pane(app, app, pane, "single-");
   EXPECT_FALSE(app.pending_paste);
 
   // Confirming sends the held text: cat gets the lines.
-  paste_into_pane(app, pane, "confirmed\nsecond\n");
+  paste_into_pane(app, app, pane, "confirmed\nsecond\n");
   ASSERT_TRUE(app.pending_paste);
   dispatch_message(app, msg::PasteConfirmed{});
   EXPECT_FALSE(app.pending_paste);
@@ -134,7 +134,8 @@ TEST_F(BashPane, MultiLineTextWaitsWhenTheProgramHasNoBracketedPaste) {
 
 TEST_F(BashPane, LastOutputGoesToTheAgentPaneWithoutEnter) {
   // A second tab whose pane is an agent (here a plain bash standing in).
-  const std::uint64_t agent = new_terminal_pane(app, app.shells[0], std::nullopt, AgentKind::Codex);
+  const std::uint64_t agent =
+      new_terminal_pane(app, app, app.shells[0], std::nullopt, AgentKind::Codex);
   app.tabs.push_back(Tab{PaneGrid::single(agent), agent});
   auto started = terminal::spawn_session(bash_options(200, 24), log.sender());
   ASSERT_TRUE(started.ok());
@@ -151,7 +152,7 @@ TEST_F(BashPane, LastOutputGoesToTheAgentPaneWithoutEnter) {
     return terminal::last_command_record(*session).has_value() &&
            terminal::waiting_at_prompt(*session);
   }));
-  EXPECT_TRUE(insert_into_agent(app).empty());
+  EXPECT_TRUE(handle_now(app, insert_into_agent(app, app)).empty());
   EXPECT_EQ(app.notice, "Nothing inserted: no agent is running.");
 
   TerminalSession* agent_session =
@@ -187,7 +188,7 @@ TEST_F(BashPane, AgentPanesGetMentionsOrWholePaths) {
     app.terminals.at(pane).agent = c.agent;
     const std::string mark = "#" + std::to_string(n++) + " ";
     terminal::write_input(*session, mark);
-    insert_path_into_terminal(app, c.path);
+    handle_now(app, insert_path_into_terminal(app, app, c.path));
     const std::string line = mark + c.typed + "|";
     terminal::write_input(*session, "|");
     EXPECT_TRUE(wait_until([&] { return grid_text(*session).find(line) != std::string::npos; }))
@@ -205,7 +206,7 @@ TEST(FindAgentPane, ActiveTabFirstThenTabOrderAndOnlyLiveSessions) {
   App app;
   app.shells = {terminal::shell_profile_new("bash", "/bin/bash", {})};
   auto add_tab = [&](AgentKind kind) {
-    std::uint64_t id = new_terminal_pane(app, app.shells[0], std::nullopt, kind);
+    std::uint64_t id = new_terminal_pane(app, app, app.shells[0], std::nullopt, kind);
     app.tabs.push_back(Tab{PaneGrid::single(id), id});
     return id;
   };
@@ -228,26 +229,26 @@ TEST(FindAgentPane, ActiveTabFirstThenTabOrderAndOnlyLiveSessions) {
 TEST(PasteIntoPane, DropsTextForMissingPanesOrSessions) {
   App app;
   app.shells = {terminal::shell_profile_new("bash", "/bin/bash", {})};
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
-  paste_into_pane(app, 999, "a\nb");
-  paste_into_pane(app, app.tabs[0].focused, "a\nb");
-  paste_into_focused_pane(app, "a\nb");
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
+  paste_into_pane(app, app, 999, "a\nb");
+  paste_into_pane(app, app, app.tabs[0].focused, "a\nb");
+  paste_into_focused_pane(app, app, "a\nb");
   EXPECT_FALSE(app.pending_paste);
 }
 
 TEST(FocusPaneById, SwitchesToTheTabThatHoldsThePane) {
   App app;
   app.shells = {terminal::shell_profile_new("bash", "/bin/bash", {})};
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   const std::uint64_t target = app.tabs[0].focused;
   app.screen.focus.explorer = true;
   app.screen.focus.viewer = true;
-  focus_pane_by_id(app, target);
+  handle_now(app, focus_pane_by_id(app, app, target));
   EXPECT_EQ(app.active_tab, 0u);
   EXPECT_FALSE(app.screen.focus.explorer);
   EXPECT_FALSE(app.screen.focus.viewer);
-  focus_pane_by_id(app, 12345);
+  handle_now(app, focus_pane_by_id(app, app, 12345));
   EXPECT_EQ(app.active_tab, 0u);
 }
 
@@ -256,7 +257,7 @@ TEST(WorkFolder, FocusedPaneFolderElseStartFolder) {
   app.start_folder = "/start";
   EXPECT_EQ(work_folder(app), stdfs::path("/start"));
   app.shells = {terminal::shell_profile_new("bash", "/bin/bash", {})};
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   app.terminals.at(app.tabs[0].focused).reported_folder = "/reported";
   EXPECT_EQ(work_folder(app), stdfs::path("/reported"));
 }

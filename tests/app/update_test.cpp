@@ -28,7 +28,8 @@ namespace {
 App app_with_tabs(std::size_t count) {
   App app;
   app.shells = {ShellProfile{"bash", "/bin/bash", {}, ProgramKind::Other}};
-  for (std::size_t i = 0; i < count; ++i) new_tab_with_shell(app, std::nullopt, std::nullopt);
+  for (std::size_t i = 0; i < count; ++i)
+    handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   return app;
 }
 
@@ -175,7 +176,7 @@ TEST(Update, SimpleStateChanges) {
 TEST(Update, PaneResizedSetsTheActiveTabsSplit) {
   App app = app_with_tabs(1);
   Tab& tab = app.tabs[0];
-  std::uint64_t second = new_terminal_pane(app, app.shells[0], std::nullopt, AgentKind::None);
+  std::uint64_t second = new_terminal_pane(app, app, app.shells[0], std::nullopt, AgentKind::None);
   ASSERT_TRUE(tab.panes.split(tab.focused, SplitAxis::SideBySide, second));
   std::uint64_t split_id = *tab.panes.root();
   dispatch_message(app, msg::PaneResized{split_id, 0.3f});
@@ -275,7 +276,7 @@ TEST(Update, FocusPaneOnlyWithinTheActiveTab) {
   App app = app_with_tabs(2);
   Tab& tab = app.tabs[1];
   std::uint64_t first = tab.focused;
-  std::uint64_t second = new_terminal_pane(app, app.shells[0], std::nullopt, AgentKind::None);
+  std::uint64_t second = new_terminal_pane(app, app, app.shells[0], std::nullopt, AgentKind::None);
   tab.panes.split(first, SplitAxis::Stacked, second);
   dispatch_message(app, msg::FocusPane{second});
   EXPECT_EQ(tab.focused, second);

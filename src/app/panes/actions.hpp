@@ -14,6 +14,6 @@
 namespace brisklane::app {
 
 // Tabs of other kinds.
-Task open_ssh_tab(App& app, std::size_t host_index);
+Task open_ssh_tab(PanesSlice& self, const App& app, std::size_t host_index);
 
 }  // namespace brisklane::app

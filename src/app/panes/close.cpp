@@ -11,8 +11,6 @@
 #include "app/command_table.hpp"
 #include "app/panes/operations.hpp"
 #include "app/panes/pane_events.hpp"
-#include "app/session_store.hpp"
-#include "app/update.hpp"
 #include "log/log.hpp"
 #include "terminal/session.hpp"
 
@@ -51,20 +49,21 @@ const terminal::TerminalSession* session_of(const App& app, std::uint64_t pane_i
 }
 
 // Saves the workspace and ends the program.
-Task quit(App& app) {
-  save_session(app);
-  return Task::close_window();
+Task quit() {
+  Task task = Task::now(msg::SaveSession{});
+  task.append(Task::close_window());
+  return task;
 }
 
 // Drops a pane: its session ends the shell and everything it started.
-Task drop_pane(App& app, std::uint64_t pane_id) {
+Task drop_pane(PanesSlice& self, const App& app, std::uint64_t pane_id) {
   Task told = tell_pane_closing(app, pane_id);
-  app.terminals.erase(pane_id);
-  if (app.pending_paste && app.pending_paste->pane_id == pane_id) app.pending_paste.reset();
+  self.terminals.erase(pane_id);
+  if (self.pending_paste && self.pending_paste->pane_id == pane_id) self.pending_paste.reset();
   return told;
 }
 
-Task close_tab(App& app, const std::vector<std::uint64_t>& listed) {
+Task close_tab(PanesSlice& self, const App& app, const std::vector<std::uint64_t>& listed) {
   // The first listed pane that a tab still holds names the tab: a pane that
   // ended while the user was asked must not keep the tab open.
   std::optional<std::size_t> index;
@@ -76,12 +75,12 @@ Task close_tab(App& app, const std::vector<std::uint64_t>& listed) {
   }
   if (!index) return Task::none();
   Task task = Task::none();
-  for (std::uint64_t id : remove_tab(app, *index)) task.append(drop_pane(app, id));
-  if (app.tabs.empty()) {
-    task.append(quit(app));
+  for (std::uint64_t id : remove_tab(self, *index)) task.append(drop_pane(self, app, id));
+  if (self.tabs.empty()) {
+    task.append(quit());
     return task;
   }
-  refresh_active_tab(app);
+  refresh_active_tab(self, app);
   return task;
 }
 
@@ -124,9 +123,10 @@ std::vector<std::string> running_programs(
   return out;
 }
 
-Task request_close(App& app, CloseTarget target) {
+Task request_close(PanesSlice& self, const App& app, CloseTarget target) {
   CloseCheck check = close_check_inputs(app, target);
-  if (check.shells.empty() && check.agents.empty()) return perform_close(app, std::move(target));
+  if (check.shells.empty() && check.agents.empty())
+    return perform_close(self, app, std::move(target));
   return Task::job(
       [check = std::move(check), target = std::move(target)]() -> Message {
         std::vector<std::int32_t> pids;
@@ -156,33 +156,34 @@ Task tell_pane_closing(const App& app, std::uint64_t pane_id) {
   });
 }
 
-Task perform_close(App& app, CloseTarget target) {
-  if (std::holds_alternative<CloseTarget::Quit>(target.target)) return quit(app);
+Task perform_close(PanesSlice& self, const App& app, CloseTarget target) {
+  if (std::holds_alternative<CloseTarget::Quit>(target.target)) return quit();
   if (auto* pane = std::get_if<CloseTarget::Pane>(&target.target))
-    return close_pane_by_id(app, pane->id);
-  return close_tab(app, std::get<CloseTarget::Tab>(target.target).panes);
+    return close_pane_by_id(self, app, pane->id);
+  return close_tab(self, app, std::get<CloseTarget::Tab>(target.target).panes);
 }
 
-std::vector<std::uint64_t> remove_tab(App& app, std::size_t index) {
-  if (index >= app.tabs.size()) return {};
-  std::vector<std::uint64_t> panes = app.tabs[index].panes.panes();
-  app.tabs.erase(app.tabs.begin() + std::ptrdiff_t(index));
-  if (index < app.active_tab || app.active_tab >= app.tabs.size())
-    app.active_tab = app.active_tab > 0 ? app.active_tab - 1 : 0;
+std::vector<std::uint64_t> remove_tab(PanesSlice& self, std::size_t index) {
+  if (index >= self.tabs.size()) return {};
+  std::vector<std::uint64_t> panes = self.tabs[index].panes.panes();
+  self.tabs.erase(self.tabs.begin() + std::ptrdiff_t(index));
+  if (index < self.active_tab || self.active_tab >= self.tabs.size())
+    self.active_tab = self.active_tab > 0 ? self.active_tab - 1 : 0;
   return panes;
 }
 
-Task handle_close_check_done(App& app, CloseTarget target, std::vector<std::string> running) {
-  if (running.empty()) return perform_close(app, std::move(target));
-  app.pending_close = PendingClose{std::move(target), std::move(running)};
+Task handle_close_check_done(PanesSlice& self, const App& app, CloseTarget target,
+                             std::vector<std::string> running) {
+  if (running.empty()) return perform_close(self, app, std::move(target));
+  self.pending_close = PendingClose{std::move(target), std::move(running)};
   return Task::none();
 }
 
-Task handle_confirm_close(App& app) {
-  if (!app.pending_close) return Task::none();
-  CloseTarget target = std::move(app.pending_close->target);
-  app.pending_close.reset();
-  return perform_close(app, std::move(target));
+Task handle_confirm_close(PanesSlice& self, const App& app) {
+  if (!self.pending_close) return Task::none();
+  CloseTarget target = std::move(self.pending_close->target);
+  self.pending_close.reset();
+  return perform_close(self, app, std::move(target));
 }
 
 CloseDialogText close_dialog_text(const PendingClose& pending) {

@@ -14,20 +14,21 @@
 
 namespace brisklane::app {
 
-Task request_close(App& app, CloseTarget target);
+Task request_close(PanesSlice& self, const App& app, CloseTarget target);
 
 // Tells the slices that follow a closing pane (Mission Control keeps its
 // ended agents) while the pane's record is still there: msg::PaneClosing,
 // handled at once as a nested update. Call it before the pane goes.
 Task tell_pane_closing(const App& app, std::uint64_t pane_id);
-Task perform_close(App& app, CloseTarget target);
+Task perform_close(PanesSlice& self, const App& app, CloseTarget target);
 
 // Removes the tab at `index`; its pane ids, or none past the end. The active
 // index keeps naming the same tab, or the new last one.
-std::vector<std::uint64_t> remove_tab(App& app, std::size_t index);
+std::vector<std::uint64_t> remove_tab(PanesSlice& self, std::size_t index);
 
-Task handle_close_check_done(App& app, CloseTarget target, std::vector<std::string> running);
-Task handle_confirm_close(App& app);
+Task handle_close_check_done(PanesSlice& self, const App& app, CloseTarget target,
+                             std::vector<std::string> running);
+Task handle_confirm_close(PanesSlice& self, const App& app);
 
 // What the running-program check is given, built on the main thread.
 struct CloseCheck {

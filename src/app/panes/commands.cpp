@@ -54,20 +54,20 @@ bool agent_pane_with_session(const App& app) {
   return false;
 }
 
-Task close_tab_panes(App& app, std::size_t index) {
+Task close_tab_panes(PanesSlice& self, const App& app, std::size_t index) {
   std::vector<std::uint64_t> panes;
   if (index < app.tabs.size()) panes = app.tabs[index].panes.panes();
-  return request_close(app, CloseTarget{CloseTarget::Tab{std::move(panes)}});
+  return request_close(self, app, CloseTarget{CloseTarget::Tab{std::move(panes)}});
 }
 
 // Scrolling and prompt jumps act on the focused pane's session; the pane is
 // refreshed either way.
 template <class Act>
-void on_focused_view(App& app, Act act) {
-  TerminalPane* pane = focused_terminal(app);
+void on_focused_view(PanesSlice& self, const App& app, Act act) {
+  TerminalPane* pane = focused_terminal(self);
   if (!pane) return;
-  if (terminal::TerminalSession* session = pane_session(app, pane->id)) act(*session);
-  refresh_pane_by_id(app, pane->id);
+  if (pane->session) act(*pane->session);
+  refresh_pane_by_id(self, app, pane->id);
 }
 
 std::int32_t page_of(const App& app) {
@@ -124,54 +124,55 @@ bool focused_selection(const App& app, const Command&) {
 
 namespace run {
 
-Task new_tab(App& app, const Command&) {
-  app::new_tab_with_shell(app, std::nullopt, std::nullopt);
+Task new_tab(PanesSlice& self, const App& app, const Command&) {
+  return app::new_tab_with_shell(self, app, std::nullopt, std::nullopt);
+}
+
+Task new_tab_with_shell(PanesSlice& self, const App& app, const Command& c) {
+  if (c.index() >= app.shells.size()) return Task::none();
+  return app::new_tab_with_shell(self, app, c.index(), std::nullopt);
+}
+
+Task new_ssh_tab(PanesSlice& self, const App& app, const Command& c) {
+  return open_ssh_tab(self, app, c.index());
+}
+
+Task close_tab(PanesSlice& self, const App& app, const Command&) {
+  if (app.tabs.empty()) return request_close(self, app, CloseTarget{CloseTarget::Tab{}});
+  return close_tab_panes(self, app, app.active_tab);
+}
+
+Task close_tab_at(PanesSlice& self, const App& app, const Command& c) {
+  return close_tab_panes(self, app, c.index());
+}
+
+Task close_pane(PanesSlice& self, const App& app, const Command&) {
+  if (auto id = focused_id(app))
+    return request_close(self, app, CloseTarget{CloseTarget::Pane{*id}});
   return Task::none();
 }
 
-Task new_tab_with_shell(App& app, const Command& c) {
-  if (c.index() < app.shells.size()) app::new_tab_with_shell(app, c.index(), std::nullopt);
-  return Task::none();
+Task stop_terminal(PanesSlice& self, const App& app, const Command& c) {
+  return request_close(self, app, CloseTarget{CloseTarget::Pane{c.key()}});
 }
 
-Task new_ssh_tab(App& app, const Command& c) {
-  return open_ssh_tab(app, c.index());
+Task quit(PanesSlice& self, const App& app, const Command&) {
+  return request_close(self, app, CloseTarget{CloseTarget::Quit{}});
 }
 
-Task close_tab(App& app, const Command&) {
-  if (app.tabs.empty()) return request_close(app, CloseTarget{CloseTarget::Tab{}});
-  return close_tab_panes(app, app.active_tab);
-}
-
-Task close_tab_at(App& app, const Command& c) {
-  return close_tab_panes(app, c.index());
-}
-
-Task close_pane(App& app, const Command&) {
-  if (auto id = focused_id(app)) return request_close(app, CloseTarget{CloseTarget::Pane{*id}});
-  return Task::none();
-}
-
-Task stop_terminal(App& app, const Command& c) {
-  return request_close(app, CloseTarget{CloseTarget::Pane{c.key()}});
-}
-
-Task quit(App& app, const Command&) {
-  return request_close(app, CloseTarget{CloseTarget::Quit{}});
-}
-
-Task cycle_tab(App& app, const Command& c) {
-  const std::size_t n = app.tabs.size();
+Task cycle_tab(PanesSlice& self, const App& app, const Command& c) {
+  const std::size_t n = self.tabs.size();
   if (n > 0)
-    app.active_tab = c.kind == K::NextTab ? (app.active_tab + 1) % n : (app.active_tab + n - 1) % n;
-  refresh_active_tab(app);
+    self.active_tab =
+        c.kind == K::NextTab ? (self.active_tab + 1) % n : (self.active_tab + n - 1) % n;
+  refresh_active_tab(self, app);
   return Task::none();
 }
 
-Task select_tab(App& app, const Command& c) {
-  if (c.index() < app.tabs.size()) {
-    app.active_tab = c.index();
-    refresh_active_tab(app);
+Task select_tab(PanesSlice& self, const App& app, const Command& c) {
+  if (c.index() < self.tabs.size()) {
+    self.active_tab = c.index();
+    refresh_active_tab(self, app);
   }
   return Task::none();
 }
@@ -196,12 +197,9 @@ std::optional<std::string_view> split_refusal(const App& app, SplitAxis axis) {
 
 }  // namespace
 
-Task split(App& app, const Command& c) {
+Task split(PanesSlice& self, const App& app, const Command& c) {
   const SplitAxis axis = c.kind == K::SplitRight ? SplitAxis::SideBySide : SplitAxis::Stacked;
-  if (auto why = split_refusal(app, axis)) {
-    app.notice = std::string(*why);
-    return Task::none();
-  }
+  if (auto why = split_refusal(app, axis)) return Task::now(msg::ShowNotice{std::string(*why)});
   const TerminalPane* focused = focused_terminal(app);
   std::optional<ShellProfile> profile;
   std::optional<std::filesystem::path> folder;
@@ -211,51 +209,50 @@ Task split(App& app, const Command& c) {
     folder = pane_cwd(*focused);
   }
   if (!profile) profile = choose_profile(app, std::nullopt);
-  Tab* tab = active_tab(app);
+  Tab* tab = active_tab(self);
   if (!profile || !tab) return Task::none();
   tab->panes.restore();
   const std::uint64_t old = tab->focused;
-  const std::uint64_t id = new_terminal_pane(app, *profile, std::move(folder), AgentKind::None);
-  if (old != 0 && tab->panes.split(old, axis, id)) {
-    tab->focused = id;
-    give_keys_to_terminal(app);
-    refresh_active_tab(app);
-  } else {
-    app.terminals.erase(id);
+  const std::uint64_t id =
+      new_terminal_pane(self, app, *profile, std::move(folder), AgentKind::None);
+  if (old == 0 || !tab->panes.split(old, axis, id)) {
+    self.terminals.erase(id);
+    return Task::none();
   }
-  return Task::none();
+  tab->focused = id;
+  refresh_active_tab(self, app);
+  return give_keys_to_terminal();
 }
 
-Task toggle_pane_zoom(App& app, const Command&) {
-  Tab* tab = active_tab(app);
+Task toggle_pane_zoom(PanesSlice& self, const App& app, const Command&) {
+  Tab* tab = active_tab(self);
   if (tab && tab->panes.panes().size() >= 2) {
     if (tab->panes.maximized())
       tab->panes.restore();
     else if (tab->focused != 0)
       tab->panes.maximize(tab->focused);
-    refresh_active_tab(app);
+    refresh_active_tab(self, app);
   }
   return Task::none();
 }
 
-Task focus_pane(App& app, const Command& c) {
-  Tab* tab = active_tab(app);
+Task focus_pane(PanesSlice& self, const App& app, const Command& c) {
+  Tab* tab = active_tab(self);
   if (!tab || c.choice > static_cast<std::uint8_t>(PaneDirection::Down)) return Task::none();
   tab->panes.restore();
-  if (focus_adjacent(*tab, c.direction())) refresh_active_tab(app);
+  if (focus_adjacent(*tab, c.direction())) refresh_active_tab(self, app);
   return Task::none();
 }
 
-Task restart_shell(App& app, const Command&) {
-  if (auto id = focused_id(app); id && app.terminals.contains(*id))
-    return restart_pane_by_id(app, *id);
+Task restart_shell(PanesSlice& self, const App& app, const Command&) {
+  if (auto id = focused_id(app)) return restart_pane_by_id(self, app, *id);
   return Task::none();
 }
 
 // Scrolling, clearing and prompt jumps of the focused terminal.
-Task move_view(App& app, const Command& c) {
+Task move_view(PanesSlice& self, const App& app, const Command& c) {
   const std::int32_t page = page_of(app);
-  on_focused_view(app, [&](terminal::TerminalSession& s) {
+  on_focused_view(self, app, [&](terminal::TerminalSession& s) {
     switch (c.kind) {
       case K::ClearScrollback:
         terminal::clear_session_history(s);
@@ -283,28 +280,27 @@ Task move_view(App& app, const Command& c) {
   return Task::none();
 }
 
-Task copy_last_output(App& app, const Command&) {
-  TerminalPane* pane = focused_terminal(app);
-  terminal::TerminalSession* session = pane ? pane_session(app, pane->id) : nullptr;
-  if (!session) return Task::none();
-  auto output = terminal::last_command_output(*session);
+Task copy_last_output(PanesSlice& self, const App&, const Command&) {
+  TerminalPane* pane = focused_terminal(self);
+  if (!pane || !pane->session) return Task::none();
+  auto output = terminal::last_command_output(*pane->session);
   if (const auto* error = std::get_if<terminal::LastCommandError>(&output)) {
-    app.notice = fmt::format("Nothing copied: {}.", terminal::last_command_error_message(*error));
-    return Task::none();
+    return Task::now(msg::ShowNotice{
+        fmt::format("Nothing copied: {}.", terminal::last_command_error_message(*error))});
   }
   return Task::write_clipboard(
       clipboard_line_breaks(std::get<terminal::LastCommandOutput>(std::move(output)).text));
 }
 
-Task insert_last_output(App& app, const Command&) {
-  return insert_into_agent(app);
+Task insert_last_output(PanesSlice& self, const App& app, const Command&) {
+  return insert_into_agent(self, app);
 }
 
-Task copy(App& app, const Command&) {
-  return copy_selection(app);
+Task copy(PanesSlice& self, const App&, const Command&) {
+  return copy_selection(self);
 }
 
-Task paste(App&, const Command&) {
+Task paste(PanesSlice&, const App&, const Command&) {
   return Task::message(msg::PasteRequested{});
 }
 

@@ -31,25 +31,25 @@ bool focused_selection(const App& app, const Command&);
 }  // namespace enabled
 
 namespace run {
-Task new_tab(App& app, const Command&);
-Task new_tab_with_shell(App& app, const Command& c);
-Task new_ssh_tab(App& app, const Command& c);
-Task close_tab(App& app, const Command&);
-Task close_tab_at(App& app, const Command& c);
-Task close_pane(App& app, const Command&);
-Task stop_terminal(App& app, const Command& c);
-Task quit(App& app, const Command&);
-Task cycle_tab(App& app, const Command& c);
-Task select_tab(App& app, const Command& c);
-Task split(App& app, const Command& c);
-Task toggle_pane_zoom(App& app, const Command&);
-Task focus_pane(App& app, const Command& c);
-Task restart_shell(App& app, const Command&);
-Task move_view(App& app, const Command& c);
-Task copy_last_output(App& app, const Command&);
-Task insert_last_output(App& app, const Command&);
-Task copy(App& app, const Command&);
-Task paste(App& app, const Command&);
+Task new_tab(PanesSlice& self, const App& app, const Command&);
+Task new_tab_with_shell(PanesSlice& self, const App& app, const Command& c);
+Task new_ssh_tab(PanesSlice& self, const App& app, const Command& c);
+Task close_tab(PanesSlice& self, const App& app, const Command&);
+Task close_tab_at(PanesSlice& self, const App& app, const Command& c);
+Task close_pane(PanesSlice& self, const App& app, const Command&);
+Task stop_terminal(PanesSlice& self, const App& app, const Command& c);
+Task quit(PanesSlice& self, const App& app, const Command&);
+Task cycle_tab(PanesSlice& self, const App& app, const Command& c);
+Task select_tab(PanesSlice& self, const App& app, const Command& c);
+Task split(PanesSlice& self, const App& app, const Command& c);
+Task toggle_pane_zoom(PanesSlice& self, const App& app, const Command&);
+Task focus_pane(PanesSlice& self, const App& app, const Command& c);
+Task restart_shell(PanesSlice& self, const App& app, const Command&);
+Task move_view(PanesSlice& self, const App& app, const Command& c);
+Task copy_last_output(PanesSlice& self, const App& app, const Command&);
+Task insert_last_output(PanesSlice& self, const App& app, const Command&);
+Task copy(PanesSlice& self, const App& app, const Command&);
+Task paste(PanesSlice& self, const App& app, const Command&);
 }  // namespace run
 
 namespace labels {

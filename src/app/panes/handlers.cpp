@@ -16,13 +16,13 @@ namespace {
 
 // The visible panes of the active tab lose their bell marks once shown to a
 // user who is looking.
-void acknowledge_visible_panes(App& app) {
+void acknowledge_visible_panes(PanesSlice& self, const App& app) {
   if (!app.window_focused || app.screen.any_page_open()) return;
   const Tab* tab = active_tab(app);
   if (!tab) return;
   for (std::uint64_t id : tab->panes.panes()) {
-    auto it = app.terminals.find(id);
-    if (it == app.terminals.end()) continue;
+    auto it = self.terminals.find(id);
+    if (it == self.terminals.end()) continue;
     it->second.bell = false;
     if (it->second.session && terminal::clear_finished_status(*it->second.session))
       panes::refresh_status(it->second);
@@ -31,39 +31,39 @@ void acknowledge_visible_panes(App& app) {
 
 // Keeps the tab strip scrolled to the active tab when either changes: at the
 // active tab's share of the strip, and never with that tab cut.
-Task follow_tab_strip(App& app) {
-  if (app.active_tab == app.seen_active_tab && app.tabs.size() == app.seen_tab_count)
+Task follow_tab_strip(PanesSlice& self) {
+  if (self.active_tab == self.seen_active_tab && self.tabs.size() == self.seen_tab_count)
     return Task::none();
-  app.seen_active_tab = app.active_tab;
-  app.seen_tab_count = app.tabs.size();
-  float x = app.tabs.size() < 2
+  self.seen_active_tab = self.active_tab;
+  self.seen_tab_count = self.tabs.size();
+  float x = self.tabs.size() < 2
                 ? 0.0f
-                : static_cast<float>(app.active_tab) / static_cast<float>(app.tabs.size() - 1);
-  return Task::snap_to(std::string(kTabStripId), x, 0.0f, tab_entry_id(app.active_tab));
+                : static_cast<float>(self.active_tab) / static_cast<float>(self.tabs.size() - 1);
+  return Task::snap_to(std::string(kTabStripId), x, 0.0f, tab_entry_id(self.active_tab));
 }
 
 }  // namespace
 
 Task PanesHandlers::operator()(msg::Session& m) {
-  return handle_session_message(app, m.pane_id, m.generation, std::move(m.event));
+  return handle_session_message(self, app, m.pane_id, m.generation, std::move(m.event));
 }
 
 Task PanesHandlers::operator()(msg::Pane& m) {
-  return handle_pane_action(app, m.pane_id, std::move(m.action));
+  return handle_pane_action(self, app, m.pane_id, std::move(m.action));
 }
 
 Task PanesHandlers::operator()(msg::FocusPane& m) {
-  Tab* tab = active_tab(app);
+  Tab* tab = active_tab(self);
   // Only a pane of the shown tab can take the focus.
   if (tab && tab->focused != m.pane_id && tab->panes.contains(m.pane_id)) {
     tab->focused = m.pane_id;
-    refresh_active_tab(app);
+    refresh_active_tab(self, app);
   }
   return Task::none();
 }
 
 Task PanesHandlers::operator()(msg::PaneResized& m) {
-  Tab* tab = active_tab(app);
+  Tab* tab = active_tab(self);
   if (tab && std::isfinite(m.ratio)) tab->panes.set_ratio(m.split_id, m.ratio);
   return Task::none();
 }
@@ -79,104 +79,96 @@ Task PanesHandlers::operator()(msg::PasteRequested& m) {
 
 Task PanesHandlers::operator()(msg::ClipboardRead& m) {
   if (m.error) {
-    app.notice = fmt::format("Nothing pasted: the {} could not be read: {}.",
-                             m.primary ? "primary selection" : "clipboard", *m.error);
-    return Task::none();
+    return Task::now(
+        msg::ShowNotice{fmt::format("Nothing pasted: the {} could not be read: {}.",
+                                    m.primary ? "primary selection" : "clipboard", *m.error)});
   }
-  if (m.text) paste_into_focused_pane(app, std::move(*m.text));
+  if (m.text) paste_into_focused_pane(self, app, std::move(*m.text));
   return Task::none();
 }
 
 Task PanesHandlers::operator()(msg::PasteConfirmed&) {
-  if (!app.pending_paste) return Task::none();
-  PendingPaste pending = std::move(*app.pending_paste);
-  app.pending_paste.reset();
-  if (!app.terminals.contains(pending.pane_id)) return Task::none();
-  if (terminal::TerminalSession* session = pane_session(app, pending.pane_id)) {
+  if (!self.pending_paste) return Task::none();
+  PendingPaste pending = std::move(*self.pending_paste);
+  self.pending_paste.reset();
+  if (terminal::TerminalSession* session = pane_session(self, pending.pane_id)) {
     terminal::paste_text(*session, pending.text);
-    refresh_pane_by_id(app, pending.pane_id);
+    refresh_pane_by_id(self, app, pending.pane_id);
   }
   return Task::none();
 }
 
 Task PanesHandlers::operator()(msg::PasteCancelled&) {
-  app.pending_paste.reset();
+  self.pending_paste.reset();
   return Task::none();
 }
 
 Task PanesHandlers::operator()(msg::CloseRequested&) {
-  return request_close(app, CloseTarget{CloseTarget::Quit{}});
+  return request_close(self, app, CloseTarget{CloseTarget::Quit{}});
 }
 
 Task PanesHandlers::operator()(msg::CloseCheckDone& m) {
-  return handle_close_check_done(app, std::move(m.target), std::move(m.running));
+  return handle_close_check_done(self, app, std::move(m.target), std::move(m.running));
 }
 
 Task PanesHandlers::operator()(msg::ConfirmClose&) {
-  return handle_confirm_close(app);
+  return handle_confirm_close(self, app);
 }
 
 Task PanesHandlers::operator()(msg::CancelClose&) {
-  app.pending_close.reset();
+  self.pending_close.reset();
   return Task::none();
 }
 
 Task PanesHandlers::operator()(msg::InsertPath& m) {
-  insert_path_into_terminal(app, m.path);
-  return Task::none();
+  return insert_path_into_terminal(self, app, m.path);
 }
 
 Task PanesHandlers::operator()(msg::OpenTab& m) {
-  const std::uint64_t id = new_terminal_pane(app, m.profile, std::move(m.folder), m.agent);
-  if (!m.beside_focused) {
-    push_tab(app, id);
-    return Task::none();
-  }
-  Tab* tab = active_tab(app);
+  const std::uint64_t id = new_terminal_pane(self, app, m.profile, std::move(m.folder), m.agent);
+  if (!m.beside_focused) return push_tab(self, app, id);
+  Tab* tab = active_tab(self);
   if (!tab || tab->focused == 0) {
-    app.terminals.erase(id);
+    self.terminals.erase(id);
     return Task::none();
   }
   tab->panes.restore();
   if (!tab->panes.split(tab->focused, SplitAxis::SideBySide, id)) {
-    app.terminals.erase(id);
+    self.terminals.erase(id);
     return Task::none();
   }
   tab->focused = id;
-  give_keys_to_terminal(app);
-  refresh_active_tab(app);
-  return Task::none();
+  refresh_active_tab(self, app);
+  return give_keys_to_terminal();
 }
 
 Task PanesHandlers::operator()(msg::PasteIntoPane& m) {
   if (m.pane_id == 0)
-    paste_into_focused_pane(app, std::move(m.text));
+    paste_into_focused_pane(self, app, std::move(m.text));
   else
-    paste_into_pane(app, m.pane_id, std::move(m.text));
+    paste_into_pane(self, app, m.pane_id, std::move(m.text));
   return Task::none();
 }
 
 Task PanesHandlers::operator()(msg::InsertQuotedPath& m) {
-  insert_quoted_path(app, m.path);
-  return Task::none();
+  return insert_quoted_path(self, app, m.path);
 }
 
 Task PanesHandlers::operator()(msg::GoToPane& m) {
-  focus_pane_by_id(app, m.pane_id);
-  return Task::none();
+  return focus_pane_by_id(self, app, m.pane_id);
 }
 
 Task PanesHandlers::operator()(msg::RefreshPanes& m) {
   if (m.pane_id)
-    refresh_pane_by_id(app, *m.pane_id);
+    refresh_pane_by_id(self, app, *m.pane_id);
   else
-    refresh_active_tab(app);
+    refresh_active_tab(self, app);
   return Task::none();
 }
 
 Task PanesHandlers::operator()(const Settled&) {
-  acknowledge_visible_panes(app);
-  return follow_tab_strip(app);
+  acknowledge_visible_panes(self, app);
+  return follow_tab_strip(self);
 }
 
 Task PanesHandlers::operator()(const msg::SettingsApplied& m) {

@@ -9,7 +9,9 @@
 namespace brisklane::app {
 
 struct PanesHandlers {
-  App& app;
+  using Record = PanesSlice;
+  PanesSlice& self;
+  const App& app;
   Task operator()(msg::Session& m);
   Task operator()(msg::Pane& m);
   Task operator()(msg::FocusPane& m);

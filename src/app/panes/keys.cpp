@@ -20,7 +20,7 @@ bool close_confirmation_open(const App& app) {
   return app.pending_close.has_value();
 }
 
-KeyResult close_confirmation_key(App&, const msg::KeyEvent& key) {
+KeyResult close_confirmation_key(PanesSlice&, const App&, const msg::KeyEvent& key) {
   if (key.key == N::Enter) return KeyResult::send(msg::ConfirmClose{});
   if (key.key == N::Escape) return KeyResult::send(msg::CancelClose{});
   return KeyResult::done();
@@ -30,7 +30,7 @@ bool paste_confirmation_open(const App& app) {
   return app.pending_paste.has_value();
 }
 
-KeyResult paste_confirmation_key(App&, const msg::KeyEvent& key) {
+KeyResult paste_confirmation_key(PanesSlice&, const App&, const msg::KeyEvent& key) {
   if (key.key == N::Enter) return KeyResult::send(msg::PasteConfirmed{});
   if (key.key == N::Escape) return KeyResult::send(msg::PasteCancelled{});
   return KeyResult::done();
@@ -40,10 +40,10 @@ bool terminal_has_keys(const App&) {
   return true;
 }
 
-KeyResult terminal_key(App& app, const msg::KeyEvent& key) {
-  TerminalPane* pane = focused_terminal(app);
+KeyResult terminal_key(PanesSlice& self, const App& app, const msg::KeyEvent& key) {
+  TerminalPane* pane = focused_terminal(self);
   if (!pane) return KeyResult::done();
-  if (terminal::TerminalSession* session = pane_session(app, pane->id)) {
+  if (terminal::TerminalSession* session = pane_session(self, pane->id)) {
     const std::optional<KeyInput> input =
         key_to_terminal(key.key, key.character, key.text, key.modifiers);
     if (!input) return KeyResult::done();
@@ -55,13 +55,13 @@ KeyResult terminal_key(App& app, const msg::KeyEvent& key) {
       // the live screen.
       if (pane->snapshot.display_offset != 0) {
         terminal::scroll_session_bottom(*session);
-        refresh_pane_by_id(app, pane->id);
+        refresh_pane_by_id(self, app, pane->id);
       }
     }
     return KeyResult::done();
   }
   if (key.key == N::Enter && !pane->awaiting_first_size)
-    return KeyResult::done(start_pane_by_id(app, pane->id));
+    return KeyResult::done(start_pane_by_id(self, app, pane->id));
   return KeyResult::done();
 }
 

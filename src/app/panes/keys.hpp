@@ -13,11 +13,11 @@
 namespace brisklane::app {
 
 bool close_confirmation_open(const App& app);
-KeyResult close_confirmation_key(App& app, const msg::KeyEvent& key);
+KeyResult close_confirmation_key(PanesSlice& self, const App& app, const msg::KeyEvent& key);
 bool paste_confirmation_open(const App& app);
-KeyResult paste_confirmation_key(App& app, const msg::KeyEvent& key);
+KeyResult paste_confirmation_key(PanesSlice& self, const App& app, const msg::KeyEvent& key);
 bool terminal_has_keys(const App& app);
-KeyResult terminal_key(App& app, const msg::KeyEvent& key);
+KeyResult terminal_key(PanesSlice& self, const App& app, const msg::KeyEvent& key);
 
 // The key as the program in a terminal should get it; none when the key
 // sends nothing. `character` is the layout's unshifted character for

@@ -57,36 +57,35 @@ std::filesystem::path work_folder(const App& app) {
   return app.start_folder;
 }
 
-void paste_into_pane(App& app, std::uint64_t pane_id, std::string text) {
-  if (!app.terminals.contains(pane_id)) return;
-  terminal::TerminalSession* session = pane_session(app, pane_id);
+void paste_into_pane(PanesSlice& self, const App& app, std::uint64_t pane_id, std::string text) {
+  terminal::TerminalSession* session = pane_session(self, pane_id);
   if (!session) return;
   // The live mode decides, inside the paste: a background program may have
   // switched bracketed paste off since the pane was last drawn.
   if (terminal::paste_text_checked(*session, text) == terminal::CheckedPaste::NeedsConfirmation) {
-    app.pending_paste = PendingPaste{pane_id, std::move(text)};
+    self.pending_paste = PendingPaste{pane_id, std::move(text)};
     return;
   }
   // The paste returned the view to the live screen; show it there now.
-  refresh_pane_by_id(app, pane_id);
+  refresh_pane_by_id(self, app, pane_id);
 }
 
-void paste_into_focused_pane(App& app, std::string text) {
-  if (auto id = focused_pane_id(app)) paste_into_pane(app, *id, std::move(text));
+void paste_into_focused_pane(PanesSlice& self, const App& app, std::string text) {
+  if (auto id = focused_pane_id(app)) paste_into_pane(self, app, *id, std::move(text));
 }
 
-void refresh_active_tab(App& app) {
+void refresh_active_tab(PanesSlice& self, const App& app) {
   const Tab* tab = active_tab(app);
   if (!tab) return;
   for (std::uint64_t id : tab->panes.panes()) {
     auto it = app.terminals.find(id);
     if (it == app.terminals.end()) continue;
-    if (it->second.needs_refresh) refresh_pane_by_id(app, id);
+    if (it->second.needs_refresh) refresh_pane_by_id(self, app, id);
   }
 }
 
-void give_keys_to_terminal(App& app) {
-  app.screen.focus.to_terminal();
+Task give_keys_to_terminal() {
+  return Task::now(msg::MoveKeys{KeyMove::ToTerminal});
 }
 
 KeysBefore keys_before(const App& app) {
@@ -100,33 +99,32 @@ Task keys_to_new_terminal(const App& app, const KeysBefore& before) {
   return opened ? unfocus_task() : Task::none();
 }
 
-void focus_pane_by_id(App& app, std::uint64_t pane_id) {
-  give_keys_to_terminal(app);
-  if (focused_pane_id(app) == pane_id) return;
-  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-    if (!app.tabs[i].panes.contains(pane_id)) continue;
-    app.active_tab = i;
-    app.tabs[i].focused = pane_id;
-    refresh_active_tab(app);
-    return;
+Task focus_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id) {
+  if (focused_pane_id(app) == pane_id) return give_keys_to_terminal();
+  for (std::size_t i = 0; i < self.tabs.size(); ++i) {
+    if (!self.tabs[i].panes.contains(pane_id)) continue;
+    self.active_tab = i;
+    self.tabs[i].focused = pane_id;
+    refresh_active_tab(self, app);
+    break;
   }
+  return give_keys_to_terminal();
 }
 
-void insert_quoted_path(App& app, const std::filesystem::path& path) {
-  app.screen.focus.explorer = false;
+Task insert_quoted_path(PanesSlice& self, const App& app, const std::filesystem::path& path) {
+  Task let_go = Task::now(msg::MoveKeys{KeyMove::ExplorerLetsGo});
   const TerminalPane* pane = focused_terminal(app);
-  if (!pane) return;
+  if (!pane) return let_go;
   std::string text = terminal::quote_path_for_shell(pane->profile.kind, path_text(path));
   text.push_back(' ');
-  paste_into_pane(app, pane->id, std::move(text));
+  paste_into_pane(self, app, pane->id, std::move(text));
+  return let_go;
 }
 
-void insert_path_into_terminal(App& app, const std::filesystem::path& path) {
+Task insert_path_into_terminal(PanesSlice& self, const App& app,
+                               const std::filesystem::path& path) {
   const TerminalPane* pane = focused_terminal(app);
-  if (!pane || pane->agent == AgentKind::None) {
-    insert_quoted_path(app, path);
-    return;
-  }
+  if (!pane || pane->agent == AgentKind::None) return insert_quoted_path(self, app, path);
   std::string text;
   if (pane->agent == AgentKind::Codex) {
     text = path_text(path) + " ";
@@ -140,7 +138,8 @@ void insert_path_into_terminal(App& app, const std::filesystem::path& path) {
     // A mention ends at white space; such a path goes in whole instead.
     text = has_white_space(mention) ? path_text(path) + " " : "@" + mention + " ";
   }
-  paste_into_pane(app, pane->id, std::move(text));
+  paste_into_pane(self, app, pane->id, std::move(text));
+  return Task::none();
 }
 
 std::optional<std::uint64_t> find_agent_pane(const App& app) {
@@ -151,32 +150,30 @@ std::optional<std::uint64_t> find_agent_pane(const App& app) {
   return std::nullopt;
 }
 
-Task insert_into_agent(App& app) {
+Task insert_into_agent(PanesSlice& self, const App& app) {
   const TerminalPane* pane = focused_terminal(app);
   if (!pane) return Task::none();
-  terminal::TerminalSession* session = pane_session(app, pane->id);
+  terminal::TerminalSession* session = pane_session(self, pane->id);
   if (!session) return Task::none();
   auto output = terminal::last_command_output(*session);
   if (const auto* error = std::get_if<terminal::LastCommandError>(&output)) {
-    app.notice = fmt::format("Nothing inserted: {}.", terminal::last_command_error_message(*error));
-    return Task::none();
+    return Task::now(msg::ShowNotice{
+        fmt::format("Nothing inserted: {}.", terminal::last_command_error_message(*error))});
   }
   std::optional<std::uint64_t> agent = find_agent_pane(app);
-  if (!agent) {
-    app.notice = "Nothing inserted: no agent is running.";
-    return Task::none();
-  }
-  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-    if (app.tabs[i].panes.contains(*agent)) {
-      app.active_tab = i;
-      refresh_active_tab(app);
+  if (!agent) return Task::now(msg::ShowNotice{"Nothing inserted: no agent is running."});
+  for (std::size_t i = 0; i < self.tabs.size(); ++i) {
+    if (self.tabs[i].panes.contains(*agent)) {
+      self.active_tab = i;
+      refresh_active_tab(self, app);
       break;
     }
   }
-  focus_pane_by_id(app, *agent);
-  paste_into_pane(app, *agent,
+  Task task = focus_pane_by_id(self, app, *agent);
+  paste_into_pane(self, app, *agent,
                   terminal::last_command_markdown(std::get<terminal::LastCommandOutput>(output)));
-  return unfocus_task();
+  task.append(unfocus_task());
+  return task;
 }
 
 std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::size_t> index) {
@@ -192,9 +189,9 @@ std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::si
   return std::nullopt;
 }
 
-std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
+std::uint64_t new_terminal_pane(PanesSlice& self, const App& app, const ShellProfile& profile,
                                 std::optional<std::filesystem::path> folder, AgentKind agent) {
-  std::uint64_t id = app.next_pane_id++;
+  std::uint64_t id = self.next_pane_id++;
   TerminalPane pane;
   pane.id = id;
   pane.profile = profile;
@@ -205,42 +202,36 @@ std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
   pane.agent = agent;
   // Blank until the shell starts at the pane's first size report.
   pane.snapshot = panes::blank_snapshot(80, 24, panes::session_palette(app.terminal_palette));
-  app.terminals.emplace(id, std::move(pane));
+  self.terminals.emplace(id, std::move(pane));
   return id;
 }
 
-void new_tab_with_shell(App& app, std::optional<std::size_t> index,
+Task new_tab_with_shell(PanesSlice& self, const App& app, std::optional<std::size_t> index,
                         std::optional<std::filesystem::path> folder) {
   auto profile = choose_profile(app, index);
-  if (!profile) {
-    app.workspace_message = std::string(kNoShellMessage);
-    return;
-  }
-  if (app.tabs.size() >= settings::kSessionMaxTabs) {
-    app.notice = std::string(kTooManyTabsNotice);
-    return;
-  }
+  if (!profile) return Task::now(msg::ShowWorkspaceMessage{std::string(kNoShellMessage)});
+  if (app.tabs.size() >= settings::kSessionMaxTabs)
+    return Task::now(msg::ShowNotice{std::string(kTooManyTabsNotice)});
   if (!folder) {
     if (const TerminalPane* focused = focused_terminal(app)) folder = pane_cwd(*focused);
   }
-  push_tab(app, new_terminal_pane(app, *profile, std::move(folder), AgentKind::None));
+  return push_tab(self, app,
+                  new_terminal_pane(self, app, *profile, std::move(folder), AgentKind::None));
 }
 
-bool push_tab(App& app, std::uint64_t pane_id) {
+Task push_tab(PanesSlice& self, const App& app, std::uint64_t pane_id) {
   if (app.tabs.size() >= settings::kSessionMaxTabs) {
-    app.terminals.erase(pane_id);
-    app.notice = std::string(kTooManyTabsNotice);
-    return false;
+    self.terminals.erase(pane_id);
+    return Task::now(msg::ShowNotice{std::string(kTooManyTabsNotice)});
   }
-  app.tabs.push_back(Tab{PaneGrid::single(pane_id), pane_id});
-  app.active_tab = app.tabs.size() - 1;
-  give_keys_to_terminal(app);
-  return true;
+  self.tabs.push_back(Tab{PaneGrid::single(pane_id), pane_id});
+  self.active_tab = self.tabs.size() - 1;
+  return give_keys_to_terminal();
 }
 
-void refresh_pane_by_id(App& app, std::uint64_t pane_id) {
-  auto it = app.terminals.find(pane_id);
-  if (it != app.terminals.end())
+void refresh_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id) {
+  auto it = self.terminals.find(pane_id);
+  if (it != self.terminals.end())
     panes::refresh_pane(it->second, panes::session_palette(app.terminal_palette));
 }
 

@@ -6,6 +6,13 @@
 // mentions, a command's output). Typed text goes in like a paste and is never
 // followed by Enter; text that would run command lines in a program without
 // bracketed paste waits for the user.
+//
+// A function that changes the panes takes their record to change and the
+// whole state to read, and asks what it needs of another slice (the keys, a
+// notice) in the task it returns: the panes slice and the spine call it.
+// Another slice reads with the functions taking `const App&` and asks for
+// the rest with the messages `OpenTab`, `PasteIntoPane`, `InsertQuotedPath`,
+// `GoToPane` and `RefreshPanes`.
 
 #include <cstdint>
 #include <filesystem>
@@ -43,33 +50,35 @@ std::filesystem::path work_folder(const App& app);
 
 // The one way this application sends text to a terminal. A pane that is
 // gone, or has no session, drops the text.
-void paste_into_pane(App& app, std::uint64_t pane_id, std::string text);
-void paste_into_focused_pane(App& app, std::string text);
+void paste_into_pane(PanesSlice& self, const App& app, std::uint64_t pane_id, std::string text);
+void paste_into_focused_pane(PanesSlice& self, const App& app, std::string text);
 
-// Makes the pane the focused one, switching to its tab when needed.
-void focus_pane_by_id(App& app, std::uint64_t pane_id);
+// Makes the pane the focused one, switching to its tab when needed, and asks
+// for the keys for the terminal.
+Task focus_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id);
 
 // Marks every pane of the active tab to be drawn again.
-void refresh_active_tab(App& app);
+void refresh_active_tab(PanesSlice& self, const App& app);
 
-// A path quoted for the focused terminal's shell, and one space.
-void insert_quoted_path(App& app, const std::filesystem::path& path);
+// A path quoted for the focused terminal's shell, and one space; asks the
+// explorer to let go of the keys.
+Task insert_quoted_path(PanesSlice& self, const App& app, const std::filesystem::path& path);
 
 // The same, but as a mention where an agent runs.
-void insert_path_into_terminal(App& app, const std::filesystem::path& path);
+Task insert_path_into_terminal(PanesSlice& self, const App& app, const std::filesystem::path& path);
 
 // The first agent pane with a session, the active tab first.
 std::optional<std::uint64_t> find_agent_pane(const App& app);
 
 // The last command's output of the focused terminal, handed to the agent.
-Task insert_into_agent(App& app);
+Task insert_into_agent(PanesSlice& self, const App& app);
 
 // Shell choice: the detected shell at `index`; without one, the shell named
 // by the default_shell setting (ASCII case ignored), else the first detected.
 std::optional<ShellProfile> choose_profile(const App& app, std::optional<std::size_t> index);
 
 // Creates a pane record (no session yet) and returns its id.
-std::uint64_t new_terminal_pane(App& app, const ShellProfile& profile,
+std::uint64_t new_terminal_pane(PanesSlice& self, const App& app, const ShellProfile& profile,
                                 std::optional<std::filesystem::path> folder, AgentKind agent);
 
 // The window holds no more tabs, and a tab no more panes, than the session
@@ -79,12 +88,12 @@ inline constexpr std::string_view kTooManyTabsNotice =
 
 // Appends a tab holding only `pane_id` and makes it the active tab, with the
 // keys (see give_keys_to_terminal). At the tab limit the pane record is
-// dropped, the notice says why, and it returns false.
-bool push_tab(App& app, std::uint64_t pane_id);
+// dropped and the notice says why.
+Task push_tab(PanesSlice& self, const App& app, std::uint64_t pane_id);
 
-// The focused terminal takes the keys from the viewer, the explorer and the
-// studio.
-void give_keys_to_terminal(App& app);
+// The ask by which the focused terminal takes the keys from the viewer, the
+// explorer and the studio.
+Task give_keys_to_terminal();
 
 // Where the keys were before something that may open terminals.
 struct KeysBefore {
@@ -100,10 +109,10 @@ Task keys_to_new_terminal(const App& app, const KeysBefore& before);
 // Appends a tab with one pane and makes it active; with no shell at all the
 // workspace message says so and nothing opens; at the tab limit the notice
 // says so and nothing opens.
-void new_tab_with_shell(App& app, std::optional<std::size_t> index,
+Task new_tab_with_shell(PanesSlice& self, const App& app, std::optional<std::size_t> index,
                         std::optional<std::filesystem::path> folder);
 
-void refresh_pane_by_id(App& app, std::uint64_t pane_id);
+void refresh_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id);
 
 // Copies the focused pane's selection to the clipboard, with the platform's
 // line breaks. The selection stays: it is also the primary selection.

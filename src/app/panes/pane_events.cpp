@@ -11,7 +11,6 @@
 #include "app/opener.hpp"
 #include "app/panes/close.hpp"
 #include "app/panes/operations.hpp"
-#include "app/session_store.hpp"
 #include "explorer/file_jobs.hpp"
 #include "log/log.hpp"
 #include "terminal/operations.hpp"
@@ -40,17 +39,17 @@ terminal::TerminalPalette palette_of(const App& app) {
 }
 
 // Applies one session event of a live pane; false when the pane closed.
-bool apply_session_event(App& app, std::uint64_t pane_id, std::uint64_t generation,
-                         SessionEvent event, std::vector<Task>& tasks) {
-  auto it = app.terminals.find(pane_id);
-  if (it == app.terminals.end()) return false;
+bool apply_session_event(PanesSlice& self, const App& app, std::uint64_t pane_id,
+                         std::uint64_t generation, SessionEvent event, std::vector<Task>& tasks) {
+  auto it = self.terminals.find(pane_id);
+  if (it == self.terminals.end()) return false;
   const bool shown = pane_shown(app, pane_id);
   const bool focused = shown && app.window_focused;
   auto outcome = panes::handle_session_event(it->second, generation, std::move(event), shown,
                                              focused, palette_of(app));
   using O = panes::PaneEventOutcome;
   if (outcome.is<O::ClosePane>()) {
-    tasks.push_back(close_pane_by_id(app, pane_id));
+    tasks.push_back(close_pane_by_id(self, app, pane_id));
     return false;
   }
   if (auto* clip = std::get_if<O::StoreClipboard>(&outcome.outcome)) {
@@ -129,18 +128,18 @@ std::function<void()> pane_wake(const App& app, std::uint64_t pane_id) {
   return [pane_id, sink = app.wake_sink] { sink(pane_id); };
 }
 
-Task handle_session_message(App& app, std::uint64_t pane_id, std::uint64_t generation,
-                            SessionEvent event) {
-  auto it = app.terminals.find(pane_id);
-  if (it == app.terminals.end()) return Task::none();
+Task handle_session_message(PanesSlice& self, const App& app, std::uint64_t pane_id,
+                            std::uint64_t generation, SessionEvent event) {
+  auto it = self.terminals.find(pane_id);
+  if (it == self.terminals.end()) return Task::none();
   std::vector<Task> tasks;
   if (generation != kWakeGeneration &&
-      !apply_session_event(app, pane_id, generation, std::move(event), tasks))
+      !apply_session_event(self, app, pane_id, generation, std::move(event), tasks))
     return Task::batch(std::move(tasks));
-  it = app.terminals.find(pane_id);
-  if (it == app.terminals.end()) return Task::batch(std::move(tasks));
+  it = self.terminals.find(pane_id);
+  if (it == self.terminals.end()) return Task::batch(std::move(tasks));
   for (terminal::PaneEvent& e : panes::drain_session_events(it->second)) {
-    if (!apply_session_event(app, pane_id, e.generation, std::move(e.event), tasks)) break;
+    if (!apply_session_event(self, app, pane_id, e.generation, std::move(e.event), tasks)) break;
   }
   return Task::batch(std::move(tasks));
 }
@@ -150,7 +149,8 @@ namespace {
 // One operator() per thing the pane widget asks of one pane.
 struct PaneActionHandler {
   using A = PaneAction;
-  App& app;
+  PanesSlice& self;
+  const App& app;
   std::uint64_t pane_id;
   TerminalPane& pane;
 
@@ -161,22 +161,22 @@ struct PaneActionHandler {
   }
   Task operator()(A::Scroll& a) {
     if (pane.session) terminal::scroll_lines(*pane.session, a.lines);
-    refresh_pane_by_id(app, pane_id);
+    refresh_pane_by_id(self, app, pane_id);
     return Task::none();
   }
   Task operator()(A::SelectStart& a) {
-    focus_pane_by_id(app, pane_id);
+    Task task = focus_pane_by_id(self, app, pane_id);
     if (pane.session)
       terminal::selection_start(*pane.session, cell_index(a.point.column), cell_index(a.point.line),
                                 side_of(a.point.side), selection_type(a.kind));
-    refresh_pane_by_id(app, pane_id);
-    return Task::none();
+    refresh_pane_by_id(self, app, pane_id);
+    return task;
   }
   Task operator()(A::SelectUpdate& a) {
     if (pane.session)
       terminal::selection_update(*pane.session, cell_index(a.point.column),
                                  cell_index(a.point.line), side_of(a.point.side));
-    refresh_pane_by_id(app, pane_id);
+    refresh_pane_by_id(self, app, pane_id);
     return Task::none();
   }
   Task operator()(A::SelectEnd&) {
@@ -188,20 +188,20 @@ struct PaneActionHandler {
     return Task::write_clipboard(std::move(*text), ui::Selection::Primary);
   }
   Task operator()(A::MouseReport& a) {
-    if (a.focus) focus_pane_by_id(app, pane_id);
+    Task task = a.focus ? focus_pane_by_id(self, app, pane_id) : Task::none();
     if (pane.session && !a.bytes.empty()) terminal::write_input(*pane.session, std::move(a.bytes));
-    return Task::none();
+    return task;
   }
   Task operator()(A::Paste& a) {
-    focus_pane_by_id(app, pane_id);
-    if (a.primary) return Task::message(msg::PasteRequested{true});
-    return Task::message(msg::RunCommand{Command(CommandKind::Paste)});
+    Task task = focus_pane_by_id(self, app, pane_id);
+    if (a.primary)
+      task.append(Task::message(msg::PasteRequested{true}));
+    else
+      task.append(Task::message(msg::RunCommand{Command(CommandKind::Paste)}));
+    return task;
   }
   Task operator()(A::OpenUrl& a) {
-    if (auto refusal = link_refusal(a.text)) {
-      app.notice = std::move(*refusal);
-      return Task::none();
-    }
+    if (auto refusal = link_refusal(a.text)) return Task::now(msg::ShowNotice{std::move(*refusal)});
     // The opener is waited for on a job thread: its failure ("no method
     // available") must reach the window, not only its stderr.
     return open_link_task(std::move(a.text));
@@ -219,19 +219,20 @@ struct PaneActionHandler {
 
 }  // namespace
 
-Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action) {
-  auto it = app.terminals.find(pane_id);
-  if (it == app.terminals.end()) return Task::none();
-  return std::visit(PaneActionHandler{app, pane_id, it->second}, action.action);
+Task handle_pane_action(PanesSlice& self, const App& app, std::uint64_t pane_id,
+                        PaneAction action) {
+  auto it = self.terminals.find(pane_id);
+  if (it == self.terminals.end()) return Task::none();
+  return std::visit(PaneActionHandler{self, app, pane_id, it->second}, action.action);
 }
 
-Task close_pane_by_id(App& app, std::uint64_t pane_id) {
-  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-    Tab& tab = app.tabs[i];
+Task close_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id) {
+  for (std::size_t i = 0; i < self.tabs.size(); ++i) {
+    Tab& tab = self.tabs[i];
     if (!tab.panes.contains(pane_id)) continue;
     tab.panes.restore();
     if (tab.panes.panes().size() < 2) {
-      remove_tab(app, i);
+      remove_tab(self, i);
     } else {
       const std::optional<std::uint64_t> next = successor(tab.panes, pane_id);
       tab.panes.remove(pane_id);
@@ -241,19 +242,19 @@ Task close_pane_by_id(App& app, std::uint64_t pane_id) {
   }
   Task task = tell_pane_closing(app, pane_id);
   // Dropping the record ends its session and the shell with it.
-  app.terminals.erase(pane_id);
+  self.terminals.erase(pane_id);
   ui::forget_terminal_canvas(pane_id);
-  if (app.pending_paste && app.pending_paste->pane_id == pane_id) app.pending_paste.reset();
-  if (!app.tabs.empty()) {
-    refresh_active_tab(app);
+  if (self.pending_paste && self.pending_paste->pane_id == pane_id) self.pending_paste.reset();
+  if (!self.tabs.empty()) {
+    refresh_active_tab(self, app);
     return task;
   }
-  save_session(app);
+  task.append(Task::now(msg::SaveSession{}));
   task.append(Task::close_window());
   return task;
 }
 
-Task clipboard_request(App& app, std::uint64_t pane_id, std::string text) {
+Task clipboard_request(const App& app, std::uint64_t pane_id, std::string text) {
   std::string name = "A program";
   if (auto it = app.terminals.find(pane_id); it != app.terminals.end()) {
     std::size_t tab_number = 0;
@@ -266,20 +267,21 @@ Task clipboard_request(App& app, std::uint64_t pane_id, std::string text) {
     name = fmt::format("{} (tab {})", pane_title(it->second), tab_number);
   }
   if (text.size() > kClipboardLimit) {
-    app.notice = fmt::format("{} tried to put {} KB on the clipboard; refused (limit 1 MB).", name,
-                             text.size() / 1024);
     log::warn(kTarget, "clipboard request of {} bytes refused", text.size());
-    return Task::none();
+    return Task::now(
+        msg::ShowNotice{fmt::format("{} tried to put {} KB on the clipboard; refused (limit 1 MB).",
+                                    name, text.size() / 1024)});
   }
   const std::size_t n = scalar_count(text);
-  app.notice =
-      fmt::format("{} copied {} character{} to the clipboard.", name, n, n == 1 ? "" : "s");
-  return Task::write_clipboard(std::move(text));
+  Task task = Task::now(msg::ShowNotice{
+      fmt::format("{} copied {} character{} to the clipboard.", name, n, n == 1 ? "" : "s")});
+  task.append(Task::write_clipboard(std::move(text)));
+  return task;
 }
 
-Task start_pane_by_id(App& app, std::uint64_t pane_id) {
-  auto it = app.terminals.find(pane_id);
-  if (it == app.terminals.end()) return Task::none();
+Task start_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id) {
+  auto it = self.terminals.find(pane_id);
+  if (it == self.terminals.end()) return Task::none();
   TerminalPane& pane = it->second;
   // A pane still waiting for its first size starts when it gets one.
   if (pane.session || pane.awaiting_first_size) return Task::none();
@@ -288,9 +290,9 @@ Task start_pane_by_id(App& app, std::uint64_t pane_id) {
   return Task::none();
 }
 
-Task restart_pane_by_id(App& app, std::uint64_t pane_id) {
-  auto it = app.terminals.find(pane_id);
-  if (it == app.terminals.end() || it->second.awaiting_first_size) return Task::none();
+Task restart_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id) {
+  auto it = self.terminals.find(pane_id);
+  if (it == self.terminals.end() || it->second.awaiting_first_size) return Task::none();
   panes::restart_pane_session(it->second, app.cell_width, app.line_height, palette_of(app),
                               pane_wake(app, pane_id));
   return Task::none();

@@ -32,23 +32,23 @@ std::function<void()> pane_wake(const App& app, std::uint64_t pane_id);
 
 // One event of a pane's session (stale generations and gone panes dropped);
 // the events queued behind it on the pane's channel follow in order.
-Task handle_session_message(App& app, std::uint64_t pane_id, std::uint64_t generation,
-                            SessionEvent event);
+Task handle_session_message(PanesSlice& self, const App& app, std::uint64_t pane_id,
+                            std::uint64_t generation, SessionEvent event);
 
 // What the pane's widget asked for; an unknown pane drops it.
-Task handle_pane_action(App& app, std::uint64_t pane_id, PaneAction action);
+Task handle_pane_action(PanesSlice& self, const App& app, std::uint64_t pane_id, PaneAction action);
 
 // The pane leaves its tab (a tab left empty goes) and the pane map; closing
 // the last pane saves the session and closes the window.
-Task close_pane_by_id(App& app, std::uint64_t pane_id);
+Task close_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id);
 
-// A program's request to put text on the clipboard.
-Task clipboard_request(App& app, std::uint64_t pane_id, std::string text);
+// A program's request to put text on the clipboard; the notice says so.
+Task clipboard_request(const App& app, std::uint64_t pane_id, std::string text);
 
 // Starts the pane's shell again after it exited or failed to start (Enter
 // on such a pane).
-Task start_pane_by_id(App& app, std::uint64_t pane_id);
+Task start_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id);
 // Drops the pane's session and starts a new one in its last folder.
-Task restart_pane_by_id(App& app, std::uint64_t pane_id);
+Task restart_pane_by_id(PanesSlice& self, const App& app, std::uint64_t pane_id);
 
 }  // namespace brisklane::app

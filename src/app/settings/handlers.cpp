@@ -12,6 +12,10 @@ Task SettingsHandlers::operator()(const msg::Tick&) {
   return task;
 }
 
+Task SettingsHandlers::operator()(msg::SaveSession&) {
+  return save_session(self, app);
+}
+
 Task SettingsHandlers::operator()(msg::DismissSettingsProblems&) {
   self.settings_problems.clear();
   return Task::none();

@@ -1,6 +1,6 @@
 #pragma once
-// The settings file read again on change, the session saved on the tick,
-// and the banner of settings problems.
+// The settings file read again on change, the session saved on the tick
+// and when asked, and the banner of settings problems.
 
 #include "app/app.hpp"
 #include "app/message.hpp"
@@ -13,6 +13,7 @@ struct SettingsHandlers {
   const App& app;
   Task operator()(const msg::Tick&);
   Task operator()(msg::DismissSettingsProblems&);
+  Task operator()(msg::SaveSession&);
 };
 
 }  // namespace brisklane::app

@@ -16,6 +16,7 @@
 #include "app/agents/mission.hpp"
 #include "app/agents/mission_views.hpp"
 #include "app/panes/operations.hpp"
+#include "app/update.hpp"
 
 namespace brisklane::app {
 namespace {
@@ -89,10 +90,11 @@ TEST_F(MissionStates, EachStateWithItsChipButtonOutputAndCpu) {
   std::vector<std::uint64_t> ids;
   for (const Case& c : cases) {
     const stdfs::path program = c.missing_program ? t.path() / "gone" / "claude" : agent;
-    const std::uint64_t id =
-        new_terminal_pane(app, terminal::shell_profile_new("Claude Code", program.string(), {}),
-                          t.path() / "work", AgentKind::Claude);
-    ASSERT_TRUE(push_tab(app, id));
+    const std::uint64_t id = new_terminal_pane(
+        app, app, terminal::shell_profile_new("Claude Code", program.string(), {}),
+        t.path() / "work", AgentKind::Claude);
+    handle_now(app, push_tab(app, app, id));
+    ASSERT_EQ(app.tabs.back().focused, id);
     ids.push_back(id);
   }
   // Nothing is in view while the page is open: reports and bells stay.

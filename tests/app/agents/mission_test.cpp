@@ -142,7 +142,7 @@ TEST(MissionEnded, ClosedAgentsAreRecordedNewestFirst) {
 
   // What the closing asks of the agents slice is done within the update.
   auto close = [&app](CloseTarget target) {
-    handle_now(app, perform_close(app, std::move(target)));
+    handle_now(app, perform_close(app, app, std::move(target)));
   };
   close(CloseTarget{CloseTarget::Pane{1}});  // a shell
   EXPECT_TRUE(app.recently_ended.empty());

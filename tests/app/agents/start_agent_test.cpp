@@ -7,6 +7,7 @@
 #include "app/agents/actions.hpp"
 #include "app/command_table.hpp"
 #include "app/panes/operations.hpp"
+#include "app/update.hpp"
 #include "terminal/operations.hpp"
 
 namespace brisklane::app {
@@ -116,7 +117,7 @@ TEST_F(StartAgent, SplitBesideTheFocusedPaneOrNothing) {
   EXPECT_TRUE(app.tabs.empty());
   EXPECT_TRUE(app.terminals.empty());
 
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   const std::uint64_t shell = app.tabs[0].focused;
   run("start_codex_split");
   ASSERT_EQ(app.tabs.size(), 1u);

@@ -64,8 +64,8 @@ class CompareTerminals : public fs::test::TempDirTest {
   }
 
   std::uint64_t add_agent_pane(const stdfs::path& folder, AgentKind kind) {
-    const std::uint64_t id = new_terminal_pane(app, app.shells[0], folder, kind);
-    push_tab(app, id);
+    const std::uint64_t id = new_terminal_pane(app, app, app.shells[0], folder, kind);
+    handle_now(app, push_tab(app, app, id));
     return id;
   }
 

@@ -26,7 +26,7 @@ const ShellProfile kBash{"Bash", "/bin/bash", {}, ProgramKind::Other};
 class FindBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pane = new_terminal_pane(app, kBash, std::nullopt, AgentKind::None);
+    pane = new_terminal_pane(app, app, kBash, std::nullopt, AgentKind::None);
     app.tabs.push_back(Tab{PaneGrid::single(pane), pane});
     auto started = terminal::spawn_session(bash_options(100, 24), log.sender());
     ASSERT_TRUE(started.ok());

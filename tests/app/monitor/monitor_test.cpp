@@ -93,8 +93,8 @@ TEST(SampleJob, RunsOnlyForThePanelOrMissionControlAndOneAtATime) {
 class MonitorShells : public ::testing::Test {
  protected:
   std::uint64_t add_tab() {
-    std::uint64_t id = new_terminal_pane(app, kBash, std::nullopt, AgentKind::None);
-    push_tab(app, id);
+    std::uint64_t id = new_terminal_pane(app, app, kBash, std::nullopt, AgentKind::None);
+    handle_now(app, push_tab(app, app, id));
     return id;
   }
   void start(std::uint64_t pane) {
@@ -111,7 +111,7 @@ class MonitorShells : public ::testing::Test {
 TEST_F(MonitorShells, RowsNameRunningShellsInTabOrderAndTheirTreesAreMeasured) {
   const std::uint64_t idle = add_tab();  // no shell started: no row
   const std::uint64_t first = add_tab();
-  const std::uint64_t second = new_terminal_pane(app, kBash, std::nullopt, AgentKind::None);
+  const std::uint64_t second = new_terminal_pane(app, app, kBash, std::nullopt, AgentKind::None);
   ASSERT_TRUE(app.tabs[1].panes.split(first, SplitAxis::SideBySide, second));
   start(second);
   start(first);

@@ -30,7 +30,7 @@ const ShellProfile kBash{"Bash", "/bin/bash", {}, ProgramKind::Other};
 
 // Appends a tab holding one pane without a session; returns the pane id.
 std::uint64_t add_tab(App& app, AgentKind agent = AgentKind::None) {
-  std::uint64_t id = new_terminal_pane(app, kBash, std::nullopt, agent);
+  std::uint64_t id = new_terminal_pane(app, app, kBash, std::nullopt, agent);
   app.tabs.push_back(Tab{PaneGrid::single(id), id});
   return id;
 }
@@ -111,7 +111,7 @@ TEST(CloseRequest, ClosingTheLastTabSavesAndQuits) {
   App app;
   app.shells = {kBash};
   app.settings_path = stdfs::path(cfg.path()) / "settings.toml";
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   Task task = update(app, msg::RunCommand{Command(CommandKind::CloseTab)});
   EXPECT_TRUE(app.tabs.empty());
   EXPECT_TRUE(app.terminals.empty());
@@ -124,8 +124,8 @@ TEST(CloseRequest, WindowCloseButtonWithNothingRunningSavesAndQuits) {
   App app;
   app.shells = {kBash};
   app.settings_path = stdfs::path(cfg.path()) / "settings.toml";
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   Task task = update(app, msg::CloseRequested{});
   EXPECT_TRUE(closes_window(task));
   EXPECT_FALSE(app.pending_close);
@@ -170,7 +170,7 @@ TEST(CloseCheckDone, ConfirmedTabCloseSurvivesItsFirstPaneEnding) {
   const std::uint64_t keep = add_tab(app);
   const std::uint64_t first = add_tab(app);
   Tab& tab = app.tabs[1];
-  const std::uint64_t second = new_terminal_pane(app, kBash, std::nullopt, AgentKind::None);
+  const std::uint64_t second = new_terminal_pane(app, app, kBash, std::nullopt, AgentKind::None);
   ASSERT_TRUE(tab.panes.split(first, SplitAxis::SideBySide, second));
   const CloseTarget target{CloseTarget::Tab{{first, second}}};
   update(app, msg::CloseCheckDone{target, {"vim in Bash (tab 2)"}});
@@ -268,7 +268,7 @@ class RealShells : public ::testing::Test {
 TEST_F(RealShells, ARunningProgramIsListedAndEndsWithTheConfirmedClose) {
   const std::uint64_t keep = add_tab(app);
   const std::uint64_t editor = add_tab(app);
-  const std::uint64_t agent = new_terminal_pane(app, kBash, std::nullopt, AgentKind::Claude);
+  const std::uint64_t agent = new_terminal_pane(app, app, kBash, std::nullopt, AgentKind::Claude);
   ASSERT_TRUE(app.tabs[1].panes.split(editor, SplitAxis::SideBySide, agent));
   start(editor);
   start(agent);

@@ -13,6 +13,7 @@
 #include "app/panes/commands.hpp"
 #include "app/panes/operations.hpp"
 #include "app/session_store.hpp"
+#include "app/update.hpp"
 #include "settings/session.hpp"
 
 namespace brisklane::app {
@@ -23,7 +24,7 @@ const ShellProfile kBash{"Bash", "/bin/bash", {}, ProgramKind::Other};
 App app_with_one_tab() {
   App app;
   app.shells = {kBash};
-  new_tab_with_shell(app, std::nullopt, std::string("/work"));
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::string("/work")));
   return app;
 }
 
@@ -70,8 +71,9 @@ TEST_F(PaneLimits, TabsStopAtTheLimitWithANotice) {
   EXPECT_EQ(app.notice, std::string(kTooManyTabsNotice));
 
   // The lower-level way in refuses as well and leaves no pane record behind.
-  const std::uint64_t id = new_terminal_pane(app, kBash, std::nullopt, AgentKind::None);
-  EXPECT_FALSE(push_tab(app, id));
+  const std::uint64_t id = new_terminal_pane(app, app, kBash, std::nullopt, AgentKind::None);
+  handle_now(app, push_tab(app, app, id));
+  EXPECT_EQ(app.tabs.size(), settings::kSessionMaxTabs);
   EXPECT_FALSE(app.terminals.contains(id));
 
   settings::SavedSession saved = current_session(app);

@@ -66,7 +66,7 @@ class PaneEvents : public ::testing::Test {
   }
 
   std::uint64_t open_tab() {
-    new_tab_with_shell(app, std::nullopt, std::nullopt);
+    handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
     return app.tabs.back().focused;
   }
 
@@ -162,7 +162,7 @@ TEST_F(PaneEvents, ExitWithACodeKeepsThePaneUntilItStartsAgain) {
   resize(id, 80, 8);
   ASSERT_TRUE(pump([&] { return at_prompt(id); }));
   // Enter on a live pane does not start a second shell.
-  start_pane_by_id(app, id);
+  start_pane_by_id(app, app, id);
   EXPECT_EQ(pane(id).generation, 1u);
 
   terminal::write_input(*pane(id).session, "echo last-words; exit 3\r");
@@ -171,13 +171,13 @@ TEST_F(PaneEvents, ExitWithACodeKeepsThePaneUntilItStartsAgain) {
   EXPECT_TRUE(shows(id, "last-words"));  // the last screen stays
   EXPECT_EQ(app.tabs.size(), 1u);
 
-  start_pane_by_id(app, id);  // Enter on the ended pane
+  start_pane_by_id(app, app, id);  // Enter on the ended pane
   ASSERT_TRUE(pane(id).session);
   EXPECT_EQ(pane(id).generation, 2u);
   EXPECT_TRUE(std::holds_alternative<PaneState::Active>(pane(id).state.state));
   ASSERT_TRUE(pump([&] { return at_prompt(id); }));
 
-  restart_pane_by_id(app, id);
+  restart_pane_by_id(app, app, id);
   EXPECT_EQ(pane(id).generation, 3u);
   ASSERT_TRUE(pump([&] { return at_prompt(id); }));
 }
@@ -333,8 +333,8 @@ TEST_F(PaneEvents, BellAsksForAttentionOnlyInTheBackground) {
 TEST(ClipboardRequest, NoticesAndTheLimit) {
   App app;
   app.shells = {plain_bash()};
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   const std::uint64_t id = app.tabs[1].focused;
   app.terminals.at(id).title = "vim";
   struct Case {
@@ -355,7 +355,7 @@ TEST(ClipboardRequest, NoticesAndTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
-    const Task t = clipboard_request(app, c.pane, c.text);
+    const Task t = handle_now(app, clipboard_request(app, c.pane, c.text));
     EXPECT_EQ(app.notice, c.notice);
     const auto writes = t.all<Task::WriteClipboard>();
     ASSERT_EQ(writes.size(), c.written ? 1u : 0u);
@@ -368,7 +368,7 @@ TEST(ClipboardRequest, NoticesAndTheLimit) {
 TEST(CopySelection, LineBreaksStayLfAndTheSelectionStays) {
   App app;
   app.shells = {plain_bash()};
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   const std::uint64_t id = app.tabs[0].focused;
   EXPECT_TRUE(copy_selection(app).empty());  // no session
   terminal::TerminalSession& session = app.terminals.at(id).session.emplace(offline_session(20, 4));
@@ -404,11 +404,11 @@ TEST(CopySelection, CrLfLineBreaksForTheWindowsClipboard) {
 TEST(ClosePaneById, FocusGoesToTheSlotThatTakesThePlace) {
   App app;
   app.shells = {plain_bash()};
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   const std::uint64_t a = app.tabs[0].focused;
-  const std::uint64_t b = new_terminal_pane(app, app.shells[0], std::nullopt, AgentKind::None);
-  const std::uint64_t c = new_terminal_pane(app, app.shells[0], std::nullopt, AgentKind::None);
-  const std::uint64_t d = new_terminal_pane(app, app.shells[0], std::nullopt, AgentKind::None);
+  const std::uint64_t b = new_terminal_pane(app, app, app.shells[0], std::nullopt, AgentKind::None);
+  const std::uint64_t c = new_terminal_pane(app, app, app.shells[0], std::nullopt, AgentKind::None);
+  const std::uint64_t d = new_terminal_pane(app, app, app.shells[0], std::nullopt, AgentKind::None);
   // a | (b / (c | d))
   Tab& tab = app.tabs[0];
   ASSERT_TRUE(tab.panes.split(a, SplitAxis::SideBySide, b));
@@ -419,7 +419,7 @@ TEST(ClosePaneById, FocusGoesToTheSlotThatTakesThePlace) {
 
   // The focused pane's sibling subtree takes its place: its first pane gets the focus.
   tab.focused = b;
-  EXPECT_TRUE(handle_now(app, close_pane_by_id(app, b)).empty());
+  EXPECT_TRUE(handle_now(app, close_pane_by_id(app, app, b)).empty());
   EXPECT_EQ(app.tabs[0].focused, c);
   EXPECT_FALSE(app.tabs[0].panes.maximized());
   EXPECT_FALSE(app.pending_paste);
@@ -427,37 +427,41 @@ TEST(ClosePaneById, FocusGoesToTheSlotThatTakesThePlace) {
   EXPECT_EQ(app.tabs[0].panes.panes(), (std::vector<std::uint64_t>{a, c, d}));
 
   // Closing a pane without the focus leaves the focus where it is.
-  close_pane_by_id(app, a);
+  handle_now(app, close_pane_by_id(app, app, a));
   EXPECT_EQ(app.tabs[0].focused, c);
-  close_pane_by_id(app, c);
+  handle_now(app, close_pane_by_id(app, app, c));
   EXPECT_EQ(app.tabs[0].focused, d);
 }
 
 TEST(ClosePaneById, AnEmptiedTabGoesAndTheActiveTabStays) {
   App app;
   app.shells = {plain_bash()};
-  for (int i = 0; i < 3; ++i) new_tab_with_shell(app, std::nullopt, std::nullopt);
+  for (int i = 0; i < 3; ++i)
+    handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   const std::uint64_t first = app.tabs[0].focused;
   const std::uint64_t middle = app.tabs[1].focused;
   const std::uint64_t last = app.tabs[2].focused;
   app.active_tab = 1;
-  EXPECT_TRUE(handle_now(app, close_pane_by_id(app, first)).empty());
+  EXPECT_TRUE(handle_now(app, close_pane_by_id(app, app, first)).empty());
   ASSERT_EQ(app.tabs.size(), 2u);
   EXPECT_EQ(app.tabs[app.active_tab].focused, middle);  // same tab, index moved down
   app.active_tab = 1;
-  close_pane_by_id(app, last);  // the active last tab: the new last one is active
+  handle_now(app,
+             close_pane_by_id(app, app, last));  // the active last tab: the new last one is active
   EXPECT_EQ(app.active_tab, 0u);
   EXPECT_EQ(app.tabs[0].focused, middle);
-  EXPECT_TRUE(close_pane_by_id(app, 12345).empty());  // unknown: nothing changes
+  EXPECT_TRUE(
+      handle_now(app, close_pane_by_id(app, app, 12345)).empty());  // unknown: nothing changes
   EXPECT_EQ(app.tabs.size(), 1u);
-  EXPECT_EQ(close_pane_by_id(app, middle).all<Task::CloseWindow>().size(), 1u);
+  EXPECT_EQ(handle_now(app, close_pane_by_id(app, app, middle)).all<Task::CloseWindow>().size(),
+            1u);
 }
 
 TEST(PaneLinks, UrlsGoToTheOpenerAndOthersBecomeTheNotice) {
   testing::FakeOpener opener;
   App app;
   app.shells = {plain_bash()};
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   const std::uint64_t id = app.tabs[0].focused;
   Task t = update(app, msg::Pane{id, PaneAction::OpenUrl{"https://example.org/a?b=1"}});
   ASSERT_EQ(t.all<Task::Job>().size(), 1u);
@@ -489,7 +493,7 @@ TEST(PaneLinks, AFailedOpenerBecomesTheNoticeInPlainWords) {
   log::install(config);
   App app;
   app.shells = {plain_bash()};
-  new_tab_with_shell(app, std::nullopt, std::nullopt);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, std::nullopt));
   const std::uint64_t id = app.tabs[0].focused;
   Task t = update(app, msg::Pane{id, PaneAction::OpenUrl{"https://example.org/"}});
   ASSERT_EQ(t.all<Task::Job>().size(), 1u);
@@ -549,7 +553,7 @@ TEST(PaneLinks, FileLinksResolveInTheFolderThenItsRepository) {
   // Through the pane: the job answers with the link, the file and the line.
   App app;
   app.shells = {plain_bash()};
-  new_tab_with_shell(app, std::nullopt, folder);
+  handle_now(app, new_tab_with_shell(app, app, std::nullopt, folder));
   const std::uint64_t id = app.tabs[0].focused;
   Task t = update(app, msg::Pane{id, PaneAction::OpenFileLink{"a.txt", 7u, std::nullopt}});
   const auto jobs = t.all<Task::Job>();
