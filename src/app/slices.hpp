@@ -44,6 +44,9 @@ concept OwnsItsRecord = requires {
 
 template <class... Slices>
 struct SliceList {
+  static_assert((OwnsItsRecord<Slices> && ...),
+                "a slice's handler set changes its own record and only reads the rest");
+
   template <class M>
   static constexpr std::size_t handlers = (std::size_t{std::is_invocable_v<Slices, M&>} + ...);
 
@@ -63,12 +66,8 @@ struct SliceList {
  private:
   template <class S, class M>
   static void offer_one(App& app, M& m, Task& task) {
-    if constexpr (std::is_invocable_v<S, M&>) {
-      if constexpr (OwnsItsRecord<S>)
-        task.append(S{static_cast<typename S::Record&>(app), std::as_const(app)}(m));
-      else
-        task.append(S{app}(m));
-    }
+    if constexpr (std::is_invocable_v<S, M&>)
+      task.append(S{static_cast<typename S::Record&>(app), std::as_const(app)}(m));
   }
 };
 

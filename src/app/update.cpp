@@ -25,7 +25,8 @@ namespace brisklane::app {
 namespace {
 
 // The spine's own messages: keys go to the key owners, chosen commands to
-// the command table.
+// the command table. It holds the whole state: it hands each slice its
+// record.
 struct RouterHandlers {
   App& app;
   Task operator()(msg::KeyEvent& m) { return handle_key(app, m); }
@@ -51,15 +52,24 @@ struct RouterHandlers {
 // Every slice, in the order in which a message several of them handle
 // reaches them.
 using Slices =
-    SliceList<RouterHandlers, WorkspaceHandlers, PanesHandlers, MenusHandlers, PaletteHandlers,
+    SliceList<WorkspaceHandlers, PanesHandlers, MenusHandlers, PaletteHandlers,
               SettingsHandlers, FindHandlers, ExplorerHandlers, ViewerHandlers, GitHandlers,
               MonitorHandlers, DockerHandlers, AgentsHandlers, CompareHandlers, PromptsHandlers>;
 
 }  // namespace
 
 Task dispatch_message(App& app, Message message) {
-  return handle_now(app,
-                    std::visit([&app](auto& m) { return Slices::offer<true>(app, m); }, message));
+  return handle_now(app, std::visit(
+                             [&app]<class M>(M& m) {
+                               if constexpr (std::is_invocable_v<RouterHandlers, M&>) {
+                                 static_assert(Slices::handlers<M> == 0,
+                                               "the spine's messages reach no slice");
+                                 return RouterHandlers{app}(m);
+                               } else {
+                                 return Slices::offer<true>(app, m);
+                               }
+                             },
+                             message));
 }
 
 Task handle_now(App& app, Task task) {

@@ -296,8 +296,8 @@ Task insert_last_output(PanesSlice& self, const App& app, const Command&) {
   return insert_into_agent(self, app);
 }
 
-Task copy(PanesSlice& self, const App&, const Command&) {
-  return copy_selection(self);
+Task copy(PanesSlice&, const App& app, const Command&) {
+  return copy_selection(app);
 }
 
 Task paste(PanesSlice&, const App&, const Command&) {

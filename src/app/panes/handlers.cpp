@@ -91,7 +91,7 @@ Task PanesHandlers::operator()(msg::PasteConfirmed&) {
   if (!self.pending_paste) return Task::none();
   PendingPaste pending = std::move(*self.pending_paste);
   self.pending_paste.reset();
-  if (terminal::TerminalSession* session = pane_session(self, pending.pane_id)) {
+  if (terminal::TerminalSession* session = pane_session(app, pending.pane_id)) {
     terminal::paste_text(*session, pending.text);
     refresh_pane_by_id(self, app, pending.pane_id);
   }
@@ -172,13 +172,13 @@ Task PanesHandlers::operator()(const Settled&) {
 }
 
 Task PanesHandlers::operator()(const msg::SettingsApplied& m) {
-  if (m.start_folder) app.start_folder = *m.start_folder;
+  if (m.start_folder) self.start_folder = *m.start_folder;
   if (!m.palette) return Task::none();
   // Live sessions answer colour queries from the new palette, and every
   // pane is drawn again in it; the gutter's colours are the interface's, so
   // a screen whose cells kept their colours is drawn again too.
   const terminal::TerminalPalette palette = panes::session_palette(app.terminal_palette);
-  for (auto& [pane_id, pane] : app.terminals) {
+  for (auto& [pane_id, pane] : self.terminals) {
     if (pane.session) terminal::set_session_palette(*pane.session, palette);
     panes::refresh_pane(pane, palette);
     pane.cache.clear();

@@ -43,7 +43,7 @@ bool terminal_has_keys(const App&) {
 KeyResult terminal_key(PanesSlice& self, const App& app, const msg::KeyEvent& key) {
   TerminalPane* pane = focused_terminal(self);
   if (!pane) return KeyResult::done();
-  if (terminal::TerminalSession* session = pane_session(self, pane->id)) {
+  if (terminal::TerminalSession* session = pane_session(app, pane->id)) {
     const std::optional<KeyInput> input =
         key_to_terminal(key.key, key.character, key.text, key.modifiers);
     if (!input) return KeyResult::done();

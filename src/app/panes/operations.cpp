@@ -58,7 +58,7 @@ std::filesystem::path work_folder(const App& app) {
 }
 
 void paste_into_pane(PanesSlice& self, const App& app, std::uint64_t pane_id, std::string text) {
-  terminal::TerminalSession* session = pane_session(self, pane_id);
+  terminal::TerminalSession* session = pane_session(app, pane_id);
   if (!session) return;
   // The live mode decides, inside the paste: a background program may have
   // switched bracketed paste off since the pane was last drawn.
@@ -153,7 +153,7 @@ std::optional<std::uint64_t> find_agent_pane(const App& app) {
 Task insert_into_agent(PanesSlice& self, const App& app) {
   const TerminalPane* pane = focused_terminal(app);
   if (!pane) return Task::none();
-  terminal::TerminalSession* session = pane_session(self, pane->id);
+  terminal::TerminalSession* session = pane_session(app, pane->id);
   if (!session) return Task::none();
   auto output = terminal::last_command_output(*session);
   if (const auto* error = std::get_if<terminal::LastCommandError>(&output)) {

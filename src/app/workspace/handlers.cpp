@@ -84,11 +84,6 @@ Task WorkspaceHandlers::operator()(msg::MoveKeys& m) {
   return Task::none();
 }
 
-Task WorkspaceHandlers::operator()(msg::ShowWorkspaceMessage& m) {
-  self.workspace_message = std::move(m.text);
-  return Task::none();
-}
-
 Task WorkspaceHandlers::operator()(msg::CloseAbout&) {
   self.about_shown = false;
   return Task::none();

@@ -27,7 +27,6 @@ struct WorkspaceHandlers {
   Task operator()(msg::ShowPage& m);
   Task operator()(msg::ShowWorkspaceMessage& m);
   Task operator()(msg::MoveKeys& m);
-  Task operator()(msg::ShowWorkspaceMessage& m);
   Task operator()(const msg::TaskFailed& m);
 };
 

@@ -1,7 +1,7 @@
 // A handler set of a slice that owns its record, offered a message the way
-// the message visitor offers it. Built three ways by the tests beside it:
-// as it stands it compiles; writing another slice's field, or holding the
-// whole state to change, must not.
+// the message visitor offers it. Built four ways by the tests beside it:
+// as it stands it compiles; writing another slice's field, holding the
+// whole state to change, or naming no record at all must not.
 
 #include <utility>
 
@@ -11,6 +11,15 @@
 
 namespace brisklane::app {
 
+#ifdef PROBE_NAMES_NO_RECORD
+struct DockerProbe {
+  App& app;
+  Task operator()(const msg::Tick&) {
+    app.docker.listings += 1;
+    return Task::none();
+  }
+};
+#else
 struct DockerProbe {
   using Record = DockerSlice;
   DockerSlice& self;
@@ -27,6 +36,7 @@ struct DockerProbe {
     return Task::none();
   }
 };
+#endif
 
 Task offer_tick(App& app) {
   const msg::Tick tick;

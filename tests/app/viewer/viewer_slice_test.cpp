@@ -283,7 +283,7 @@ TEST_F(ViewerSliceTest, InsertPathTypesTheOpenFileIntoTheFocusedShell) {
   using terminal::testing::grid_text;
   using terminal::testing::wait_until;
   app_.shells = {terminal::shell_profile_new("bash", "/bin/bash", {})};
-  new_tab_with_shell(app_, std::nullopt, std::nullopt);
+  handle_now(app_, new_tab_with_shell(app_, app_, std::nullopt, std::nullopt));
   terminal::testing::EventLog log;
   auto started = terminal::spawn_session(terminal::testing::bash_options(200, 24), log.sender());
   ASSERT_TRUE(started.ok());
