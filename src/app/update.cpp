@@ -52,9 +52,9 @@ struct RouterHandlers {
 // Every slice, in the order in which a message several of them handle
 // reaches them.
 using Slices =
-    SliceList<WorkspaceHandlers, PanesHandlers, MenusHandlers, PaletteHandlers,
-              SettingsHandlers, FindHandlers, ExplorerHandlers, ViewerHandlers, GitHandlers,
-              MonitorHandlers, DockerHandlers, AgentsHandlers, CompareHandlers, PromptsHandlers>;
+    SliceList<WorkspaceHandlers, PanesHandlers, MenusHandlers, PaletteHandlers, SettingsHandlers,
+              FindHandlers, ExplorerHandlers, ViewerHandlers, GitHandlers, MonitorHandlers,
+              DockerHandlers, AgentsHandlers, CompareHandlers, PromptsHandlers>;
 
 }  // namespace
 

@@ -37,7 +37,6 @@ struct ProjectContext {
   std::vector<agents::AgentFile> entries;
   bool is_repository = false;
 };
-struct MissionControl {};
 
 // An agent pane that was closed, for Mission Control's "recently ended".
 struct EndedAgent {
@@ -86,7 +85,6 @@ struct WorktreeDialog {
 
 struct AgentsSlice {
   AgentState agents;
-  std::optional<MissionControl> mission;
   // The card chosen with the keyboard; kept while the page is closed and
   // checked again when it opens.
   std::optional<std::uint64_t> mission_selection;

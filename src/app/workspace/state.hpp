@@ -79,11 +79,6 @@ struct ScreenOwner {
 
   bool any_page_open() const { return page != Page::None; }
   bool shows(Page p) const { return page == p; }
-  // Shows `p`, or closes it when it is the one shown; true when shown now.
-  bool toggle(Page p) {
-    page = page == p ? Page::None : p;
-    return page == p;
-  }
   // Closes `p` when it is the page shown.
   void close(Page p) {
     if (page == p) page = Page::None;

@@ -13,8 +13,8 @@
 #include "app/git/actions.hpp"
 #include "app/git/views.hpp"
 #include "app/update.hpp"
-#include "git_app_fixture.hpp"
 #include "git/runner.hpp"
+#include "git_app_fixture.hpp"
 #include "ui/headless.hpp"
 
 namespace brisklane::app {
