@@ -116,10 +116,13 @@ Task opened(ViewerSlice& self, vm::Opened& m) {
   const std::optional<std::size_t> open = viewer_file_index(v.files, m.path);
   if (!m.result.ok()) {
     if (v.pending_goto && fs::paths_equal(v.pending_goto->first, m.path)) v.pending_goto.reset();
-    if (open)
+    if (open) {
       v.files[*open].reloading = false;
-    else if (!was_reload)
+    } else if (!was_reload) {
       v.error = m.result.error();
+      // It took the keys when asked; with nothing to show, it gives them back.
+      if (v.files.empty()) return give_up_keys();
+    }
     return Task::none();
   }
   std::size_t index;
@@ -136,7 +139,6 @@ Task opened(ViewerSlice& self, vm::Opened& m) {
     v.files.push_back(std::move(f));
     index = v.files.size() - 1;
     v.active = index;
-    task = take_keys();
   }
   if (is_active(v, index) && v.find_open) viewer_find(self);
   take_pending_goto(v, index);
@@ -250,7 +252,11 @@ struct ViewerMessageHandler {
       if (v.find_open) viewer_find(self);
       return take_keys();
     }
-    return open_file_task(m.path);
+    // The keys move when the user asks, not when the read ends: keys typed
+    // meanwhile, after moving the keys elsewhere, stay where they were sent.
+    Task task = take_keys();
+    task.append(open_file_task(m.path));
+    return task;
   }
   Task operator()(vm::Opened& m) { return opened(self, m); }
   Task operator()(vm::Highlighted& m) { return highlighted(v, m); }

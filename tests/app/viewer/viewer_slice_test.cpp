@@ -99,6 +99,24 @@ class ViewerSliceTest : public fs::test::TempDirTest {
   App app_;
 };
 
+// A file that arrives after the user moved the keys away does not take them
+// back: keys typed meanwhile stay with the terminal. A file that cannot be
+// read gives back the keys it took when asked.
+TEST_F(ViewerSliceTest, TheKeysMoveWhenAFileIsAskedForNotWhenItArrives) {
+  const stdfs::path p = file("late.txt", "a\n");
+  Task read = viewer(app_, vm::Open{p});
+  EXPECT_TRUE(app_.screen.focus.viewer);
+  update(app_, msg::MoveKeys{KeyMove::ToTerminal});
+  settle(app_, std::move(read));
+  ASSERT_EQ(app_.viewer.files.size(), 1u);
+  EXPECT_FALSE(app_.screen.focus.viewer);
+
+  App fresh;
+  settle(fresh, viewer(fresh, vm::Open{dir_ / "missing.txt"}));
+  EXPECT_TRUE(fresh.viewer.error);
+  EXPECT_FALSE(fresh.screen.focus.viewer);
+}
+
 TEST_F(ViewerSliceTest, OpensOnceShowsTheFileAndTakesTheKeys) {
   const stdfs::path p = file("notes.txt", "a\nb\n");
   Task t = viewer(app_, vm::Open{p});
