@@ -7,11 +7,12 @@
 // it; a message several slices follow (a tick, a failed job) reaches each,
 // so such handlers take it by const reference.
 //
-// A slice that owns its state names its record (`using Record =
-// DockerSlice;`) and holds that record to change and the whole `App` only
-// to read (`DockerSlice& self; const App& app;`), so writing another slice's
-// field does not compile. What it needs of another slice it asks with
-// `Task::now(message)`, which that slice handles within the same update.
+// A handler set names its slice's record (`using Record = DockerSlice;`)
+// and holds that record to change and the whole `App` only to read
+// (`DockerSlice& self; const App& app;`), so writing another slice's field
+// does not compile, nor does a handler set that names no record. What it
+// needs of another slice it asks with `Task::now(message)`, which that slice
+// handles within the same update.
 
 #include <cstddef>
 #include <type_traits>
